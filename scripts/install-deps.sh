@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running Talvora need.
+# Idempotent: installs only what is missing and says nothing when all is there. Run as root.
+set -euo pipefail
+
+PACKAGES=(
+    # tool chain
+    build-essential g++ cmake ninja-build pkg-config clang-format
+    # clang with its sanitizer and fuzzer runtimes
+    clang libclang-rt-14-dev
+    # graphical interface
+    qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+    # tests and benchmarks
+    libgtest-dev googletest libbenchmark-dev python3
+    # window smoke tests on a virtual X server
+    xvfb openbox xdotool x11-utils imagemagick
+    # real chess programs to test against
+    xboard fairymax stockfish
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
