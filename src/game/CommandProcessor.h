@@ -9,13 +9,13 @@ class GameLogic;
 
 // Console command interpreter. (Start-up stand-in: knows "exit" and "quit".)
 class CommandProcessor final {
-public:
+  public:
     explicit CommandProcessor(GameLogic& logic) : logic_(logic) {}
 
     // Runs one command line; false when the program is to end.
     bool process(const std::vector<std::string>& words);
 
-private:
+  private:
     GameLogic& logic_;
 };
 

@@ -19,7 +19,9 @@ GameLogic::GameLogic(const ConfigFile& config) {
         n = config.getInt("LogicalProcessorsCount");
     }
     if (n > 256) n = 256;
-    if (n < 1) throw FatalConfigError("Error in config file. Value LogicalProcessorsCount not set properly.");
+    if (n < 1)
+        throw FatalConfigError(
+            "Error in config file. Value LogicalProcessorsCount not set properly.");
     processorsCount = n;
     threads_ = n;
     Main::showMessage("ProcessorsCount = " + std::to_string(n), false);

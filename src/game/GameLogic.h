@@ -9,7 +9,7 @@ class ConfigFile;
 // The engine container built from one configuration. (Start-up stand-in: reads the engine set-up
 // keys; the boards, generators, evaluators and search arrive with the chess core.)
 class GameLogic final {
-public:
+  public:
     explicit GameLogic(const ConfigFile& config);
 
     static int processorsCount;
@@ -17,7 +17,7 @@ public:
     int threadCount() const { return threads_; }
     const std::string& boardStructure() const { return structure_; }
 
-private:
+  private:
     int threads_ = 1;
     std::string structure_;
 };

@@ -11,6 +11,8 @@ namespace talvora {
 namespace {
 
 std::unique_ptr<QApplication> application;
+// The application keeps a reference to its argument count for its whole life.
+int applicationArgc = 0;
 
 // Message boxes are widgets and live on the GUI thread; other threads wait for the user's answer.
 void showDialog(const std::string& text) {
@@ -31,8 +33,13 @@ void showDialog(const std::string& text) {
 GraphicalFrontEnd graphicalFrontEnd() {
     GraphicalFrontEnd gui;
     gui.prepare = [](int& argc, char** argv) {
-        application = std::make_unique<QApplication>(argc, argv);
+        applicationArgc = argc;
+        application = std::make_unique<QApplication>(applicationArgc, argv);
         Main::setDialogSink(showDialog);
+    };
+    gui.finish = [] {
+        Main::setDialogSink(nullptr);
+        application.reset();
     };
     gui.run = [](GameLogic&, GameLogic*) {
         QMainWindow window;

@@ -9,20 +9,20 @@ namespace talvora {
 
 // A configuration file could not be read or one of its lines is malformed.
 class ConfigFileError final : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A key is missing or its value has the wrong form. Such an error is fatal: it travels up to the
 // program entry, which reports the message and ends the process with status -1.
 class FatalConfigError final : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Read-only "key = value" configuration, read once into memory.
 class ConfigFile final {
-public:
+  public:
     // Reads the whole file; throws ConfigFileError when it is missing, unreadable or malformed.
     explicit ConfigFile(const std::string& fileName);
 
@@ -45,7 +45,7 @@ public:
 
     std::size_t size() const noexcept { return values_.size(); }
 
-private:
+  private:
     ConfigFile() = default;
     void parse(const std::string& text);
     [[noreturn]] static void notFound(const std::string& key);

@@ -55,7 +55,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-std::string Main::title() { return "Talvora 1.0"; }
+std::string Main::title() {
+    return "Talvora 1.0";
+}
 
 void Main::setDialogSink(std::function<void(const std::string&)> sink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
@@ -176,6 +178,13 @@ int Main::run(int argc, char** argv, const GraphicalFrontEnd* gui) {
     if (mode == InterfaceMode::GRAPHIC && gui == nullptr) mode = InterfaceMode::TEXT;
     interfaceMode = static_cast<int>(mode);
     if (mode == InterfaceMode::GRAPHIC && gui->prepare) gui->prepare(argc, argv);
+    // The toolkit application goes before the engine objects and the statics do.
+    struct Finish {
+        const GraphicalFrontEnd* gui;
+        ~Finish() {
+            if (gui != nullptr && gui->finish) gui->finish();
+        }
+    } finish{mode == InterfaceMode::GRAPHIC ? gui : nullptr};
 
     // The single exit path of fatal configuration errors: report, log, status -1.
     try {

@@ -22,11 +22,13 @@ struct GraphicalFrontEnd {
     std::function<void(int& argc, char** argv)> prepare;
     // Runs the window until the user quits; returns the exit status.
     std::function<int(GameLogic& first, GameLogic* second)> run;
+    // Releases the toolkit application; called once before the entry returns.
+    std::function<void()> finish;
 };
 
 // Process entry, interface mode and the output operations every other part writes through.
 class Main final {
-public:
+  public:
     static std::atomic<int> interfaceMode;
 
     static std::string title();
@@ -60,7 +62,7 @@ public:
     // Writes one whole line to stdout, flushed.
     static void writeLine(const std::string& text);
 
-private:
+  private:
     static int runConsole(GameLogic& logic);
 };
 

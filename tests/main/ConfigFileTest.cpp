@@ -1,7 +1,6 @@
-#include "main/ConfigFile.h"
-
 #include <gtest/gtest.h>
 
+#include "main/ConfigFile.h"
 #include "support/Process.h"
 
 namespace talvora {
@@ -48,15 +47,9 @@ TEST(ConfigFileSyntax, TabKeptInKeySoTabFreeNameIsMissing) {
 
 TEST(ConfigFileSyntax, RejectedFiles) {
     const char* cases[] = {
-        "NoEqualsSign\n",
-        "   \n",
-        " // indented comment\n",
-        "Key =\n",
-        "Key =    \n",
-        " = value\n",
-        "=value\n",
-        "Key == value\n",
-        "Good = 1\nBad line\n",
+        "NoEqualsSign\n", "   \n",          " // indented comment\n",
+        "Key =\n",        "Key =    \n",    " = value\n",
+        "=value\n",       "Key == value\n", "Good = 1\nBad line\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -115,8 +115,12 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-std::string binaryPath() { return TALVORA_BINARY; }
-std::filesystem::path sourceDir() { return TALVORA_SOURCE_DIR; }
+std::string binaryPath() {
+    return TALVORA_BINARY;
+}
+std::filesystem::path sourceDir() {
+    return TALVORA_SOURCE_DIR;
+}
 
 TempDir::TempDir() {
     std::random_device rd;
@@ -141,7 +145,9 @@ void TempDir::write(const std::string& name, const std::string& text) const {
     out << text;
 }
 
-std::string TempDir::read(const std::string& name) const { return readFile(path_ / name); }
+std::string TempDir::read(const std::string& name) const {
+    return readFile(path_ / name);
+}
 
 void TempDir::copyData(const std::string& name) const {
     std::filesystem::copy_file(sourceDir() / "data" / name, path_ / name,

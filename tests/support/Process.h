@@ -25,7 +25,7 @@ std::filesystem::path sourceDir();
 
 // A fresh temporary directory, removed when the object goes away.
 class TempDir final {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -37,7 +37,7 @@ public:
     // Copies a shipped file of data/ into the directory.
     void copyData(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
