@@ -1,16 +1,22 @@
 #include "gui/GraphicalStart.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QThread>
-#include <memory>
+
+#include "gui/AnimationThread.h"
+#include "gui/ChessBoarPanel.h"
+#include "gui/GameController.h"
+#include "gui/MainWindow.h"
 
 namespace talvora {
 
 namespace {
 
-std::unique_ptr<QApplication> application;
+// Created by prepare and destroyed at the end of run, while the toolkit's own globals still
+// exist (destroying it during static destruction crashes). When the program ends before run (a
+// configuration error), it is left to the operating system.
+QApplication* application = nullptr;
 
 // Message boxes are widgets and live on the GUI thread; other threads wait for the user's answer.
 void showDialog(const std::string& text) {
@@ -31,15 +37,26 @@ void showDialog(const std::string& text) {
 GraphicalFrontEnd graphicalFrontEnd() {
     GraphicalFrontEnd gui;
     gui.prepare = [](int& argc, char** argv) {
-        application = std::make_unique<QApplication>(argc, argv);
+        application = new QApplication(argc, argv);
         Main::setDialogSink(showDialog);
     };
-    gui.run = [](GameLogic&, GameLogic*) {
-        QMainWindow window;
-        window.setWindowTitle(QString::fromStdString(Main::title()));
-        window.resize(640, 700);
-        window.show();
-        return QApplication::exec();
+    gui.run = [](GameLogic& first, GameLogic* second) {
+        try {
+            GameController controller(&first, second);
+            MainWindow window(controller);
+            AnimationThread animation(*window.getBoardPanel(), controller);
+            window.getBoardPanel()->setAnimationThread(&animation);
+            animation.start();
+            window.show();
+            QApplication::exec();
+            animation.stop();
+        } catch (const std::exception& failure) {
+            Main::showMessage(std::string("Game User Interface: ") + failure.what(), true);
+        }
+        Main::setDialogSink(nullptr);
+        delete application;
+        application = nullptr;
+        return 0;
     };
     return gui;
 }
