@@ -330,6 +330,12 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
     }
 
     // 8. Coordinates.
+    // Text antialiasing follows the choice through the fonts as well, since some font engines
+    // ignore the painter's hint.
+    const QFont::StyleStrategy textStrategy =
+        antialiasing_ ? QFont::PreferAntialias : QFont::NoAntialias;
+    smallFont_.setStyleStrategy(textStrategy);
+    largeFont_.setStyleStrategy(textStrategy);
     painter.setFont(smallFont_);
     painter.setPen(boardStyle_ == BOARD_STONE ? QColor(0, 0, 0) : QColor(255, 255, 255));
     QFontMetrics small(smallFont_);

@@ -1,6 +1,8 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
 #include <cmath>
+#include <thread>
 
 #include "gui/AnimationThread.h"
 #include "gui/ChessBoarPanel.h"
@@ -390,6 +392,34 @@ TEST_F(ChessBoarPanelTest, pieceLettersMapToImages) {
     EXPECT_EQ(panel->pieceIndexAt(4, 0), WHITE_KING);
     panel->rotateBoard();
     EXPECT_EQ(panel->pieceIndexAt(3, 7), WHITE_KING);
+}
+
+TEST_F(ChessBoarPanelTest, renderingChoicesChangeThePicture) {
+    panel->setBoardStyle(BOARD_WOODEN1);
+    QImage smooth = render(panel.get());
+    panel->setBilinearFiltering(false);
+    QImage nearest = render(panel.get());
+    EXPECT_NE(smooth, nearest);
+    panel->setAntialiasing(false);
+    QImage rough = render(panel.get());
+    // Only the text differs: the margins with the coordinates.
+    EXPECT_NE(nearest, rough);
+    EXPECT_EQ(nearest.copy(panel->boardLeft(), panel->boardTop(), panel->boardPixels(),
+                           panel->boardPixels()),
+              rough.copy(panel->boardLeft(), panel->boardTop(), panel->boardPixels(),
+                         panel->boardPixels()));
+}
+
+TEST_F(ChessBoarPanelTest, requestsFromOtherThreadsAreCarriedOutOnTheGuiThread) {
+    std::thread computer([this] {
+        panel->startMoveAnimation(6, 0, 5, 2);  // g1f3 as the computer would show it
+        panel->requestRepaint();
+    });
+    computer.join();
+    EXPECT_FALSE(panel->animating());  // not yet: the request waits for the GUI thread
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->animating());
+    EXPECT_EQ(panel->animRemaining(), 250);
 }
 
 TEST(GameControllerClock, formatsClocksAsTheBoardShowsThem) {
