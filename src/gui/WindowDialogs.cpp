@@ -18,6 +18,23 @@ class PgnProxyModel final : public QSortFilterProxyModel {
     }
 };
 
+// A Yes/No box that tells a click on "No" apart from closing the box through its title bar.
+class QuestionBox final : public QMessageBox {
+  public:
+    QuestionBox(const QString& title, const QString& text)
+        : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) {}
+    bool closedByWindow() const { return closed_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        closed_ = true;
+        QMessageBox::closeEvent(event);
+    }
+
+  private:
+    bool closed_ = false;
+};
+
 QString runChooser(const QString& startPath, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(nullptr);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -47,12 +64,10 @@ bool PgnFileFilter::accept(const QFileInfo& file) {
 }
 
 WindowDialogs::Answer QtWindowDialogs::confirm(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
-    box.setEscapeButton(QMessageBox::NoButton);
+    QuestionBox box(title, text);
     int result = box.exec();
-    if (result == QMessageBox::Yes) return Answer::YES;
-    if (result == QMessageBox::No) return Answer::NO;
-    return Answer::CLOSED;
+    if (box.closedByWindow()) return Answer::CLOSED;
+    return result == QMessageBox::Yes ? Answer::YES : Answer::NO;
 }
 
 QString QtWindowDialogs::chooseOpenFile(const QString& startPath) {

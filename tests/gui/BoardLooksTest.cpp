@@ -47,5 +47,41 @@ TEST_F(BoardLooksTest, everyStyleAndPieceSetShowsThePieces) {
             }
 }
 
+TEST_F(BoardLooksTest, paletteButtonsAndChooserAreDrawnInTheStripAboveTheBoard) {
+    GameController controller;
+    ChessBoarPanel panel(controller);
+    panel.show();
+    panel.resize(476, 518);
+    panel.setBoardStyle(BOARD_WOODEN1);
+    const int s = panel.squareSize();
+    QString folder = QString(TALVORA_SOURCE_DIR) + "/build/screenshots";
+    QDir().mkpath(folder);
+    auto stripInk = [&](const QImage& image) {
+        int n = 0;
+        for (int y = panel.stripTop(); y < panel.boardTop(); ++y)
+            for (int x = panel.boardLeft() + 2 * s; x < panel.boardLeft() + 6 * s; ++x)
+                n += image.pixel(x, y) != qRgb(16, 32, 0) ? 1 : 0;
+        return n;
+    };
+    QImage game = render(&panel);
+    panel.setViewMode(ViewMode::EDIT_BOARD);
+    QImage edit = render(&panel);
+    edit.save(folder + "/board-edit.png");
+    panel.setViewMode(ViewMode::REPLAY);
+    QImage replay = render(&panel);
+    replay.save(folder + "/board-replay.png");
+    EXPECT_GT(stripInk(edit), 10 * s);
+    EXPECT_GT(stripInk(replay), s * s / 2);
+    EXPECT_LT(stripInk(game), stripInk(replay));
+    panel.setViewMode(ViewMode::GAME);
+    controller.removePiece(0, 7);
+    controller.putPiece(0, 6, 'P');
+    QPoint from(panel.boardLeft() + s / 2, panel.boardTop() + s + s / 2);
+    press(&panel, from.x(), from.y());
+    release(&panel, from.x(), from.y() - s);
+    ASSERT_TRUE(panel.choosingPromotion());
+    render(&panel).save(folder + "/board-promotion.png");
+}
+
 }  // namespace
 }  // namespace talvora::test
