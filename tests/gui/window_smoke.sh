@@ -83,6 +83,14 @@ run_once() {
     sleep 1.5  # let the first frames paint
     import -window root "$shots/window-$name.png"
     echo "$name: screenshot $shots/window-$name.png"
+    # The board must have been painted: the screen around the window stays black, the board
+    # covers about a third of it.
+    local mean
+    mean=$(identify -format '%[fx:mean]' "$shots/window-$name.png" 2>/dev/null || echo 0)
+    if ! awk -v m="$mean" 'BEGIN { exit !(m > 0.08) }'; then
+        echo "$name: the screenshot is nearly black (mean $mean); the board was not painted"
+        failures=$((failures + 1))
+    fi
     # Close through the window manager (WM_DELETE_WINDOW), as the title bar's close button does.
     wmctrl -i -c "$window"
     local status=""
