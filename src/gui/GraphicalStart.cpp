@@ -1,15 +1,21 @@
 #include "gui/GraphicalStart.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QThread>
 #include <memory>
+
+#include "gui/AnimationThread.h"
+#include "gui/ChessBoarPanel.h"
+#include "gui/GameController.h"
+#include "gui/MainWindow.h"
 
 namespace talvora {
 
 namespace {
 
+// Created by prepare and released by finish, before the program entry returns (destroying it
+// during static destruction crashes).
 std::unique_ptr<QApplication> application;
 // The application keeps a reference to its argument count for its whole life.
 int applicationArgc = 0;
@@ -41,12 +47,20 @@ GraphicalFrontEnd graphicalFrontEnd() {
         Main::setDialogSink(nullptr);
         application.reset();
     };
-    gui.run = [](GameLogic&, GameLogic*) {
-        QMainWindow window;
-        window.setWindowTitle(QString::fromStdString(Main::title()));
-        window.resize(640, 700);
-        window.show();
-        return QApplication::exec();
+    gui.run = [](GameLogic& first, GameLogic* second) {
+        try {
+            GameController controller(&first, second);
+            MainWindow window(controller);
+            AnimationThread animation(*window.getBoardPanel(), controller);
+            window.getBoardPanel()->setAnimationThread(&animation);
+            animation.start();
+            window.show();
+            QApplication::exec();
+            animation.stop();
+        } catch (const std::exception& failure) {
+            Main::showMessage(std::string("Game User Interface: ") + failure.what(), true);
+        }
+        return 0;
     };
     return gui;
 }

@@ -21,7 +21,7 @@ prog=$!
 window=
 for _ in $(seq 100); do
     for w in $(xdotool search --name "^Talvora" 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Talvora 1.0" ] && window=$w
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Talvora v1.19  by Oskenwald" ] && window=$w
     done
     [ -n "$window" ] && break
     sleep 0.1

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "gui/GuiTypes.h"
+#include "gui/WindowDialogs.h"
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+class QStackedWidget;
+
+namespace talvora {
+
+class ChessBoarPanel;
+class ComputerLevelDialog;
+class GameController;
+
+// The top-level window: the board view, one menu bar per controller mode (game, edit, watch,
+// analyse) sharing the Appearance and Help menus, the confirmations and file choosers.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    static constexpr const char* GUI_STATE_FILE = "Talvora.gui.config";
+    static const int levelPresetDepth[7];
+    static const bool levelPresetQuiescence[7];
+    static const int levelPresetMistakes[7];
+    static const int levelPresetRandom[7];
+    static const int timedPresetSeconds[7];
+    static const int clockMilliseconds[9];
+    static const int clockDirection[9];
+
+    // dialogs: where questions and file choices go (the toolkit's boxes when none is given).
+    explicit MainWindow(GameController& controller,
+                        std::unique_ptr<WindowDialogs> dialogs = nullptr);
+    ~MainWindow() override;
+
+    ChessBoarPanel* getBoardPanel() const { return boardPanel_; }
+    GameController& gameController() const { return gameController_; }
+
+    void onMenuAction(QAction* source);
+    void computerPlaysWhite();
+    void computerPlaysBlack();
+    void saveGuiState();
+    void loadGuiState();
+    void startStopwatchForClock1();
+    void restoreMenuSelections(const int* selections);
+    void reenableWindow();
+    void quitProgram();
+    void applyLevelPreset(int index);
+    void applyTimedPreset(int index);
+
+    // How the program ends (status 0); by default the application's event loop is left.
+    void setExitHandler(std::function<void(int)> handler) { exitHandler_ = std::move(handler); }
+
+    // The items, for the start-up and for tests.
+    QAction* fileItem(int i) const { return fileItems_[i]; }
+    QAction* playerItem(int i) const { return playerItems_[i]; }
+    QAction* clockItem(int clock, int i) const { return clockItems_[clock][i]; }
+    QAction* levelItem(int i) const { return levelItems_[i]; }
+    QAction* actionItem(int i) const { return actionItems_[i]; }
+    QAction* appearanceItem(int i) const { return appearanceItems_[i]; }
+    QAction* helpItem(int i) const { return helpItems_[i]; }
+    QAction* watchItem(int i) const { return watchItems_[i]; }
+    QAction* analyseItem(int i) const { return analyseItems_[i]; }
+    QAction* editItem(int i) const { return editItems_[i]; }
+    QAction* castlingBox(int i) const { return castlingBoxes_[i]; }
+    QAction* enPassantItem(int i) const { return enPassantItems_[i]; }
+    QMenuBar* gameMenuBar() const { return gameMenuBar_; }
+    QMenuBar* editMenuBar() const { return editMenuBar_; }
+    QMenuBar* watchMenuBar() const { return watchMenuBar_; }
+    QMenuBar* analyseMenuBar() const { return analyseMenuBar_; }
+    QMenuBar* installedMenuBar() const;
+    int menuSelection(int group) const { return menuSelections_[group]; }
+    int playerMode() const { return playerMode_; }
+    const QString& lastLoadFile() const { return lastLoadFile_; }
+    const QString& lastSaveFile() const { return lastSaveFile_; }
+    ComputerLevelDialog* levelDialog() const { return levelDialog_.get(); }
+
+    static QString aboutText();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;  // the frame's close request
+
+  private:
+    QAction* addItem(QMenu* menu, const QString& label, QActionGroup* group = nullptr);
+    void buildGameMenus();
+    void buildAppearanceAndHelp();
+    void buildReviewAndEditMenus();
+    void selectInitialLevelItem();
+    void installMenuBar(QMenuBar* bar);
+    void openDialog(int fileItem);
+    void saveDialog();
+    void enterReview(ControllerMode mode);
+    void leaveReview();
+    void enterEditMode();
+    void leaveEditMode();
+    void applyAppearance(int item);
+    bool confirm(const QString& text);
+    void dispatch(QAction* source);
+
+    GameController& gameController_;
+    std::unique_ptr<WindowDialogs> dialogs_;
+    std::unique_ptr<ComputerLevelDialog> levelDialog_;
+    ChessBoarPanel* boardPanel_ = nullptr;
+    QStackedWidget* menuHolder_ = nullptr;
+    QMenuBar* gameMenuBar_ = nullptr;
+    QMenuBar* editMenuBar_ = nullptr;
+    QMenuBar* watchMenuBar_ = nullptr;
+    QMenuBar* analyseMenuBar_ = nullptr;
+    QMenu* appearanceMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+
+    std::array<QAction*, FILE_ITEM_COUNT> fileItems_{};
+    std::array<QAction*, PLAYERS_ITEM_COUNT> playerItems_{};
+    std::array<std::array<QAction*, 9>, 2> clockItems_{};
+    std::array<QAction*, LEVEL_ITEM_COUNT> levelItems_{};
+    std::array<QAction*, ACTION_ITEM_COUNT> actionItems_{};
+    std::array<QAction*, APPEARANCE_ITEM_COUNT> appearanceItems_{};
+    std::array<QAction*, HELP_ITEM_COUNT> helpItems_{};
+    std::array<QAction*, WatchItem::COUNT> watchItems_{};
+    std::array<QAction*, AnalyseItem::COUNT> analyseItems_{};
+    std::array<QAction*, EditItem::COUNT> editItems_{};
+    std::array<QAction*, CASTLING_ITEM_COUNT> castlingBoxes_{};
+    std::array<QAction*, 9> enPassantItems_{};
+
+    int playerMode_ = COMPUTER_PLAYS_BLACK;
+    std::array<int, MENU_GROUP_COUNT> menuSelections_{};
+    QString lastLoadFile_;
+    QString lastSaveFile_;
+    std::function<void(int)> exitHandler_;
+};
+
+}  // namespace talvora

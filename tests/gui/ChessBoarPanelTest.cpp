@@ -1,0 +1,440 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+#include <cmath>
+#include <thread>
+
+#include "gui/AnimationThread.h"
+#include "gui/ChessBoarPanel.h"
+#include "gui/GameController.h"
+#include "gui/GuiTestSupport.h"
+
+namespace talvora::test {
+namespace {
+
+class ChessBoarPanelTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        panel = std::make_unique<ChessBoarPanel>(controller);
+        panel->show();
+        panel->resize(544, 592);
+    }
+
+    // Centre of the view square (file, rank) in panel pixels.
+    QPoint centre(int viewFile, int viewRank) const {
+        int s = panel->squareSize();
+        return {panel->boardLeft() + viewFile * s + s / 2,
+                panel->boardTop() + (7 - viewRank) * s + s / 2};
+    }
+
+    void mouseMove(QPoint from, QPoint to) {
+        press(panel.get(), from.x(), from.y());
+        drag(panel.get(), to.x(), to.y());
+        release(panel.get(), to.x(), to.y());
+    }
+
+    GameController controller;
+    std::unique_ptr<ChessBoarPanel> panel;
+};
+
+int roundHalf(double v) {
+    return static_cast<int>(v + 0.5);
+}
+
+TEST_F(ChessBoarPanelTest, allImagesAreEmbedded) {
+    EXPECT_TRUE(panel->imagesComplete());
+    EXPECT_TRUE(messages().empty());
+    // The stated sizes and depths: 144 pixel palette images, the "c" set at 200, buttons at 64,
+    // and the textured set with alpha as the 32-bit version.
+    struct Case {
+        const char* name;
+        int size;
+        bool palette;
+    } cases[] = {{":/fwl.png", 144, false}, {":/f3bl4.png", 144, false}, {":/kwc.png", 200, true},
+                 {":/qba.png", 144, true},  {":/nbl.png", 144, true},    {":/pw.png", 144, false},
+                 {":/r6.png", 64, false}};
+    for (const Case& c : cases) {
+        QImage image(c.name);
+        ASSERT_FALSE(image.isNull()) << c.name;
+        EXPECT_EQ(image.width(), c.size) << c.name;
+        EXPECT_EQ(image.format() == QImage::Format_Indexed8, c.palette) << c.name;
+    }
+    EXPECT_TRUE(QImage(":/pw.png").hasAlphaChannel());
+}
+
+TEST_F(ChessBoarPanelTest, geometryKeepsThe34To37AreaCentred) {
+    struct Case {
+        int w, h;
+    } cases[] = {{544, 592}, {1200, 500}, {400, 1000}, {340, 370}, {801, 799}, {97, 61}};
+    for (const Case& c : cases) {
+        panel->resize(c.w, c.h);
+        ASSERT_EQ(panel->size(), QSize(c.w, c.h));
+        double areaW = c.w, areaH = 37.0 * c.w / 34.0;
+        if (areaH > c.h) areaW = 34.0 * c.h / 37.0, areaH = c.h;
+        double s = 2 * areaW / 17;
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_TRUE(panel->geometryReady());
+        EXPECT_EQ(panel->squareSize(), roundHalf(s));
+        EXPECT_EQ(panel->boardPixels(), roundHalf(8 * s));
+        EXPECT_EQ(panel->margin(), roundHalf(s / 4));
+        EXPECT_EQ(panel->boardLeft(), roundHalf((c.w - areaW) / 2 + s / 4));
+        EXPECT_EQ(panel->boardTop(), roundHalf(s + (c.h - areaH) / 2));
+        EXPECT_EQ(panel->stripTop(), roundHalf((c.h - areaH) / 2));
+        EXPECT_EQ(panel->chooserX(), roundHalf(2 * s + panel->boardLeft()));
+        EXPECT_EQ(panel->chooserY(), panel->stripTop());
+        // Centred: equal room left and right of the board (within rounding), and the area fits.
+        int left = panel->boardLeft() - panel->margin();
+        int right = c.w - (panel->boardLeft() + panel->boardPixels() + panel->margin());
+        EXPECT_LE(std::abs(left - right), 2);
+        EXPECT_LE(panel->boardTop() + panel->boardPixels() + panel->margin(), c.h + 1);
+        EXPECT_TRUE(panel->smallFont().bold());
+        EXPECT_EQ(panel->largeFont().family(), "Arial");
+    }
+    // A wide window is limited by its height, a tall one by its width.
+    panel->resize(1200, 500);
+    EXPECT_EQ(panel->stripTop(), 0);
+    EXPECT_GT(panel->boardLeft(), 300);
+    panel->resize(400, 1000);
+    EXPECT_GT(panel->stripTop(), 250);
+}
+
+TEST_F(ChessBoarPanelTest, paintsBackgroundSquaresAndTheLastMoveFrame) {
+    controller.makeMove(*controller.findMove("e2e4"));
+    panel->setPieceSet(PIECES_CLASSIC1);
+    struct Case {
+        int style;
+        QRgb background;
+    } cases[] = {{BOARD_STONE, qRgb(64, 128, 255)},
+                 {BOARD_WOODEN1, qRgb(16, 32, 0)},
+                 {BOARD_WOODEN2, qRgb(32, 64, 0)}};
+    const int s = panel->squareSize();
+    for (const Case& c : cases) {
+        panel->setBoardStyle(c.style);
+        QImage image = render(panel.get());
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(image.pixel(2, 2), c.background);
+        EXPECT_EQ(image.pixel(panel->width() - 2, panel->height() - 2), c.background);
+        // The frame on e2 (emptied) and e4, inside the square's edge bands.
+        for (QPoint sq : {centre(4, 1), centre(4, 3)}) {
+            EXPECT_EQ(image.pixel(sq.x() - s / 2 + 1, sq.y()), qRgb(192, 128, 128));
+            EXPECT_EQ(image.pixel(sq.x(), sq.y() - s / 2 + 1), qRgb(192, 128, 128));
+            EXPECT_EQ(image.pixel(sq.x() + s / 2 - 2, sq.y() + s / 2 - 2), qRgb(192, 128, 128));
+        }
+        EXPECT_NE(image.pixel(centre(4, 1)), qRgb(192, 128, 128));  // e2's middle shows the square
+        EXPECT_NE(image.pixel(centre(3, 1).x() - s / 2 + 1, centre(3, 1).y()), qRgb(192, 128, 128));
+        // Empty squares: a1-coloured (dark, file + rank even) ones darker than light ones.
+        auto brightness = [&](QPoint p) {
+            QRgb v = image.pixel(p);
+            return qRed(v) + qGreen(v) + qBlue(v);
+        };
+        for (int file = 0; file < 8; file += 2) {
+            EXPECT_LT(brightness(centre(file, 4)), brightness(centre(file + 1, 4))) << file;
+            EXPECT_GT(brightness(centre(file, 5)), brightness(centre(file + 1, 5))) << file;
+        }
+    }
+}
+
+TEST_F(ChessBoarPanelTest, coordinatesSitLeftAndBelowAndFollowTheRotation) {
+    panel->setBoardStyle(BOARD_STONE);
+    const int s = panel->squareSize(), m = panel->margin();
+    // The label cell of a row in the left margin and of a column in the bottom margin.
+    auto rowLabel = [&](const QImage& image, int row) {
+        return image.copy(panel->boardLeft() - m, panel->boardTop() + row * s, m, s);
+    };
+    auto columnLabel = [&](const QImage& image, int column) {
+        return image.copy(panel->boardLeft() + column * s, panel->boardTop() + 8 * s, s, m);
+    };
+    auto inkCount = [](const QImage& cell, QRgb ink) {
+        int n = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) n += cell.pixel(x, y) == ink ? 1 : 0;
+        return n;
+    };
+    QImage normal = render(panel.get());
+    panel->rotateBoard();
+    QImage rotated = render(panel.get());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_GT(inkCount(rowLabel(normal, i), qRgb(0, 0, 0)), 3) << i;  // black on stone
+        EXPECT_GT(inkCount(columnLabel(normal, i), qRgb(0, 0, 0)), 3) << i;
+        // "8" at the top normally is "8" at the bottom when rotated; "A" moves to the right.
+        EXPECT_EQ(rowLabel(normal, i), rowLabel(rotated, 7 - i)) << i;
+        EXPECT_EQ(columnLabel(normal, i), columnLabel(rotated, 7 - i)) << i;
+    }
+    // Nothing is written right of the board.
+    QImage right = normal.copy(panel->boardLeft() + 8 * s + 1, panel->boardTop(), m - 2, 8 * s);
+    EXPECT_EQ(inkCount(right, qRgb(64, 128, 255)), right.width() * right.height());
+    // Wooden boards write in white.
+    panel->setBoardStyle(BOARD_WOODEN1);
+    EXPECT_GT(inkCount(rowLabel(render(panel.get()), 0), qRgb(255, 255, 255)), 3);
+}
+
+TEST_F(ChessBoarPanelTest, clocksStayOnTheirSidesWhenRotated) {
+    panel->setBoardStyle(BOARD_WOODEN2);
+    const int s = panel->squareSize();
+    auto clockInk = [&](const QImage& image, int x0, int x1) {
+        int n = 0;
+        for (int y = panel->stripTop(); y < panel->boardTop(); ++y)
+            for (int x = x0; x < x1; ++x) n += image.pixel(x, y) == qRgb(255, 192, 128) ? 1 : 0;
+        return n;
+    };
+    for (bool rotate : {false, true}) {
+        if (rotate) panel->rotateBoard();
+        QImage image = render(panel.get());
+        int left = clockInk(image, panel->boardLeft(), panel->boardLeft() + 3 * s);
+        int right = clockInk(image, panel->boardLeft() + 5 * s, panel->boardLeft() + 8 * s);
+        EXPECT_GT(left, 20);
+        EXPECT_GT(right, 20);
+        EXPECT_EQ(clockInk(image, 0, panel->boardLeft()), 0);
+    }
+}
+
+TEST_F(ChessBoarPanelTest, dragAndDropPlaysAMoveAndStartsTheComputer) {
+    mouseMove(centre(4, 1), centre(4, 3));
+    EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
+    EXPECT_EQ(controller.callLog().back(), "startComputerMove");
+    EXPECT_FALSE(panel->selecting());
+    // A drop on an own piece is not a move and is dropped silently.
+    controller.clearCallLog();
+    mouseMove(centre(0, 6), centre(1, 6));
+    EXPECT_TRUE(controller.callLog().empty());
+    // With the board rotated the view squares map back to the board squares.
+    panel->rotateBoard();
+    mouseMove(centre(7 - 6, 7 - 7), centre(7 - 5, 7 - 5));  // g8 to f6
+    EXPECT_EQ(controller.getGuiPiece(5, 5), 'n');
+}
+
+TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
+    controller.setTwoHumans(true);
+    mouseMove(centre(4, 1), centre(4, 3));
+    EXPECT_TRUE(panel->isRotated());
+    mouseMove(centre(7 - 4, 7 - 6), centre(7 - 4, 7 - 4));  // e7e5 on the turned board
+    EXPECT_EQ(controller.getGuiPiece(4, 4), 'p');
+    EXPECT_FALSE(panel->isRotated());
+}
+
+TEST_F(ChessBoarPanelTest, promotionChooserOpensAndPicksByItsSquares) {
+    controller.removePiece(0, 7);
+    controller.removePiece(0, 6);
+    controller.putPiece(0, 6, 'P');
+    const int s = panel->squareSize();
+    mouseMove(centre(0, 6), centre(0, 7));
+    ASSERT_TRUE(panel->choosingPromotion());
+    EXPECT_EQ(controller.pendingPromotionText(), "a7a8");
+    // The chooser is painted in its colour at (chooserX, chooserY).
+    QImage image = render(panel.get());
+    EXPECT_EQ(image.pixel(panel->chooserX() + 1, panel->chooserY() + 1), qRgb(64, 128, 255));
+    // A release outside the strip leaves it open; presses are ignored meanwhile.
+    press(panel.get(), centre(3, 3).x(), centre(3, 3).y());
+    release(panel.get(), centre(3, 3).x(), centre(3, 3).y());
+    EXPECT_TRUE(panel->choosingPromotion());
+    // The second square is the rook.
+    release(panel.get(), panel->chooserX() + s + s / 2, panel->chooserY() + s / 2);
+    EXPECT_FALSE(panel->choosingPromotion());
+    EXPECT_EQ(controller.getGuiPiece(0, 7), 'R');
+    EXPECT_EQ(controller.getLastMove()->text(), "a7a8r");
+}
+
+TEST_F(ChessBoarPanelTest, chooserSquaresGiveQueenRookKnightBishop) {
+    const char expected[4] = {'Q', 'R', 'N', 'B'};
+    const int s = panel->squareSize();
+    for (int k = 0; k < 4; ++k) {
+        controller.newGame();
+        controller.removePiece(0, 7);
+        controller.putPiece(0, 6, 'P');
+        mouseMove(centre(0, 6), centre(0, 7));
+        ASSERT_TRUE(panel->choosingPromotion());
+        release(panel.get(), panel->chooserX() + k * s + 1, panel->chooserY() + s - 1);
+        EXPECT_EQ(controller.getGuiPiece(0, 7), expected[k]) << k;
+    }
+}
+
+TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
+    panel->setViewMode(ViewMode::EDIT_BOARD);
+    const int s = panel->squareSize();
+    const char letters[12] = {'P', 'R', 'N', 'B', 'Q', 'K', 'p', 'r', 'n', 'b', 'q', 'k'};
+    int y = panel->boardTop() - s / 2;
+    for (int k = 0; k < 12; ++k) {
+        // Palette piece k is hit at boardLeft + squareSize + k half squares.
+        int x = panel->boardLeft() + s + k * (s / 2) + 1;
+        press(panel.get(), x, y);
+        EXPECT_TRUE(panel->selecting());
+        EXPECT_EQ(panel->draggedPiece(), k);
+        release(panel.get(), centre(k % 8, 3 + k / 8).x(), centre(k % 8, 3 + k / 8).y());
+        EXPECT_EQ(controller.getGuiPiece(k % 8, 3 + k / 8), letters[k]) << k;
+    }
+    // Left of the palette nothing is picked.
+    press(panel.get(), panel->boardLeft() + s - 2, y);
+    EXPECT_FALSE(panel->selecting());
+    // A palette piece replaces what stands on the target.
+    press(panel.get(), panel->boardLeft() + s + 11 * (s / 2) + 1, y);
+    release(panel.get(), centre(0, 0).x(), centre(0, 0).y());
+    EXPECT_EQ(controller.getGuiPiece(0, 0), 'k');
+    // A board piece moves; dropped off the board it disappears; a right click empties a square.
+    mouseMove(centre(1, 0), centre(1, 4));
+    EXPECT_EQ(controller.getGuiPiece(1, 4), 'N');
+    EXPECT_EQ(controller.getGuiPiece(1, 0), '.');
+    press(panel.get(), centre(2, 0).x(), centre(2, 0).y());
+    release(panel.get(), 2, 2);
+    EXPECT_EQ(controller.getGuiPiece(2, 0), '.');
+    press(panel.get(), centre(3, 0).x(), centre(3, 0).y(), true);
+    EXPECT_EQ(controller.getGuiPiece(3, 0), '.');
+    // Dropping on the same square changes nothing.
+    controller.clearCallLog();
+    mouseMove(centre(4, 0), centre(4, 0));
+    EXPECT_EQ(controller.getGuiPiece(4, 0), 'K');
+    EXPECT_TRUE(controller.callLog().empty());
+}
+
+TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
+    for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6"})
+        controller.makeMove(*controller.findMove(m));
+    controller.startReview();
+    panel->setViewMode(ViewMode::REPLAY);
+    AnimationThread animation(*panel, controller);
+    panel->setAnimationThread(&animation);
+    const int s = panel->squareSize();
+    auto pressButton = [&](int k) {
+        int x = panel->boardLeft() + 2 * s + k * (2 * s / 3) + 1;
+        press(panel.get(), x, panel->boardTop() - s / 2);
+        release(panel.get(), x, panel->boardTop() - s / 2);
+    };
+    struct Case {
+        int button;
+        const char* call;
+        int played;
+        bool autoPlay;
+        int period;
+    } cases[] = {{5, "replayToEnd", 4, false, 200},   {1, "replayPrevious", 3, false, 50},
+                 {0, "replayToStart", 0, false, 200}, {4, "replayNext", 1, false, 50},
+                 {3, "replayNext", 2, true, 50},      {2, "stopSearch", 2, false, 200}};
+    for (const Case& c : cases) {
+        pressButton(c.button);
+        EXPECT_EQ(controller.callLog().back(), c.call) << c.button;
+        EXPECT_EQ(controller.historySize(), c.played) << c.button;
+        EXPECT_EQ(panel->autoPlay(), c.autoPlay) << c.button;
+        EXPECT_EQ(animation.framePeriod(), c.period) << c.button;
+    }
+    // PLAY shows its button on the orange background.
+    pressButton(3);
+    QImage image = render(panel.get());
+    EXPECT_EQ(image.pixel(panel->boardLeft() + 2 * s + 2 * s + s / 6 + 1,
+                          panel->boardTop() - 3 * s / 4 + 1),
+              qRgb(255, 128, 64));
+    // In analysis with automatic play running, only STOP is served.
+    panel->setViewMode(ViewMode::ANALYSE);
+    controller.clearCallLog();
+    pressButton(4);
+    EXPECT_TRUE(controller.callLog().empty());
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back(),
+              "You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is thinking.\n"
+              "You have to press STOP button.");
+    pressButton(2);
+    EXPECT_EQ(controller.callLog().back(), "stopSearch");
+    EXPECT_FALSE(panel->autoPlay());
+}
+
+TEST_F(ChessBoarPanelTest, frameLoopSlidesAMoveFor250Milliseconds) {
+    AnimationThread animation(*panel, controller);
+    panel->setAnimationThread(&animation);
+    animation.frame(1000);  // first pass sets the time base
+    panel->startMoveAnimation(4, 1, 4, 3);
+    EXPECT_TRUE(panel->animating());
+    EXPECT_EQ(panel->animRemaining(), 250);
+    animation.frame(1100);
+    EXPECT_EQ(panel->animRemaining(), 150);
+    EXPECT_TRUE(panel->animating());
+    animation.frame(1200);
+    EXPECT_TRUE(panel->animating());
+    animation.frame(1260);
+    EXPECT_FALSE(panel->animating());
+    EXPECT_EQ(panel->animRemaining(), 0);
+}
+
+TEST_F(ChessBoarPanelTest, frameLoopTicksTheHumanClockOnceMovesArePlayed) {
+    AnimationThread animation(*panel, controller);
+    animation.frame(0);
+    animation.frame(500);
+    EXPECT_EQ(controller.clock1Time(), 300000);  // no move yet
+    controller.makeMove(*controller.findMove("e2e4"));
+    animation.frame(1500);
+    EXPECT_EQ(controller.clock1Time(), 299000);
+    controller.setMode(ControllerMode::EDIT_BOARD);
+    animation.frame(2500);
+    EXPECT_EQ(controller.clock1Time(), 299000);
+}
+
+TEST_F(ChessBoarPanelTest, automaticReplayStepsAfterEachAnimation) {
+    for (const char* m : {"e2e4", "e7e5", "g1f3"}) controller.makeMove(*controller.findMove(m));
+    panel->setViewMode(ViewMode::REPLAY);
+    AnimationThread animation(*panel, controller);
+    animation.frame(0);
+    controller.startReview();  // shows the first move
+    EXPECT_EQ(controller.historySize(), 1);
+    animation.frame(300);  // the slide ends; the next move is due 750 ms later
+    EXPECT_FALSE(panel->animating());
+    animation.frame(1100);
+    EXPECT_EQ(controller.historySize(), 2);
+    EXPECT_TRUE(panel->animating());
+    animation.frame(1400);
+    animation.frame(2200);
+    EXPECT_EQ(controller.historySize(), 3);
+    animation.frame(2500);
+    animation.frame(3300);  // nothing left: automatic play ends
+    EXPECT_FALSE(panel->autoPlay());
+}
+
+TEST_F(ChessBoarPanelTest, pieceLettersMapToImages) {
+    const char letters[] = "PRNBQKprnbqk";
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(ChessBoarPanel::pieceImageIndex(letters[i]), i);
+    for (char c : {'.', ' ', 'x', 'A', '\0'}) EXPECT_EQ(ChessBoarPanel::pieceImageIndex(c), -1);
+    EXPECT_EQ(panel->pieceIndexAt(4, 0), WHITE_KING);
+    panel->rotateBoard();
+    EXPECT_EQ(panel->pieceIndexAt(3, 7), WHITE_KING);
+}
+
+TEST_F(ChessBoarPanelTest, renderingChoicesChangeThePicture) {
+    panel->setBoardStyle(BOARD_WOODEN1);
+    QImage smooth = render(panel.get());
+    panel->setBilinearFiltering(false);
+    QImage nearest = render(panel.get());
+    EXPECT_NE(smooth, nearest);
+    panel->setAntialiasing(false);
+    QImage rough = render(panel.get());
+    // Only the text differs: the margins with the coordinates.
+    EXPECT_NE(nearest, rough);
+    EXPECT_EQ(nearest.copy(panel->boardLeft(), panel->boardTop(), panel->boardPixels(),
+                           panel->boardPixels()),
+              rough.copy(panel->boardLeft(), panel->boardTop(), panel->boardPixels(),
+                         panel->boardPixels()));
+}
+
+TEST_F(ChessBoarPanelTest, requestsFromOtherThreadsAreCarriedOutOnTheGuiThread) {
+    std::thread computer([this] {
+        panel->startMoveAnimation(6, 0, 5, 2);  // g1f3 as the computer would show it
+        panel->requestRepaint();
+    });
+    computer.join();
+    EXPECT_FALSE(panel->animating());  // not yet: the request waits for the GUI thread
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->animating());
+    EXPECT_EQ(panel->animRemaining(), 250);
+}
+
+TEST(GameControllerClock, formatsClocksAsTheBoardShowsThem) {
+    struct Case {
+        long long ms;
+        bool millis;
+        const char* text;
+    } cases[] = {{300000, false, "05:00"},     {9500, false, "00:09.500"},
+                 {-1500, false, "-00:01.500"}, {9999, false, "00:09.999"},
+                 {10000, false, "00:10"},      {59499, false, "00:59"},
+                 {59500, false, "01:00"},      {6000000, false, "100:00"},
+                 {61000, true, "01:01.000"},   {0, false, "00:00.000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameController::formatClock(c.ms, c.millis), c.text) << c.ms;
+}
+
+}  // namespace
+}  // namespace talvora::test

@@ -1,0 +1,557 @@
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <fstream>
+
+#include "gui/ChessBoarPanel.h"
+#include "gui/ComputerLevelDialog.h"
+#include "gui/GameController.h"
+#include "gui/GuiTestSupport.h"
+#include "gui/MainWindow.h"
+#include "main/Main.h"
+
+namespace talvora::test {
+namespace {
+
+using Answer = WindowDialogs::Answer;
+
+class MainWindowTest : public GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        makeWindow();
+    }
+
+    void makeWindow() {
+        window.reset();
+        dialogs = std::make_shared<ScriptedDialogs::Shared>();
+        window =
+            std::make_unique<MainWindow>(controller, std::make_unique<ScriptedDialogs>(dialogs));
+        window->setExitHandler([this](int status) { exitStatus = status; });
+        window->show();
+    }
+
+    // Plays moves through the controller as the board view would.
+    void play(std::initializer_list<const char*> moves) {
+        for (const char* text : moves) {
+            auto move = controller.findMove(text);
+            ASSERT_TRUE(move) << text;
+            controller.makeMove(*move);
+        }
+    }
+
+    bool called(const std::string& call) const {
+        for (const std::string& c : controller.callLog())
+            if (c == call) return true;
+        return false;
+    }
+
+    static QStringList menuTitles(QMenuBar* bar) {
+        QStringList titles;
+        for (QAction* a : bar->actions()) titles << a->text();
+        return titles;
+    }
+
+    static QStringList itemLabels(QMenu* menu) {
+        QStringList labels;
+        for (QAction* a : menu->actions()) labels << (a->isSeparator() ? "-" : a->text());
+        return labels;
+    }
+
+    static QMenu* menuOf(QMenuBar* bar, const QString& title) {
+        for (QAction* a : bar->actions())
+            if (a->text() == title) return a->menu();
+        return nullptr;
+    }
+
+    GameController controller;
+    std::shared_ptr<ScriptedDialogs::Shared> dialogs;
+    std::unique_ptr<MainWindow> window;
+    int exitStatus = -100;
+};
+
+TEST_F(MainWindowTest, everyBarHasItsMenusFollowedByAppearanceAndHelp) {
+    EXPECT_EQ(menuTitles(window->gameMenuBar()),
+              QStringList({"File", "Players", "Level", "Action", "Appearance", "Help"}));
+    EXPECT_EQ(menuTitles(window->editMenuBar()), QStringList({"Edit", "Appearance", "Help"}));
+    EXPECT_EQ(menuTitles(window->watchMenuBar()),
+              QStringList({"Watch Game", "Appearance", "Help"}));
+    EXPECT_EQ(menuTitles(window->analyseMenuBar()),
+              QStringList({"Analyse Game", "Appearance", "Help"}));
+    EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
+    EXPECT_EQ(window->windowTitle().toStdString(), Main::title());
+}
+
+TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
+    struct Case {
+        QMenuBar* bar;
+        QString menu;
+        QStringList items;
+    } cases[] = {
+        {window->gameMenuBar(),
+         "File",
+         {"New Game", "Load Game", "Watch Game", "Analyse Saved Game", "Save Game", "Edit Board",
+          "Exit Game"}},
+        {window->gameMenuBar(),
+         "Players",
+         {"Computer Plays White", "Computer Plays Black", "Two Humans", "Rotate Board", "-",
+          "Human Clock 1", "Human Clock 2"}},
+        {window->gameMenuBar(),
+         "Level",
+         {"It's my first game", "Beginner", "Novice", "Average", "Experienced", "Skilled", "Adept",
+          "-", "Master, 1s on Computer Clock", "Master, 5s on Computer Clock",
+          "Master, 15s on Computer Clock", "Master, 1m on Computer Clock",
+          "Master, 5m on Computer Clock", "Master, 15m on Computer Clock",
+          "Master, 60m on Computer Clock", "-", "Custom Level"}},
+        {window->gameMenuBar(),
+         "Action",
+         {"Take Back", "Quick Hint", "Avalible moves list", "Game Info"}},
+        {window->gameMenuBar(),
+         "Appearance",
+         {"Stone Board", "Wooden Board 1", "Wooden Board 2", "-", "Classic Pieces",
+          "Chess Alpha 2 Pieces", "Small Textured Pieces", "Medium Textured Pieces",
+          "Big Textured Pieces", "-", "8bit images", "32bit images", "-",
+          "Nearest Neighbor Filtering", "Bilinear Filtering", "-", "Antialiasing off",
+          "Antialiasing on"}},
+        {window->gameMenuBar(), "Help", {"About"}},
+        {window->watchMenuBar(),
+         "Watch Game",
+         {"Game Info", "Rotate Board", "Hint", "Save Game to This Point", "Exit from Watch Game"}},
+        {window->analyseMenuBar(),
+         "Analyse Game",
+         {"Game Info", "Rotate Board", "Save Game to This Point", "Exit from Analyse"}},
+        {window->editMenuBar(),
+         "Edit",
+         {"White on Move", "Black on Move", "Castling Flags", "En Passant Capture Possibility", "-",
+          "Clear Board", "Start Position", "-", "Avalible moves list", "Game Info", "Rotate Board",
+          "-", "Save Game", "Exit Editing"}},
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = menuOf(c.bar, c.menu);
+        ASSERT_NE(menu, nullptr) << c.menu.toStdString();
+        EXPECT_EQ(itemLabels(menu), c.items) << c.menu.toStdString();
+    }
+    QStringList clockLabels = {"clock off",  "5 minutes",  "10 minutes", "15 minutes", "20 minutes",
+                               "30 minutes", "45 minutes", "60 minutes", "Stoper"};
+    for (int clock = 0; clock < 2; ++clock)
+        EXPECT_EQ(itemLabels(window->playerItem(HUMAN_1_CLOCK + clock)->menu()), clockLabels);
+    EXPECT_EQ(itemLabels(window->editItem(EditItem::CASTLING_FLAGS)->menu()),
+              QStringList({"Short white castling", "Long white castling", "Short black castling",
+                           "Long black castling"}));
+    EXPECT_EQ(itemLabels(window->editItem(EditItem::EN_PASSANT)->menu()),
+              QStringList({"None", "A", "B", "C", "D", "E", "F", "G", "H"}));
+}
+
+TEST_F(MainWindowTest, startsWithTheDefaultRadioChoices) {
+    EXPECT_TRUE(window->playerItem(COMPUTER_PLAYS_BLACK)->isChecked());
+    EXPECT_TRUE(window->clockItem(0, 1)->isChecked());
+    EXPECT_TRUE(window->clockItem(1, 1)->isChecked());
+    // The controller's search starts with a five-minute time level.
+    EXPECT_TRUE(window->levelItem(LEVEL_TIME_5)->isChecked());
+    EXPECT_EQ(window->menuSelection(CLOCK1_ITEMS), 1);
+    EXPECT_EQ(window->menuSelection(CLOCK2_ITEMS), 1);
+    EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), LEVEL_TIME_5);
+    EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 1);
+    for (int item : {MEDIUM_PIECES, HIGH_DETAIL_IMAGES, BILINEAR_FILTERING, AA_ON})
+        EXPECT_TRUE(window->appearanceItem(item)->isChecked()) << item;
+    int board = window->getBoardPanel()->boardStyle();
+    EXPECT_TRUE(board == BOARD_STONE || board == BOARD_WOODEN1);
+    EXPECT_TRUE(window->appearanceItem(STONE_BOARD + board)->isChecked());
+    EXPECT_TRUE(window->editItem(EditItem::WHITE_PLAYER_TO_MOVE)->isChecked());
+    EXPECT_TRUE(window->enPassantItem(0)->isChecked());
+}
+
+TEST_F(MainWindowTest, initialLevelItemFollowsTheSearchSettings) {
+    struct Case {
+        int mode;
+        long long timeMs;
+        int depth;
+        bool quiescence;
+        int item;
+    } cases[] = {
+        {1, 420000, 4, true, LEVEL_TIME_5},   // seven minutes shows the five-minute level
+        {1, 500, 4, true, LEVEL_TIME_1},      // under a second shows the fastest
+        {3, 3600000, 4, true, LEVEL_TIME_7},  // time and depth counts as a time level
+        {2, 300000, 3, true, LEVEL_6},        // depth 3 with quiescence
+        {2, 300000, 1, false, LEVEL_1},
+        {2, 300000, 3, false, LEVEL_3},  // the first depth not below 3 without quiescence is 4
+        {2, 300000, 9, false, LEVEL_7},  // deeper than every preset stops at the last
+    };
+    for (const Case& c : cases) {
+        controller.setSearchLevel(c.mode, c.timeMs, c.depth, c.quiescence);
+        makeWindow();
+        EXPECT_TRUE(window->levelItem(c.item)->isChecked()) << c.item;
+        EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), c.item);
+    }
+}
+
+TEST_F(MainWindowTest, radioGroupsKeepExactlyOneChoice) {
+    auto checkedCount = [](QAction* member) {
+        int n = 0;
+        for (QAction* a : member->actionGroup()->actions()) n += a->isChecked() ? 1 : 0;
+        return n;
+    };
+    window->levelItem(LEVEL_2)->trigger();
+    window->levelItem(LEVEL_TIME_3)->trigger();
+    EXPECT_TRUE(window->levelItem(LEVEL_TIME_3)->isChecked());
+    EXPECT_EQ(checkedCount(window->levelItem(LEVEL_1)), 1);
+    window->appearanceItem(WOODEN_BOARD2)->trigger();
+    window->appearanceItem(CLASSIC2_PIECES)->trigger();
+    for (int item : {STONE_BOARD, CLASSIC1_PIECES, LOW_DETAIL_IMAGES, NN_FILTERING, AA_OFF})
+        EXPECT_EQ(checkedCount(window->appearanceItem(item)), 1) << item;
+    EXPECT_TRUE(window->appearanceItem(WOODEN_BOARD2)->isChecked());
+    EXPECT_TRUE(window->appearanceItem(MEDIUM_PIECES)->isChecked() == false);
+    window->playerItem(TWO_HUMANS)->trigger();
+    EXPECT_EQ(checkedCount(window->playerItem(COMPUTER_PLAYS_WHITE)), 1);
+    window->clockItem(1, 8)->trigger();
+    EXPECT_EQ(checkedCount(window->clockItem(1, 0)), 1);
+    EXPECT_TRUE(window->clockItem(0, 8)->isChecked());  // the other clock's group is separate
+    EXPECT_EQ(checkedCount(window->clockItem(0, 0)), 1);
+}
+
+TEST_F(MainWindowTest, playerChoicesSetTheControllerAndWakeItOnlyWhenItsTurn) {
+    // "Computer Plays Black" while already chosen does nothing.
+    controller.clearCallLog();
+    window->playerItem(COMPUTER_PLAYS_BLACK)->trigger();
+    EXPECT_TRUE(controller.callLog().empty());
+    // White to move: choosing "Computer Plays White" starts the computer.
+    window->playerItem(COMPUTER_PLAYS_WHITE)->trigger();
+    EXPECT_EQ(controller.getComputerColor(), 0);
+    EXPECT_TRUE(called("startComputerMove"));
+    EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 0);
+    // "Two Humans" keeps the computer colour; choosing it twice changes nothing more.
+    window->playerItem(TWO_HUMANS)->trigger();
+    EXPECT_TRUE(controller.isTwoHumans());
+    EXPECT_EQ(controller.getComputerColor(), 0);
+    EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 2);
+    controller.clearCallLog();
+    window->playerItem(TWO_HUMANS)->trigger();
+    EXPECT_EQ(window->playerMode(), TWO_HUMANS);
+    EXPECT_TRUE(controller.callLog().empty());
+    // Back to the computer as black with white to move: no wake-up.
+    window->playerItem(COMPUTER_PLAYS_BLACK)->trigger();
+    EXPECT_FALSE(controller.isTwoHumans());
+    EXPECT_EQ(controller.getComputerColor(), 1);
+    EXPECT_FALSE(called("startComputerMove"));
+    // Rotate Board turns the view.
+    window->playerItem(REVERSE_BOARD)->trigger();
+    EXPECT_TRUE(window->getBoardPanel()->isRotated());
+}
+
+TEST_F(MainWindowTest, clockItemsSetTheHumanClocks) {
+    struct Case {
+        int index;
+        const char* call;
+    } cases[] = {{0, " 0 0"},        {1, " 300000 -1"},  {2, " 600000 -1"},
+                 {3, " 900000 -1"},  {4, " 1200000 -1"}, {5, " 1800000 -1"},
+                 {6, " 2700000 -1"}, {7, " 3600000 -1"}, {8, " 0 1"}};
+    for (int clock = 0; clock < 2; ++clock)
+        for (const Case& c : cases) {
+            window->clockItem(clock, c.index)->trigger();
+            EXPECT_EQ(controller.callLog().back(),
+                      "setHumanClock " + std::to_string(clock) + c.call);
+            EXPECT_EQ(window->menuSelection(clock == 0 ? CLOCK1_ITEMS : CLOCK2_ITEMS), c.index);
+        }
+}
+
+TEST_F(MainWindowTest, fixedLevelsApplyPresetsAndTurnClockOneIntoAStopwatch) {
+    const char* expected[7] = {"1 0 0 0 0", "2 0 0 0 0", "4 0 3 200 0", "1 1 0 0 0",
+                               "2 1 0 0 1", "3 1 0 0 1", "4 1 0 0 1"};
+    for (int i = 0; i < 7; ++i) {
+        window->clockItem(0, 2)->trigger();
+        window->levelItem(LEVEL_1 + i)->trigger();
+        EXPECT_EQ(controller.callLog().back(), std::string("applyLevelPreset ") + expected[i]);
+        EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), i);
+        EXPECT_EQ(controller.clock1Direction(), 1);
+        EXPECT_EQ(controller.clock1Time(), 0);
+        EXPECT_TRUE(controller.clock1Running());
+        EXPECT_TRUE(window->clockItem(0, 8)->isChecked());
+        EXPECT_EQ(window->menuSelection(CLOCK1_ITEMS), 2);  // the remembered choice stays
+    }
+    const int seconds[7] = {1, 5, 15, 60, 300, 900, 3600};
+    for (int i = 0; i < 7; ++i) {
+        window->clockItem(0, 3)->trigger();
+        window->levelItem(LEVEL_TIME_1 + i)->trigger();
+        EXPECT_EQ(controller.callLog().back(), "applyTimedPreset " + std::to_string(seconds[i]));
+        EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), i + 7);
+        EXPECT_TRUE(window->clockItem(0, 3)->isChecked());  // clocks left alone
+    }
+}
+
+TEST_F(MainWindowTest, customLevelDisablesTheWindowUntilTheDialogCloses) {
+    window->levelItem(CUSTOM_LEVEL)->trigger();
+    EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), CUSTOM_LEVEL);
+    EXPECT_FALSE(window->isEnabled());
+    EXPECT_TRUE(window->levelDialog()->isVisible());
+    EXPECT_EQ(window->levelDialog()->windowTitle(), "Computer Level Settings");
+    window->levelDialog()->cancelButton()->click();
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_FALSE(window->levelDialog()->isVisible());
+    EXPECT_TRUE(window->levelItem(CUSTOM_LEVEL)->isChecked());
+    EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), CUSTOM_LEVEL);
+}
+
+TEST_F(MainWindowTest, actionItemsCallTheController) {
+    struct Case {
+        int item;
+        const char* call;
+    } cases[] = {{TAKE_BACK, "takeBack"},
+                 {HINT, "showHint"},
+                 {MOVES_AVALIBLE, "showAvailableMoves"},
+                 {GAME_INFO, "showGameInfo"}};
+    for (const Case& c : cases) {
+        window->actionItem(c.item)->trigger();
+        EXPECT_EQ(controller.callLog().back(), c.call);
+    }
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages().back().find("Move number: 1"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, newGameForgetsFilesAndTurnsTheBoardBack) {
+    play({"e2e4"});
+    window->playerItem(REVERSE_BOARD)->trigger();
+    window->fileItem(NEW_GAME)->trigger();
+    EXPECT_FALSE(window->getBoardPanel()->isRotated());
+    EXPECT_EQ(controller.historySize(), 0);
+    EXPECT_TRUE(called("newGame"));
+    EXPECT_TRUE(window->lastSaveFile().isEmpty());
+}
+
+TEST_F(MainWindowTest, saveDialogAppendsPgnUnlessTheExtensionIsExactlyPgn) {
+    struct Case {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {{"first", "first.pgn"},       {"second.pgn", "second.pgn"},
+                 {"GAME.PGN", "GAME.PGN.pgn"}, {"game.Pgn", "game.Pgn.pgn"},
+                 {"game.txt", "game.txt.pgn"}, {"my.games/round1", "my.games/round1.pgn"}};
+    QDir(dir_.path()).mkpath("my.games");
+    play({"e2e4"});
+    for (const Case& c : cases) {
+        dialogs->savePaths.push_back(path(c.chosen));
+        window->fileItem(SAVE_GAME)->trigger();
+        EXPECT_EQ(controller.callLog().back(), "saveGame " + path(c.saved).toStdString());
+        EXPECT_TRUE(QFile::exists(path(c.saved))) << c.saved;
+        EXPECT_EQ(window->lastSaveFile().toStdString(), path(c.chosen).toStdString());
+    }
+    EXPECT_TRUE(dialogs->questions.empty());  // every file was new
+    // The next chooser starts at the last chosen file.
+    window->fileItem(SAVE_GAME)->trigger();
+    EXPECT_EQ(dialogs->chooserStarts.back().toStdString(), path("my.games/round1").toStdString());
+}
+
+TEST_F(MainWindowTest, savingOverAnExistingFileAsksAndOnlyNoCancels) {
+    play({"e2e4"});
+    struct Case {
+        Answer answer;
+        bool saved;
+    } cases[] = {{Answer::NO, false}, {Answer::YES, true}, {Answer::CLOSED, true}};
+    for (const Case& c : cases) {
+        {
+            std::ofstream old(path("old.pgn").toStdString());
+            old << "old";
+        }
+        dialogs->savePaths.push_back(path("old.pgn"));
+        dialogs->answers.push_back(c.answer);
+        controller.clearCallLog();
+        window->fileItem(SAVE_GAME)->trigger();
+        EXPECT_EQ(dialogs->questions.back(), "File already exists. Do you want to replace it?");
+        EXPECT_EQ(!controller.callLog().empty(), c.saved);
+        QFile file(path("old.pgn"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll() != "old", c.saved);
+    }
+}
+
+TEST_F(MainWindowTest, cancelledChoosersDoNothing) {
+    window->fileItem(SAVE_GAME)->trigger();
+    window->fileItem(LOAD_GAME)->trigger();
+    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_EQ(dialogs->chooserStarts, std::vector<QString>({".", "."}));
+}
+
+TEST_F(MainWindowTest, quittingBeforeAnyMoveEndsAtOnceWithoutAQuestionOrFile) {
+    window->fileItem(EXIT_GAME)->trigger();
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_TRUE(controller.isExiting());
+    EXPECT_FALSE(QFile::exists(path("LastGame.pgn")));
+}
+
+TEST_F(MainWindowTest, quittingAfterMovesAsksAndSavesTheLastGame) {
+    play({"e2e4", "e7e5"});
+    dialogs->answers.push_back(Answer::NO);
+    window->close();  // the frame's close request
+    EXPECT_EQ(dialogs->questions.back(), "Are you sure you want to quit?");
+    EXPECT_EQ(exitStatus, -100);
+    EXPECT_TRUE(window->isVisible());
+    dialogs->answers.push_back(Answer::YES);
+    window->fileItem(EXIT_GAME)->trigger();
+    EXPECT_EQ(exitStatus, 0);
+    EXPECT_TRUE(controller.isExiting());
+    EXPECT_TRUE(QFile::exists(path("LastGame.pgn")));
+}
+
+TEST_F(MainWindowTest, editModeAsksWhenMovesWouldBeLostAndShowsTheBoardState) {
+    play({"e2e4"});
+    window->playerItem(REVERSE_BOARD)->trigger();
+    window->fileItem(EDIT_BOARD)->trigger();  // answered No
+    EXPECT_EQ(dialogs->questions.back(),
+              "Are you sure you want enter to edit mode and loose current game history?");
+    EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
+    controller.setCastlingRights(1 | 8);
+    controller.setEnPassantFile(4);
+    dialogs->answers.push_back(Answer::YES);
+    window->fileItem(EDIT_BOARD)->trigger();
+    EXPECT_EQ(window->installedMenuBar(), window->editMenuBar());
+    EXPECT_EQ(controller.getMode(), ControllerMode::EDIT_BOARD);
+    EXPECT_EQ(window->getBoardPanel()->viewMode(), ViewMode::EDIT_BOARD);
+    EXPECT_FALSE(window->getBoardPanel()->isRotated());
+    EXPECT_TRUE(window->editItem(EditItem::BLACK_PLAYER_TO_MOVE)->isChecked());
+    const bool ticked[4] = {true, false, false, true};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(window->castlingBox(k)->isChecked(), ticked[k]) << k;
+    EXPECT_TRUE(window->enPassantItem(5)->isChecked());  // file e
+}
+
+TEST_F(MainWindowTest, editMenuChangesSideCastlingAndEnPassant) {
+    window->fileItem(EDIT_BOARD)->trigger();
+    ASSERT_EQ(window->installedMenuBar(), window->editMenuBar());
+    window->editItem(EditItem::BLACK_PLAYER_TO_MOVE)->trigger();
+    EXPECT_EQ(controller.getSideToMove(), 1);
+    // Unticking boxes recomputes all four bits in box order.
+    window->castlingBox(WHITE_LONG_CASTLE)->trigger();
+    EXPECT_EQ(controller.getCastlingRights(), 1 | 4 | 8);
+    window->castlingBox(BLACK_SHORT_CASTLE)->trigger();
+    EXPECT_EQ(controller.getCastlingRights(), 1 | 8);
+    window->castlingBox(WHITE_LONG_CASTLE)->trigger();
+    EXPECT_EQ(controller.getCastlingRights(), 1 | 2 | 8);
+    for (int k = 1; k <= 8; ++k) {
+        window->enPassantItem(k)->trigger();
+        EXPECT_EQ(controller.getEnPassantFile(), k - 1);
+    }
+    window->enPassantItem(0)->trigger();
+    EXPECT_EQ(controller.getEnPassantFile(), -1);
+    // Clear Board: No keeps everything, Yes clears and resets the edit items.
+    window->editItem(EditItem::CLEAR_BOARD)->trigger();
+    EXPECT_EQ(dialogs->questions.back(), "Do you really want to clear all board?");
+    EXPECT_EQ(controller.getGuiPiece(4, 0), 'K');
+    dialogs->answers.push_back(Answer::YES);
+    window->editItem(EditItem::CLEAR_BOARD)->trigger();
+    EXPECT_EQ(controller.getGuiPiece(4, 0), '.');
+    EXPECT_TRUE(window->editItem(EditItem::WHITE_PLAYER_TO_MOVE)->isChecked());
+    for (int k = 0; k < 4; ++k) EXPECT_FALSE(window->castlingBox(k)->isChecked());
+    dialogs->answers.push_back(Answer::YES);
+    window->editItem(EditItem::START_POSITION)->trigger();
+    EXPECT_EQ(dialogs->questions.back(), "Do you really want to set start board position?");
+    EXPECT_EQ(controller.getGuiPiece(4, 0), 'K');
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(window->castlingBox(k)->isChecked());
+    EXPECT_TRUE(window->enPassantItem(0)->isChecked());
+}
+
+TEST_F(MainWindowTest, leavingEditModeWithBlackToMoveMakesTheComputerPlayWhite) {
+    window->fileItem(EDIT_BOARD)->trigger();
+    window->editItem(EditItem::BLACK_PLAYER_TO_MOVE)->trigger();
+    window->editItem(EditItem::EXIT_EDITING)->trigger();
+    EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
+    EXPECT_TRUE(window->playerItem(COMPUTER_PLAYS_WHITE)->isChecked());
+    EXPECT_EQ(controller.getComputerColor(), 0);
+    EXPECT_EQ(controller.getMode(), ControllerMode::GAME);
+    EXPECT_EQ(window->getBoardPanel()->viewMode(), ViewMode::GAME);
+    EXPECT_TRUE(called("resetHalfMoveClock"));
+}
+
+TEST_F(MainWindowTest, switchingMenuBarsNeverResizesTheWindow) {
+    window->resize(700, 650);
+    QSize before = window->size();
+    QSize panel = window->getBoardPanel()->size();
+    window->fileItem(EDIT_BOARD)->trigger();
+    EXPECT_EQ(window->size(), before);
+    EXPECT_EQ(window->getBoardPanel()->size(), panel);
+    window->editItem(EditItem::EXIT_EDITING)->trigger();
+    play({"e2e4", "e7e5"});
+    dialogs->savePaths.push_back(path("g.pgn"));
+    window->fileItem(SAVE_GAME)->trigger();
+    dialogs->openPaths.push_back(path("g.pgn"));
+    window->fileItem(LOAD_REPLAY)->trigger();
+    EXPECT_EQ(window->installedMenuBar(), window->watchMenuBar());
+    EXPECT_EQ(window->size(), before);
+    window->watchItem(WatchItem::EXIT)->trigger();
+    EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
+    EXPECT_EQ(window->size(), before);
+}
+
+TEST_F(MainWindowTest, watchingAndAnalysingEnterAndLeaveTheReview) {
+    play({"e2e4", "e7e5", "g1f3"});
+    dialogs->savePaths.push_back(path("g.pgn"));
+    window->fileItem(SAVE_GAME)->trigger();
+    struct Case {
+        int item;
+        QMenuBar* bar;
+        ViewMode view;
+        ControllerMode mode;
+        QAction* exit;
+    } cases[] = {{LOAD_REPLAY, window->watchMenuBar(), ViewMode::REPLAY, ControllerMode::REPLAY,
+                  window->watchItem(WatchItem::EXIT)},
+                 {ANALYSE_GAME, window->analyseMenuBar(), ViewMode::ANALYSE,
+                  ControllerMode::ANALYSE, window->analyseItem(AnalyseItem::EXIT)}};
+    for (const Case& c : cases) {
+        window->playerItem(REVERSE_BOARD)->trigger();
+        dialogs->openPaths.push_back(path("g.pgn"));
+        window->fileItem(c.item)->trigger();
+        EXPECT_EQ(window->installedMenuBar(), c.bar);
+        EXPECT_EQ(window->getBoardPanel()->viewMode(), c.view);
+        EXPECT_TRUE(window->getBoardPanel()->autoPlay());
+        EXPECT_FALSE(window->getBoardPanel()->isRotated());
+        EXPECT_EQ(controller.getMode(), c.mode);
+        EXPECT_EQ(controller.historySize(), 1);  // the review starts with the first move
+        EXPECT_EQ(window->lastLoadFile().toStdString(), path("g.pgn").toStdString());
+        c.exit->trigger();
+        EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
+        EXPECT_EQ(controller.getMode(), ControllerMode::GAME);
+        EXPECT_EQ(window->getBoardPanel()->viewMode(), ViewMode::GAME);
+        EXPECT_FALSE(window->getBoardPanel()->autoPlay());
+    }
+}
+
+TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
+    window->clockItem(0, 4)->trigger();
+    window->clockItem(1, 8)->trigger();
+    window->levelItem(LEVEL_TIME_2)->trigger();
+    window->playerItem(TWO_HUMANS)->trigger();
+    play({"e2e4"});
+    dialogs->savePaths.push_back(path("g.pgn"));
+    window->fileItem(SAVE_GAME)->trigger();
+    makeWindow();
+    controller.clearCallLog();
+    dialogs->openPaths.push_back(path("g.pgn"));
+    window->fileItem(LOAD_GAME)->trigger();
+    EXPECT_TRUE(window->clockItem(0, 4)->isChecked());
+    EXPECT_TRUE(window->clockItem(1, 8)->isChecked());
+    EXPECT_TRUE(window->levelItem(LEVEL_TIME_2)->isChecked());
+    EXPECT_TRUE(window->playerItem(TWO_HUMANS)->isChecked());
+    EXPECT_EQ(window->menuSelection(CLOCK1_ITEMS), 4);
+    EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), LEVEL_TIME_2);
+    for (const std::string& call : controller.callLog())
+        EXPECT_EQ(call.find("setHumanClock"), std::string::npos);
+    // Out-of-range values from a damaged file select nothing.
+    const int damaged[4] = {99, -1, 15, 3};
+    window->restoreMenuSelections(damaged);
+    EXPECT_EQ(window->menuSelection(CLOCK1_ITEMS), 4);
+    EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), LEVEL_TIME_2);
+    EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 2);
+}
+
+TEST_F(MainWindowTest, aboutBoxCreditsFontsAndImagesAndPointsToTheReadme) {
+    window->helpItem(ABOUT)->trigger();
+    ASSERT_EQ(dialogs->informations.size(), 1u);
+    std::string text = dialogs->informations[0].toStdString();
+    for (const char* part : {"DejaVu", "fonts-dejavu-core", "generated", "README"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find(Main::title()), 0u);
+    EXPECT_EQ(text.find('@'), std::string::npos);  // no contact addresses
+}
+
+}  // namespace
+}  // namespace talvora::test

@@ -1,0 +1,67 @@
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "gui/GuiTestSupport.h"
+#include "gui/WindowDialogs.h"
+
+namespace talvora::test {
+namespace {
+
+class WindowDialogsTest : public GuiTest {};
+
+TEST_F(WindowDialogsTest, gameFileFilterWantsExactlyPgn) {
+    QDir(dir_.path()).mkdir("folder");
+    QDir(dir_.path()).mkdir("folder.txt");
+    struct Case {
+        const char* name;
+        bool accepted;
+    } cases[] = {{"game.pgn", true},      {"a.b.pgn", true},   {".pgn", true},
+                 {"game.PGN", false},     {"game.Pgn", false}, {"game", false},
+                 {"game.pgn.txt", false}, {"pgn", false},      {"folder", true},
+                 {"folder.txt", true}};
+    for (const Case& c : cases) {
+        if (!QFileInfo(path(c.name)).isDir()) {
+            QFile file(path(c.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(PgnFileFilter::accept(QFileInfo(path(c.name))), c.accepted) << c.name;
+    }
+    EXPECT_EQ(PgnFileFilter::description(), "Game files (pgn)");
+}
+
+// Answers the next modal box by running the given action on it once it is shown.
+void answerNextBox(std::function<void(QMessageBox*)> action) {
+    QTimer::singleShot(0, [action] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            answerNextBox(action);  // not shown yet
+            return;
+        }
+        action(box);
+    });
+}
+
+TEST_F(WindowDialogsTest, questionsTellYesNoAndClosingApart) {
+    QtWindowDialogs dialogs;
+    answerNextBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    EXPECT_EQ(dialogs.confirm("Talvora", "Are you sure you want to quit?"),
+              WindowDialogs::Answer::YES);
+    answerNextBox([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    EXPECT_EQ(dialogs.confirm("Talvora", "Are you sure you want to quit?"),
+              WindowDialogs::Answer::NO);
+    answerNextBox([](QMessageBox* box) {
+        EXPECT_EQ(box->text(), "File already exists. Do you want to replace it?");
+        EXPECT_EQ(box->windowTitle(), "Talvora");
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        box->close();
+    });
+    EXPECT_EQ(dialogs.confirm("Talvora", "File already exists. Do you want to replace it?"),
+              WindowDialogs::Answer::CLOSED);
+}
+
+}  // namespace
+}  // namespace talvora::test
