@@ -56,7 +56,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }  // namespace
 
 std::string Main::title() {
-    return "Talvora 1.0";
+    return "Talvora v1.19  by Oskenwald";
 }
 
 void Main::setDialogSink(std::function<void(const std::string&)> sink) {

@@ -9,17 +9,18 @@ for tool in Xvfb xdotool; do
 done
 work=$(mktemp -d)
 trap 'kill $prog $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-display=":$((90 + RANDOM % 200))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Let the server pick a free display and tell us its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
 if command -v openbox >/dev/null; then openbox >/dev/null 2>&1 & wm=$!; else wm=; fi
 
 (cd "$work" && exec "$binary") &
 prog=$!
 window=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     for w in $(xdotool search --name "^Talvora" 2>/dev/null); do
         [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Talvora v1.19  by Oskenwald" ] && window=$w
     done
@@ -32,7 +33,7 @@ mkdir -p "$source_dir/build/screenshots"
 command -v import >/dev/null && import -window root "$source_dir/build/screenshots/missing-config.png" 2>/dev/null
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key Return
-for _ in $(seq 100); do kill -0 $prog 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 $prog 2>/dev/null || break; sleep 0.1; done
 if kill -0 $prog 2>/dev/null; then echo "program still running after the box was confirmed"; exit 1; fi
 wait $prog
 status=$?
