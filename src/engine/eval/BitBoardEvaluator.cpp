@@ -64,6 +64,9 @@ int count(Bits set) {
 
 int BitBoardEvaluator::evaluate(int alpha, int beta) {
     const BitBoard& b = *board;
+    // Every term below reads the king squares.
+    b.requireKing(WHITE);
+    b.requireKing(BLACK);
     const int whiteMaterial = b.getMaterial(WHITE);
     const int blackMaterial = b.getMaterial(BLACK);
     const int dynamicPawn = dynamicPawnValue(whiteMaterial, blackMaterial);
