@@ -193,7 +193,7 @@ TEST(ArrayAgreement, RandomGamesAgreeWithBitBoardWithoutAdvanceTerms) {
     Lockstep boards(
         configWith("Evaluator.BitBoard.UseAdvanceStrategyAnalyse = false\n"
                    "Evaluator.MaxRandomValue = 0"));
-    randomGames(boards, false, 40, 20261212u);
+    randomGames(boards, true, 40, 20261212u);
     // The walks reach every kind of draw.
     EXPECT_GT(boards.draws[1], 0);
     EXPECT_GT(boards.draws[2], 0);

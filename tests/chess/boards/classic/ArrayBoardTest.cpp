@@ -192,5 +192,28 @@ TYPED_TEST(ArrayBoardTest, RefusesWhatItCannotHandle) {
     EXPECT_EQ(board.checkInvariants(), "");
 }
 
+// A worker board copied from the game board holds the same position, key and history, and goes
+// on from there on its own.
+TYPED_TEST(ArrayBoardTest, CopyFromTheGameBoard) {
+    auto copy = TypeParam::make(configWith(""));
+    play(this->set, "e2e4 c7c5 g1f3 d7d6 f1b5 c8d7 e1g1");
+    copy.board->copyFrom(*this->set.board);
+    EXPECT_EQ(copy.board->toFen().substr(0, 60), this->set.board->toFen().substr(0, 60));
+    EXPECT_EQ(copy.board->getHashKey(), this->set.board->getHashKey());
+    EXPECT_EQ(copy.board->historySize(), 7);
+    EXPECT_TRUE(copy.board->isWhiteCastled());
+    EXPECT_EQ(copy.board->checkInvariants(), "");
+    MoveList copied;
+    copy.generator->generateMoves(copied, false, false, false);
+    this->set.generator->generateMoves(this->moves, false, false, false);
+    EXPECT_EQ(moveTexts(copied), moveTexts(this->moves));
+    play(copy, "d7b5");
+    copy.board->unmakeMove();
+    copy.board->unmakeMove();
+    EXPECT_EQ(copy.board->checkInvariants(), "");
+    EXPECT_FALSE(copy.board->isWhiteCastled());
+    EXPECT_EQ(this->set.board->historySize(), 7);
+}
+
 }  // namespace
 }  // namespace talvora::test
