@@ -90,7 +90,9 @@ class ArrayBoard : public Board {
     std::uint64_t keyOf(int code, int square) const {
         return pieceKeys[arraycode::colourOf(code)][arraycode::typeOf(code)][square];
     }
-    int pieceSquareValue(int colour, int code, int square) const;
+    int pieceSquareValue(int colour, int code, int square) const {
+        return squareValues[colour][arraycode::typeOf(code)][square];
+    }
     // The castling right that belongs to a corner square, 0 for any other square.
     static int cornerRight(int square) {
         return square == A1   ? WHITE_LONG
@@ -143,7 +145,10 @@ class ArrayBoard : public Board {
     void lowerPieceCounts(int code, int square);
     void raisePieceCounts(int code, int square);
 
+    // Source of the piece-square values; they are copied into a compact table at construction
+    // (the evaluator's tables never change), kings counting 0.
     const Evaluator* evaluator;
+    std::array<std::array<std::array<int, SQUARES>, 8>, 2> squareValues{};
     std::array<std::uint8_t, SQUARES> squares{};
     std::array<std::array<int, Layout::COLUMNS>, 2> pawnsPerFile{};
     std::array<std::int8_t, SQUARES> squareBalance{};

@@ -20,12 +20,10 @@ template <class Layout>
 ArrayBoard<Layout>::ArrayBoard(const Evaluator& positionValues, const ConfigFile& config)
     : Board(config), evaluator(&positionValues) {
     drawKeys(Layout::SQUARES, Layout::EN_PASSANT_KEYS);
-}
-
-template <class Layout>
-int ArrayBoard<Layout>::pieceSquareValue(int colour, int code, int square) const {
-    const int type = arraycode::typeOf(code);
-    return type == KING ? 0 : evaluator->positionValue(colour, type, square);
+    for (int colour = 0; colour < 2; ++colour)
+        for (int type = PAWN; type < KING; ++type)
+            for (int square = 0; square < Layout::SQUARES; ++square)
+                squareValues[colour][type][square] = evaluator->positionValue(colour, type, square);
 }
 
 template <class Layout>
