@@ -29,10 +29,15 @@ ArrayBoard<Layout>::ArrayBoard(const Evaluator& positionValues, const ConfigFile
 template <class Layout>
 void ArrayBoard<Layout>::setEnPassantFile(int file) {
     if (file > 7) throw PositionError("en-passant file outside the board");
+    // Moves made from a position with a made-up en-passant file could not be taken back exactly.
+    if (file >= 0 && !followsDoubleStep(file))
+        throw PositionError(std::string("no pawn has just passed the en-passant square on file ") +
+                            static_cast<char>('a' + file));
     const int stored = file < 0 ? -1 : file + Layout::FILE_A_COLUMN;
     hashKey ^= enPassantKeys[enPassantFile + 1] ^ enPassantKeys[stored + 1];
     enPassantFile = stored;
-    finishSetupKeepingHistory();
+    resetRepetitions(true);
+    startFen = toFen();
 }
 
 template <class Layout>

@@ -91,7 +91,12 @@ TEST(ExtendedBoard, EnPassantColumn) {
 
     board.setEnPassantFile(-1);
     EXPECT_EQ(board.enPassantColumn(), -1);
+    EXPECT_EQ(board.toFen(), "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3");
+    board.setEnPassantFile(3);
+    EXPECT_EQ(board.enPassantColumn(), 7);
     EXPECT_THROW(board.setEnPassantFile(8), PositionError);
+    EXPECT_THROW(board.setEnPassantFile(4), PositionError);
+    EXPECT_EQ(board.enPassantColumn(), 7);
     EXPECT_EQ(board.checkInvariants(), "");
 }
 
