@@ -208,6 +208,80 @@ TEST(ArrayAgreement, RandomGamesAgreeWithShippedConfiguration) {
     randomGames(boards, false, 25, 7u);
 }
 
+// A random legal-looking position: both kings apart, up to twelve other pieces (pawns never on
+// the first or last rank), castling rights where king and rook stand at home, and the side not to
+// move not in check.
+std::string randomPosition(std::mt19937& random, Board& probe) {
+    const char pieces[] = "PPPPNNBBRRQpppppnnbbrrq";
+    while (true) {
+        char grid[8][8];
+        for (auto& rank : grid)
+            for (char& square : rank) square = '.';
+        const int whiteKing = static_cast<int>(random() % 64);
+        const int blackKing = static_cast<int>(random() % 64);
+        if (std::abs(whiteKing % 8 - blackKing % 8) <= 1 &&
+            std::abs(whiteKing / 8 - blackKing / 8) <= 1)
+            continue;
+        grid[whiteKing / 8][whiteKing % 8] = 'K';
+        grid[blackKing / 8][blackKing % 8] = 'k';
+        const int count = static_cast<int>(random() % 13);
+        for (int i = 0; i < count; ++i) {
+            const int square = static_cast<int>(random() % 64);
+            const char piece = pieces[random() % (sizeof(pieces) - 1)];
+            if (grid[square / 8][square % 8] != '.') continue;
+            if ((piece == 'P' || piece == 'p') && (square < 8 || square >= 56)) continue;
+            grid[square / 8][square % 8] = piece;
+        }
+        std::string placement;
+        for (int rank = 7; rank >= 0; --rank) {
+            int empty = 0;
+            for (int file = 0; file < 8; ++file) {
+                if (grid[rank][file] == '.') {
+                    ++empty;
+                    continue;
+                }
+                if (empty > 0) placement += static_cast<char>('0' + empty);
+                empty = 0;
+                placement += grid[rank][file];
+            }
+            if (empty > 0) placement += static_cast<char>('0' + empty);
+            if (rank > 0) placement += '/';
+        }
+        std::string rights;
+        if (grid[0][4] == 'K' && grid[0][7] == 'R' && random() % 2) rights += 'K';
+        if (grid[0][4] == 'K' && grid[0][0] == 'R' && random() % 2) rights += 'Q';
+        if (grid[7][4] == 'k' && grid[7][7] == 'r' && random() % 2) rights += 'k';
+        if (grid[7][4] == 'k' && grid[7][0] == 'r' && random() % 2) rights += 'q';
+        if (rights.empty()) rights = "-";
+        const bool whiteToMove = random() % 2 == 0;
+        // The side that has just moved must not be in check.
+        probe.setBoardFromFen(placement + (whiteToMove ? " b " : " w ") + rights + " - 0 1");
+        if (probe.isInCheck()) continue;
+        return placement + (whiteToMove ? " w " : " b ") + rights + " - 0 1";
+    }
+}
+
+TEST(ArrayAgreement, RandomPositionsAgreeWithBitBoard) {
+    Lockstep boards(
+        configWith("Evaluator.BitBoard.UseAdvanceStrategyAnalyse = false\n"
+                   "Evaluator.MaxRandomValue = 0"));
+    std::mt19937 random(1234u);
+    for (int i = 0; i < 400; ++i) {
+        const std::string fen = randomPosition(random, *boards.bit.board);
+        boards.setFen(fen);
+        int plies = 0;
+        for (; plies < 6; ++plies) {
+            const MoveList moves = boards.compare(true);
+            if (::testing::Test::HasFailure()) return;
+            if (moves.empty()) break;
+            boards.make(moves[static_cast<int>(random() % moves.size())].toString());
+        }
+        for (; plies > 0; --plies) boards.unmake();
+        EXPECT_EQ(boards.classic.board->toFen(), fen);
+        EXPECT_EQ(boards.extended.board->toFen(), fen);
+    }
+}
+
 // Three-fold repetition by shuffling knights, and the fifty-move rule, flagged alike right after
 // the move that reaches them (taking back, as the legality filter does, clears the flag).
 TEST(ArrayAgreement, DrawFlagsAgree) {
