@@ -4,6 +4,7 @@
 // instantiate them for their layouts.
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "chess/boards/classic/ArrayBoard.h"
@@ -773,7 +774,14 @@ void ArrayMoveGenerator<Layout>::addMove(int from, int to, int captured, int pro
             score = board.captureOrder[arraycode::typeOf(sq[from])][arraycode::typeOf(captured)];
         if (promotion != 0) score += board.promotionOrder[arraycode::typeOf(promotion)];
     }
-    Move move(Layout::MOVE_LAYOUT);
+    // The move is written straight into its slot of the list: assembling it elsewhere and
+    // copying it would read back the narrow field stores just made.
+    MoveList& moves = *list;
+    const int index = moves.size();
+    if (index == MoveList::CAPACITY) [[unlikely]]
+        throw std::length_error("MoveList: more moves than a position can have");
+    Move& move = moves.data()[index];
+    move.layout = Layout::MOVE_LAYOUT;
     // Scores are kept in signed 8 bits: the sum is reduced modulo 256 into -128..127.
     move.set(from, to, captured, promotion, board.enPassantFile, board.castlingRights,
              board.halfMoveClock, board.reversibleCount, board.hashKey,
@@ -786,7 +794,7 @@ void ArrayMoveGenerator<Layout>::addMove(int from, int to, int captured, int pro
         board.unmakeMove();
         if (attacked) return;
     }
-    list->add(move);
+    moves.setSize(index + 1);
 }
 
 template <class Layout>
