@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "chess/boards/classic/ArrayBoard.h"
 #include "engine/eval/Evaluator.h"
@@ -30,6 +31,8 @@ class ArrayBoardEvaluator : public Evaluator {
 
 template <class Layout, bool dynamicLazyPawn>
 int ArrayBoardEvaluator<Layout, dynamicLazyPawn>::evaluate(int alpha, int beta) {
+    if (board == nullptr) [[unlikely]]
+        throw std::logic_error("array board evaluator: no board bound");
     const ArrayBoard<Layout>& b = *board;
     const int whiteMaterial = b.getMaterial(WHITE);
     const int blackMaterial = b.getMaterial(BLACK);

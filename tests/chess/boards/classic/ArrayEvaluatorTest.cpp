@@ -151,6 +151,22 @@ TYPED_TEST(ArrayEvaluator, LazyEstimate) {
     EXPECT_EQ(set.evaluator->evaluate(-10, 10), -full);
 }
 
+// An evaluator that has not been bound to a board, or is offered a board of another structure,
+// refuses instead of reading nothing.
+TEST(ArrayEvaluatorBinding, RefusesWithoutItsBoard) {
+    const ConfigFile config = configWith("");
+    ClassicBoardEvaluator classic(config);
+    ExtendedBoardEvaluator extended(config);
+    EXPECT_THROW(classic.evaluateFull(), std::logic_error);
+    EXPECT_THROW(extended.evaluateFull(), std::logic_error);
+    ExtendedBoardSet other = makeExtendedBoardSet(config, false);
+    EXPECT_THROW(classic.setBoard(*other.board), PositionError);
+    ClassicBoardSet own = makeClassicBoardSet(config, false);
+    EXPECT_THROW(extended.setBoard(*own.board), PositionError);
+    classic.setBoard(*own.board);
+    EXPECT_EQ(classic.evaluateFull(), own.evaluator->evaluateFull());
+}
+
 // The random term stays within MaxRandomValue - 1 of the plain value.
 TYPED_TEST(ArrayEvaluator, RandomTermIsBounded) {
     auto set = TypeParam::make(configWith("Evaluator.MaxRandomValue = 1"));
