@@ -82,6 +82,7 @@ void BM_SearchToDepth(benchmark::State& state) {
     search.setLevelMode(2);
     search.setDepthLimit(depth);
     std::int64_t nodes = 0;
+    std::int64_t secondThreadNodes = 0;
     for (auto _ : state) {
         for (const char* fen : POSITIONS) {
             state.PauseTiming();
@@ -90,6 +91,7 @@ void BM_SearchToDepth(benchmark::State& state) {
             state.ResumeTiming();
             benchmark::DoNotOptimize(search.think());
             nodes += search.alphaBetaNodes() + search.quiescenceNodes();
+            if (threads > 1) secondThreadNodes += search.threadNodes(1);
         }
     }
     state.counters["nodes"] =
@@ -97,6 +99,10 @@ void BM_SearchToDepth(benchmark::State& state) {
     state.counters["nps"] =
         benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["threads"] = threads;
+    // How evenly the split search shares the work (0.5 is even).
+    if (threads > 1)
+        state.counters["share2"] =
+            static_cast<double>(secondThreadNodes) / static_cast<double>(nodes);
 }
 
 BENCHMARK(BM_SearchToDepth)

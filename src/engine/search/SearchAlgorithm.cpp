@@ -216,6 +216,12 @@ std::int64_t SearchAlgorithm::alphaBetaNodes() const {
     return sum;
 }
 
+std::int64_t SearchAlgorithm::threadNodes(int t) const {
+    const ThreadState& state = *threads_[static_cast<std::size_t>(t)];
+    return state.abNodes.load(std::memory_order_relaxed) +
+           state.qNodes.load(std::memory_order_relaxed);
+}
+
 std::int64_t SearchAlgorithm::quiescenceNodes() const {
     std::int64_t sum = 0;
     for (const auto& state : threads_) sum += state->qNodes.load(std::memory_order_relaxed);

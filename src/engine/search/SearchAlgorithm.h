@@ -138,6 +138,8 @@ class SearchAlgorithm final {
     int getLastDepth() const { return lastDepth_; }
     int getLastValue() const { return lastValue_; }
     std::int64_t alphaBetaNodes() const;
+    // Alpha-beta plus quiescence nodes of one thread.
+    std::int64_t threadNodes(int t) const;
     std::int64_t quiescenceNodes() const;
     int getRootBestHistory(int from, int to) const {
         return rootBestHistory_[static_cast<std::size_t>(from * HISTORY_SQUARES + to)];
