@@ -325,6 +325,8 @@ std::optional<Move> SearchAlgorithm::think() {
 
     int value = searchRoot(1);
     updateRootHistory(value);
+    lastDepth_ = 1;
+    lastValue_ = value;
     if (value <= -MATE) return std::nullopt;
     saveRootLists();
     timeChecksEnabled_.store(true, std::memory_order_relaxed);
