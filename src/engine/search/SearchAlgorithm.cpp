@@ -54,6 +54,12 @@ class ThinkingFlag final {
     std::atomic<bool>& flag_;
 };
 
+inline void cpuRelax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 std::string lowerCase(const std::string& text) {
     std::string lower = text;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -937,6 +943,7 @@ void SearchThread::wake() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         hasWork_ = true;
+        pending_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
 }
@@ -946,11 +953,20 @@ void SearchThread::wake() {
 void SearchThread::run() {
     running_.store(true, std::memory_order_release);
     while (true) {
+        // During a search the next move usually follows within microseconds, when the master has
+        // finished the split node below; waiting a moment saves the slow wake-up of a sleeper.
+        for (int spin = 0; spin < 4096 && !pending_.load(std::memory_order_acquire); ++spin) {
+            if ((spin & 255) == 255)
+                std::this_thread::yield();
+            else
+                cpuRelax();
+        }
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return hasWork_ || shutdown_; });
             if (shutdown_) return;
             hasWork_ = false;
+            pending_.store(false, std::memory_order_relaxed);
         }
         SearchAlgorithm::SplitJob job;
         {
