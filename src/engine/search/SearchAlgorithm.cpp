@@ -757,14 +757,15 @@ int SearchAlgorithm::splitSearch(int ply, int depth, int alpha, int beta, bool i
     bump(state0.abNodes);
     reachPly(state0.maxPly, ply);
     Board& board0 = *boards_[0];
-    ProbeResult probe;
-    if (ply >= 2) {
-        probe =
-            table_->probe(static_cast<std::int64_t>(board0.getHashKey()), depth, ply, alpha, beta);
-        if (probe.cutoff) return probe.value;
-        alpha = probe.alpha;
-        beta = probe.beta;
-    }
+    // Near the root the table gives no bound (the probe itself refuses one below ply 2) but its
+    // move, the best of the previous iteration, is what makes the first move a good one; without
+    // it the master's first move is merely the best-scored capture and every worker then searches
+    // against a poor alpha.
+    const ProbeResult probe =
+        table_->probe(static_cast<std::int64_t>(board0.getHashKey()), depth, ply, alpha, beta);
+    if (probe.cutoff) return probe.value;
+    alpha = probe.alpha;
+    beta = probe.beta;
     if (inCheck) depth += 1;
 
     MoveList moves;
