@@ -30,15 +30,6 @@ void logLine(const std::string& text) {
     Main::log(text, true, false);
 }
 
-// The null move passes the turn without moving: the reply must not capture en passant and the
-// draw counters start afresh, and all three are put back afterwards. The public setters would
-// also reset the repetition bookkeeping, so the fields are reached directly.
-struct NullMoveFields : Board {
-    static int& enPassant(Board& board) { return board.*(&NullMoveFields::enPassantFile); }
-    static int& halfMoves(Board& board) { return board.*(&NullMoveFields::halfMoveClock); }
-    static int& reversible(Board& board) { return board.*(&NullMoveFields::reversibleCount); }
-};
-
 // Clears the thinking flag however a search ends, a failure included, so that the front ends do
 // not take the engine for busy afterwards.
 class ThinkingFlag final {
@@ -583,22 +574,10 @@ int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, b
     beta = probe.beta;
 
     if (nullMove_ && !noNullMove && !inCheck && ply > 0 && depth > 1) {
-        board.switchSide();
-        int& enPassant = NullMoveFields::enPassant(board);
-        int& halfMoves = NullMoveFields::halfMoves(board);
-        int& reversible = NullMoveFields::reversible(board);
-        const int savedEnPassant = enPassant;
-        const int savedHalfMoves = halfMoves;
-        const int savedReversible = reversible;
-        enPassant = -1;
-        halfMoves = 0;
-        reversible = 0;
+        const Board::NullMoveState saved = board.makeNullMove();
         const int v = -alphaBeta(t, ply + 1, std::max(0, depth - 1 - nullMoveReduce_), -beta,
                                  -beta + 1, false, inScout, true, reduced);
-        enPassant = savedEnPassant;
-        halfMoves = savedHalfMoves;
-        reversible = savedReversible;
-        board.switchSide();
+        board.unmakeNullMove(saved);
         if (v >= beta) {
             if (!nullMoveVerified_) return v;
             depth -= 1;  // verify: search the node normally, one ply shallower
