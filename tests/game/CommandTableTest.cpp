@@ -315,3 +315,25 @@ TEST(CommandTable, TableInfoAndDebugPath) {
 
 }  // namespace
 }  // namespace talvora
+
+namespace talvora {
+namespace {
+
+// XBoard hosts send SIGINT; the console modes carry on as if nothing happened.
+TEST(CommandTable, InterruptSignalIsIgnoredInTheConsoleModes) {
+    for (const char* mode : {"xboard", "textmode"}) {
+        SCOPED_TRACE(mode);
+        Console console;
+        const std::string script =
+            "(sleep 2; echo 'ping 1'; sleep 1; echo quit) | \"$0\" \"$1\" & pid=$!; "
+            "sleep 1; kill -INT $pid; wait $pid; echo \"status=$?\"";
+        auto result = test::runProcess("/bin/sh", {"-c", script, test::binaryPath(), mode}, "",
+                                       console.dir.path(), 60);
+        auto out = lines(result.out);
+        EXPECT_TRUE(hasLine(out, "pong 1")) << result.out;
+        EXPECT_TRUE(hasLine(out, "status=0")) << result.out;
+    }
+}
+
+}  // namespace
+}  // namespace talvora

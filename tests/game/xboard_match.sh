@@ -61,7 +61,9 @@ xboard_pid=$!
 
 # Wait until every game carries its result in the file (xboard does not always exit by itself).
 # Each game can take at most twice the time control plus start-up.
-results() { grep -cE '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$pgn" 2>/dev/null || true; }
+results() {
+    if [ -f "$pgn" ]; then grep -cE '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$pgn" || true; else echo 0; fi
+}
 deadline=$((SECONDS + ${MATCH_TIMEOUT:-330}))
 while [ "$(results)" -lt "$games" ] && [ $SECONDS -lt $deadline ]; do
     kill -0 "$xboard_pid" 2>/dev/null || break
@@ -76,12 +78,23 @@ if [ "$finished" -lt "$games" ]; then
     echo "xboard_match: FAILED, not every game ended with a result"
     status=1
 fi
+touch "$pgn" "$debug"
 if grep -inE 'illegal|forfeit|on time|time ?out|disconnect|abandon|crash|\{.*error' "$pgn"; then
     echo "xboard_match: FAILED, the saved games show an irregular end"
     status=1
 fi
-# Our engine's own replies ("<first") and the host's verdicts on how each game ended.
-if grep -E '^[0-9]+ <first' "$debug" | grep -iE 'illegal|error|unknown command'; then
+# Our engine's own replies ("<first"): an error or illegal-move reply, or "Unknown command" given to
+# a move of the host (commands outside the engine's subset, such as "white", are refused by design).
+if awk '
+    / >first : / { last = $0; sub(/^[0-9]+ >first : /, "", last) }
+    / <first : / {
+        reply = $0; sub(/^[0-9]+ <first : /, "", reply)
+        if (reply ~ /^(Illegal move|Error)/) { print; bad = 1 }
+        if (reply == "Unknown command" && last ~ /^[a-h][1-8][a-h][1-8][qrbn]?$/) {
+            print "refused move: " last; bad = 1
+        }
+    }
+    END { exit bad ? 0 : 1 }' "$debug"; then
     echo "xboard_match: FAILED, the engine answered with a protocol error"
     status=1
 fi
