@@ -111,7 +111,11 @@ Board::Board(const ConfigFile& config) {
     Main::showMessage("", false);
 
     history.reserve(HISTORY_RESERVE);
-    const std::size_t entries = SearchAlgorithm::tableEntriesFor(config);
+    // The table only filters positions for the exact repetition test, so its size changes no
+    // result; it is capped so that it stays in the first-level cache while moves are made
+    // (a table as large as the transposition table costs a cache miss on every move).
+    const std::size_t entries =
+        std::min(SearchAlgorithm::tableEntriesFor(config), MAX_REPETITION_ENTRIES);
     repetitionCounts.assign(entries, 0);
     repetitionMask = entries - 1;
     Main::showMessage("", false);

@@ -30,6 +30,7 @@ class Board {
     static constexpr int MAX_SQUARES = 192;         // largest square numbering (extended board)
     static constexpr int MAX_EN_PASSANT_KEYS = 17;  // extended board: board column + 1
     static constexpr std::size_t HISTORY_RESERVE = 4096;
+    static constexpr std::size_t MAX_REPETITION_ENTRIES = 16384;
 
     virtual ~Board() = default;
     Board(const Board&) = delete;

@@ -27,6 +27,10 @@ class MoveList final {
     Move* end() { return moves_.data() + count_; }
     const Move* begin() const { return moves_.data(); }
     const Move* end() const { return moves_.data() + count_; }
+    // Direct access for generators that write moves in place and then set the count.
+    Move* data() { return moves_.data(); }
+    void setSize(int count) { count_ = count; }
+
     void removeAt(int index) {
         for (int i = index + 1; i < count_; ++i) moves_[i - 1] = moves_[i];
         --count_;

@@ -28,7 +28,7 @@ class BitBoardEvaluator final : public Evaluator {
   private:
     using Bits = std::uint64_t;
 
-    int freePawnAward(int file, int colour, int count) const;
+    int freePawnAward(int file, int colour, int pawnsOnFile) const;
     int advanceTerms();
 
     BitBoard* board = nullptr;

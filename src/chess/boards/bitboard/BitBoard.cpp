@@ -45,6 +45,8 @@ BitBoard::BitBoard(BitBoardEvaluator& boardEvaluator, const ConfigFile& config, 
         for (int square = 0; square < 64; ++square) {
             if (type == 7 || (code != 0 && type == 0)) continue;  // codes 7, 8, 15 are sets only
             codeKeys[code][square] = pieceKeys[colour][type][square];
+            keyChange[code][square] =
+                code == 0 ? 0 : codeKeys[code][square] ^ pieceKeys[0][0][square];
             squareValues[code][square] =
                 (type == NO_PIECE || type == KING)
                     ? 0
@@ -64,152 +66,183 @@ void BitBoard::makeMove(const Move& move) {
     const int c = sideToMove;
     const int o = opponent;
     const int p = squares[from];
-    std::uint64_t key = hashKey;
+    const int type = p & 7;
+    const int captured = move.captured;
+    std::uint64_t key = hashKey ^ sideKeys[0] ^ sideKeys[1];
     if (enPassantFile >= 0) {
         key ^= enPassantKeys[enPassantFile + 1] ^ enPassantKeys[0];
         enPassantFile = -1;
     }
-    positional[c] -= squareValues[p][from];
-    key ^= codeKeys[p][from] ^ codeKeys[squares[to]][to];
-    const int captured = move.captured;
-
-    if (move.promotion != 0) {
-        const int q = move.promotion;
+    if (move.promotion != 0) [[unlikely]] {
+        makePromotion(move, key);
+    } else if (type == PAWN && captured != 0 && squares[to] == 0) [[unlikely]] {
+        makeEnPassant(move, key);
+    } else if (type == KING && (to - from == 2 || from - to == 2)) [[unlikely]] {
+        makeCastling(move, key);
+    } else {
+        // Ordinary move or capture.
+        if (type == KING) {
+            kingSquare[c] = to;
+            const int own = c == WHITE ? (WHITE_SHORT | WHITE_LONG) : (BLACK_SHORT | BLACK_LONG);
+            if (castlingRights & own) removeRights(own, key);
+        }
+        // A rook leaving its corner, or taken there, takes its castling right with it.
+        const int lost =
+            (type == ROOK ? CORNER_RIGHTS[from] : 0) | capturedRookRights(captured, to);
+        if (lost & castlingRights) [[unlikely]] {
+            removeRights(lost, key);
+            reversibleCount = 0;
+        }
+        positional[c] += squareValues[p][to] - squareValues[p][from];
+        const Bits fromBit = bit(from);
+        const Bits toBit = bit(to);
+        const Bits both = fromBit | toBit;
+        pieceSets[p] ^= both;
+        pieceSets[(p & 8) | 7] ^= both;
+        squares[from] = 0;
+        squares[to] = p;
+        key ^= keyChange[p][from] ^ keyChange[p][to];
         if (captured != 0) {
+            pieceSets[captured] ^= toBit;
+            pieceSets[(captured & 8) | 7] ^= toBit;
+            pieceSets[0] ^= fromBit;
+            key ^= keyChange[captured][to];
             material[o] -= MATERIAL_VALUE[captured & 7];
             positional[o] -= squareValues[captured][to];
-            // A rook taken on its corner takes its castling right with it.
-            const int lost = capturedRookRights(captured, to);
-            if (lost & castlingRights) removeRights(lost, key);
-            replacePiece(to, q);
-        } else {
-            placePiece(to, q);
-        }
-        removePiece(from);
-        material[c] += MATERIAL_VALUE[q & 7] - 1;
-        positional[c] += squareValues[q][to];
-        key ^= codeKeys[0][from] ^ codeKeys[q][to];
-        pawnCount[c] -= 1;
-        pawnsPerFile[c][from & 7] -= 1;
-        halfMoveClock = 0;
-        reversibleCount = 0;
-        hashKey = key;
-        checkInsufficientMaterial();
-        switchSide();
-        ++repetitionCounts[bucketOf(hashKey)];
-        return;
-    }
-
-    const int type = p & 7;
-    if (type == PAWN) {
-        halfMoveClock = -1;
-        reversibleCount = -1;
-        const int distance = to - from;
-        if (distance == 16 || distance == -16) {
-            const int enemyPawn = PAWN + 8 * o;
-            const int file = to & 7;
-            if ((file != 0 && squares[to - 1] == enemyPawn) ||
-                (file != 7 && squares[to + 1] == enemyPawn)) {
-                enPassantFile = file;
-                key ^= enPassantKeys[0] ^ enPassantKeys[file + 1];
+            if ((captured & 7) == PAWN) {
+                pawnCount[o] -= 1;
+                pawnsPerFile[o][to & 7] -= 1;
             }
-        } else if (((from ^ to) & 7) != 0 && squares[to] == 0) {
-            // En passant: the passed pawn stands on the destination file, origin rank.
-            const int capturedSquare = (from & ~7) | (to & 7);
-            const int capturedCode = squares[capturedSquare];
-            material[o] -= 1;
-            positional[o] -= squareValues[capturedCode][capturedSquare];
-            positional[c] += squareValues[p][to];
-            key ^= codeKeys[capturedCode][capturedSquare];
-            pawnCount[o] -= 1;
-            pawnsPerFile[o][to & 7] -= 1;
-            pawnsPerFile[c][to & 7] += 1;
-            pawnsPerFile[c][from & 7] -= 1;
-            removePiece(capturedSquare);
-            placePiece(to, p);
-            removePiece(from);
-            key ^= codeKeys[0][from] ^ codeKeys[p][to] ^ codeKeys[0][capturedSquare];
+            if (type == PAWN) {
+                pawnsPerFile[c][from & 7] -= 1;
+                pawnsPerFile[c][to & 7] += 1;
+            }
             halfMoveClock = 0;
             reversibleCount = 0;
-            hashKey = key;
             checkInsufficientMaterial();
-            switchSide();
-            ++repetitionCounts[bucketOf(hashKey)];
-            return;
-        }
-    } else if (type == KING) {
-        kingSquare[c] = to;
-        const int own = c == WHITE ? (WHITE_SHORT | WHITE_LONG) : (BLACK_SHORT | BLACK_LONG);
-        if (castlingRights & own) removeRights(own, key);
-        const int distance = to - from;
-        if (distance == 2 || distance == -2) {
-            if (c == WHITE)
-                whiteCastled = true;
-            else
-                blackCastled = true;
-            const int rookFrom = distance > 0 ? from + 3 : from - 4;
-            const int rookTo = distance > 0 ? from + 1 : from - 1;
-            const int rook = ROOK + 8 * c;
-            positional[c] +=
-                squareValues[p][to] - squareValues[rook][rookFrom] + squareValues[rook][rookTo];
-            key ^= codeKeys[rook][rookFrom] ^ codeKeys[0][rookTo];
-            removePiece(rookFrom);
-            placePiece(to, p);
-            placePiece(rookTo, rook);
-            removePiece(from);
-            key ^= codeKeys[0][rookFrom] ^ codeKeys[p][to] ^ codeKeys[rook][rookTo] ^
-                   codeKeys[0][from];
-            halfMoveClock += 1;
-            if (halfMoveClock >= 100) {
-                drawReason = 2;
-                drawDetected = true;
+        } else {
+            pieceSets[0] ^= both;
+            if (type == PAWN) {
+                halfMoveClock = 0;
+                reversibleCount = 0;
+                if (to - from == 16 || from - to == 16) {
+                    // The file is offered only when an enemy pawn stands beside the destination.
+                    const int enemyPawn = PAWN + 8 * o;
+                    const int file = to & 7;
+                    if ((file != 0 && squares[to - 1] == enemyPawn) ||
+                        (file != 7 && squares[to + 1] == enemyPawn)) {
+                        enPassantFile = file;
+                        key ^= enPassantKeys[0] ^ enPassantKeys[file + 1];
+                    }
+                }
+            } else {
+                halfMoveClock += 1;
+                if (halfMoveClock < 100) {
+                    reversibleCount += 1;
+                } else {
+                    drawReason = 2;
+                    drawDetected = true;
+                }
             }
-            reversibleCount = 0;
-            hashKey = key;
-            switchSide();
-            ++repetitionCounts[bucketOf(hashKey)];
-            return;
         }
+        hashKey = key;
+        sideToMove = o;
+        opponent = c;
+        const int count = ++repetitionCounts[bucketOf(key)];
+        if (captured == 0 && reversibleCount >= 8 && count >= 3 && !drawDetected) [[unlikely]]
+            detectRepetition();
+        return;
     }
+    hashKey = key;
+    sideToMove = o;
+    opponent = c;
+    ++repetitionCounts[bucketOf(key)];
+}
 
-    // Common step.
-    const int lost = ((type == ROOK) ? CORNER_RIGHTS[from] : 0) | capturedRookRights(captured, to);
-    if (lost & castlingRights) {
-        removeRights(lost, key);
-        reversibleCount = 0;
-    }
-    positional[c] += squareValues[p][to];
+void BitBoard::makePromotion(const Move& move, std::uint64_t& key) {
+    const int from = move.from;
+    const int to = move.to;
+    const int c = sideToMove;
+    const int o = opponent;
+    const int p = squares[from];
+    const int q = move.promotion;
+    const int captured = move.captured;
+    positional[c] -= squareValues[p][from];
+    key ^= keyChange[p][from] ^ keyChange[q][to];
     if (captured != 0) {
+        key ^= keyChange[captured][to];
         material[o] -= MATERIAL_VALUE[captured & 7];
         positional[o] -= squareValues[captured][to];
-        if ((captured & 7) == PAWN) {
-            pawnCount[o] -= 1;
-            pawnsPerFile[o][to & 7] -= 1;
-        }
-        if (type == PAWN) {
-            pawnsPerFile[c][from & 7] -= 1;
-            pawnsPerFile[c][to & 7] += 1;
-        }
-        halfMoveClock = 0;
-        reversibleCount = 0;
-        replacePiece(to, p);
-        checkInsufficientMaterial();
+        const int lost = capturedRookRights(captured, to);
+        if (lost & castlingRights) removeRights(lost, key);
+        replacePiece(to, q);
     } else {
-        placePiece(to, p);
-        halfMoveClock += 1;
-        if (halfMoveClock < 100) {
-            reversibleCount += 1;
-        } else {
-            drawReason = 2;
-            drawDetected = true;
-        }
+        placePiece(to, q);
     }
     removePiece(from);
-    key ^= codeKeys[0][from] ^ codeKeys[p][to];
-    hashKey = key;
-    switchSide();
-    const int count = ++repetitionCounts[bucketOf(hashKey)];
-    if (captured == 0 && !drawDetected && reversibleCount >= 8 && count >= 3) detectRepetition();
+    material[c] += MATERIAL_VALUE[q & 7] - 1;
+    positional[c] += squareValues[q][to];
+    pawnCount[c] -= 1;
+    pawnsPerFile[c][from & 7] -= 1;
+    halfMoveClock = 0;
+    reversibleCount = 0;
+    checkInsufficientMaterial();
+}
+
+void BitBoard::makeEnPassant(const Move& move, std::uint64_t& key) {
+    const int from = move.from;
+    const int to = move.to;
+    const int c = sideToMove;
+    const int o = opponent;
+    const int p = squares[from];
+    // The passed pawn stands on the destination file, origin rank.
+    const int capturedSquare = (from & ~7) | (to & 7);
+    const int capturedCode = squares[capturedSquare];
+    material[o] -= 1;
+    positional[o] -= squareValues[capturedCode][capturedSquare];
+    positional[c] += squareValues[p][to] - squareValues[p][from];
+    key ^= keyChange[capturedCode][capturedSquare] ^ keyChange[p][from] ^ keyChange[p][to];
+    pawnCount[o] -= 1;
+    pawnsPerFile[o][to & 7] -= 1;
+    pawnsPerFile[c][to & 7] += 1;
+    pawnsPerFile[c][from & 7] -= 1;
+    removePiece(capturedSquare);
+    placePiece(to, p);
+    removePiece(from);
+    halfMoveClock = 0;
+    reversibleCount = 0;
+    checkInsufficientMaterial();
+}
+
+void BitBoard::makeCastling(const Move& move, std::uint64_t& key) {
+    const int from = move.from;
+    const int to = move.to;
+    const int c = sideToMove;
+    const int p = squares[from];
+    kingSquare[c] = to;
+    const int own = c == WHITE ? (WHITE_SHORT | WHITE_LONG) : (BLACK_SHORT | BLACK_LONG);
+    if (castlingRights & own) removeRights(own, key);
+    if (c == WHITE)
+        whiteCastled = true;
+    else
+        blackCastled = true;
+    const int rookFrom = to > from ? from + 3 : from - 4;
+    const int rookTo = to > from ? from + 1 : from - 1;
+    const int rook = ROOK + 8 * c;
+    positional[c] += squareValues[p][to] - squareValues[p][from] - squareValues[rook][rookFrom] +
+                     squareValues[rook][rookTo];
+    key ^=
+        keyChange[rook][rookFrom] ^ keyChange[p][to] ^ keyChange[rook][rookTo] ^ keyChange[p][from];
+    removePiece(rookFrom);
+    placePiece(to, p);
+    placePiece(rookTo, rook);
+    removePiece(from);
+    halfMoveClock += 1;
+    if (halfMoveClock >= 100) {
+        drawReason = 2;
+        drawDetected = true;
+    }
+    reversibleCount = 0;
 }
 
 void BitBoard::detectRepetition() {
@@ -238,10 +271,10 @@ void BitBoard::detectRepetition() {
 void BitBoard::unmakeMove() {
     if (history.empty()) [[unlikely]]
         noMoveToTakeBack();
-    const Move move = history.back();
-    history.pop_back();
+    const Move& move = history.back();
     --repetitionCounts[bucketOf(hashKey)];
-    switchSide();
+    opponent = sideToMove;
+    sideToMove = 1 - opponent;
     hashKey = move.hashBefore;
     enPassantFile = move.enPassantFileBefore;
     castlingRights = move.castlingBefore;
@@ -253,11 +286,13 @@ void BitBoard::unmakeMove() {
     const int c = sideToMove;
     const int o = opponent;
     const int captured = move.captured;
-    const int pawn = PAWN + 8 * c;
+    const int p = squares[to];
+    const int type = p & 7;
 
-    if (move.promotion != 0) {
+    if (move.promotion != 0) [[unlikely]] {
+        const int pawn = PAWN + 8 * c;
         const int q = move.promotion;
-        positional[c] += squareValues[pawn][from];
+        positional[c] += squareValues[pawn][from] - squareValues[q][to];
         if (captured != 0) {
             replacePiece(to, captured);
             material[o] += MATERIAL_VALUE[captured & 7];
@@ -267,65 +302,64 @@ void BitBoard::unmakeMove() {
         }
         placePiece(from, pawn);
         material[c] -= MATERIAL_VALUE[q & 7] - 1;
-        positional[c] -= squareValues[q][to];
         pawnCount[c] += 1;
         pawnsPerFile[c][from & 7] += 1;
-        return;
-    }
-
-    const int p = squares[to];
-    positional[c] += squareValues[p][from];
-    const int type = p & 7;
-    if (type == KING) {
+    } else if (type == KING && (to - from == 2 || from - to == 2)) [[unlikely]] {
         kingSquare[c] = from;
-        const int distance = to - from;
-        if (distance == 2 || distance == -2) {
-            if (c == WHITE)
-                whiteCastled = false;
-            else
-                blackCastled = false;
-            const int rookFrom = distance > 0 ? from + 3 : from - 4;
-            const int rookTo = distance > 0 ? from + 1 : from - 1;
-            const int rook = ROOK + 8 * c;
-            positional[c] += squareValues[rook][rookFrom] - squareValues[rook][rookTo];
-            placePiece(rookFrom, rook);
-            removePiece(to);
-            removePiece(rookTo);
-            placePiece(from, p);
-            return;
-        }
-    } else if (type == PAWN && isEnPassant(move, p)) {
+        if (c == WHITE)
+            whiteCastled = false;
+        else
+            blackCastled = false;
+        const int rookFrom = to > from ? from + 3 : from - 4;
+        const int rookTo = to > from ? from + 1 : from - 1;
+        const int rook = ROOK + 8 * c;
+        positional[c] += squareValues[p][from] - squareValues[p][to] +
+                         squareValues[rook][rookFrom] - squareValues[rook][rookTo];
+        placePiece(rookFrom, rook);
+        removePiece(to);
+        removePiece(rookTo);
+        placePiece(from, p);
+    } else if (type == PAWN && captured != 0 && isEnPassant(move, p)) [[unlikely]] {
         const int capturedSquare = (from & ~7) | (to & 7);
         placePiece(capturedSquare, captured);
         placePiece(from, p);
         removePiece(to);
         material[o] += 1;
         positional[o] += squareValues[captured][capturedSquare];
-        positional[c] -= squareValues[p][to];
+        positional[c] += squareValues[p][from] - squareValues[p][to];
         pawnCount[o] += 1;
         pawnsPerFile[o][to & 7] += 1;
         pawnsPerFile[c][to & 7] -= 1;
         pawnsPerFile[c][from & 7] += 1;
-        return;
-    }
-
-    placePiece(from, p);
-    positional[c] -= squareValues[p][to];
-    if (captured != 0) {
-        replacePiece(to, captured);
-        material[o] += MATERIAL_VALUE[captured & 7];
-        positional[o] += squareValues[captured][to];
-        if ((captured & 7) == PAWN) {
-            pawnCount[o] += 1;
-            pawnsPerFile[o][to & 7] += 1;
-        }
-        if (type == PAWN) {
-            pawnsPerFile[c][from & 7] += 1;
-            pawnsPerFile[c][to & 7] -= 1;
-        }
     } else {
-        removePiece(to);
+        if (type == KING) kingSquare[c] = from;
+        positional[c] += squareValues[p][from] - squareValues[p][to];
+        const Bits fromBit = bit(from);
+        const Bits toBit = bit(to);
+        const Bits both = fromBit | toBit;
+        pieceSets[p] ^= both;
+        pieceSets[(p & 8) | 7] ^= both;
+        squares[from] = p;
+        squares[to] = captured;
+        if (captured != 0) {
+            pieceSets[captured] ^= toBit;
+            pieceSets[(captured & 8) | 7] ^= toBit;
+            pieceSets[0] ^= fromBit;
+            material[o] += MATERIAL_VALUE[captured & 7];
+            positional[o] += squareValues[captured][to];
+            if ((captured & 7) == PAWN) {
+                pawnCount[o] += 1;
+                pawnsPerFile[o][to & 7] += 1;
+            }
+            if (type == PAWN) {
+                pawnsPerFile[c][from & 7] += 1;
+                pawnsPerFile[c][to & 7] -= 1;
+            }
+        } else {
+            pieceSets[0] ^= both;
+        }
     }
+    history.pop_back();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,19 +386,19 @@ bool BitBoard::isSquareAttacked(int square) const {
 
 bool BitBoard::leavesKingAttacked(const Move& move, bool fullTest) {
     // The mover is now `opponent`; its king is tested against the side to move.
-    const int mover = opponent;
-    const int king = kingSquare[mover];
-    if (fullTest || king == move.to || isEnPassant(move, squares[move.to]))
+    const int king = kingSquare[opponent];
+    // King moves and castling, and en passant (the taken pawn's square opens lines too), get the
+    // complete test; otherwise only a line from the king through the vacated origin can open.
+    if (fullTest || king == move.to ||
+        (move.enPassantFileBefore >= 0 && isEnPassant(move, squares[move.to])))
         return attackedBy(king, sideToMove, pieceSets[0]);
     const int direction = TABLES.lineDirection[king][move.from];
     if (direction < 0) return false;
-    const int first = firstOccupied(direction, king, pieceSets[0]);
-    if (first < 0) return false;
-    const int piece = squares[first];
-    if ((piece & 8) >> 3 != sideToMove) return false;
-    const int type = piece & 7;
-    if (type == QUEEN) return true;
-    return direction <= DOWN ? type == ROOK : type == BISHOP;
+    const int base = 8 * sideToMove;
+    const Bits sliders =
+        pieceSets[base + (direction <= DOWN ? ROOK : BISHOP)] | pieceSets[base + QUEEN];
+    if (!(TABLES.rays[direction][king] & sliders)) return false;
+    return (sliders & bit(firstOccupied(direction, king, pieceSets[0]))) != 0;
 }
 
 bool BitBoard::isCheckAfter(const Move* move) {

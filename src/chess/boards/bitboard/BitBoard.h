@@ -64,7 +64,7 @@ class BitBoard final : public Board {
 
     void placePiece(int square, int code) {
         const Bits b = bitboard::bit(square);
-        squares[square] = static_cast<std::uint8_t>(code);
+        squares[square] = code;
         pieceSets[code] |= b;
         pieceSets[0] |= b;
         pieceSets[(code & 8) | 7] |= b;
@@ -82,7 +82,7 @@ class BitBoard final : public Board {
         const int old = squares[square];
         pieceSets[old] &= ~b;
         pieceSets[(old & 8) | 7] &= ~b;
-        squares[square] = static_cast<std::uint8_t>(code);
+        squares[square] = code;
         pieceSets[code] |= b;
         pieceSets[(code & 8) | 7] |= b;
     }
@@ -98,17 +98,24 @@ class BitBoard final : public Board {
         key ^= castlingKeys[castlingRights] ^ castlingKeys[updated];
         castlingRights = updated;
     }
+    void makePromotion(const Move& move, std::uint64_t& key);
+    void makeEnPassant(const Move& move, std::uint64_t& key);
+    void makeCastling(const Move& move, std::uint64_t& key);
     void detectRepetition();
     void adjustKingSquareAfterRemoval(int colour);
 
     BitBoardEvaluator& evaluator;
     std::array<Bits, 16> pieceSets{};
-    std::array<std::uint8_t, 64> squares{};
+    // Piece codes are kept as int, not as bytes: byte stores may alias every other field, which
+    // would force the compiler to reload the whole position after each write.
+    std::array<std::int32_t, 64> squares{};
     std::array<std::array<int, 8>, 2> pawnsPerFile{};
-    std::array<std::uint8_t, 64> scratchSquares{};
+    std::array<std::int32_t, 64> scratchSquares{};
     // Piece-square values and keys by piece code (code 0: empty square; kings value 0).
     std::array<std::array<int, 64>, 16> squareValues{};
     std::array<std::array<std::uint64_t, 64>, 16> codeKeys{};
+    // Key change when the piece of a code appears on or leaves an otherwise empty square.
+    std::array<std::array<std::uint64_t, 64>, 16> keyChange{};
 };
 
 }  // namespace talvora

@@ -23,16 +23,18 @@ class BitBoardMoveGenerator final : public MoveGenerator {
   private:
     using Bits = bitboard::Bits;
 
-    void add(MoveList& moves, int from, int to, int captured, int promotion, int movingType);
-    void addTargets(MoveList& moves, int from, Bits targets, int movingType);
-    void addPromotions(MoveList& moves, int from, int to, int captured);
+    template <bool CapturesOnly, bool Skip, bool Exchange>
+    void generate(MoveList& moves);
+    template <bool Skip, bool Exchange>
+    void add(Move*& out, int from, int to, int captured, int promotion, int movingType);
+    template <bool Skip, bool Exchange>
+    void addTargets(Move*& out, int from, Bits targets, int movingType);
+    template <bool Skip, bool Exchange>
+    void addPromotions(Move*& out, int from, int to, int captured);
     int exchangeScore(int from, int to, int captured, int promotion);
     bool kingAttackedCached();
 
     BitBoard& board_;
-    bool capturesOnly_ = false;
-    bool skipLegalityTest_ = false;
-    bool useExchangeScores_ = false;
     bool kingAttackValid_ = false;
     bool kingAttackValue_ = false;
 };
