@@ -18,11 +18,17 @@ namespace talvora {
 
 namespace {
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value) {
+    return value ? "true" : "false";
+}
 
-void echo(const std::string& text) { Main::showMessage(text, false); }
+void echo(const std::string& text) {
+    Main::showMessage(text, false);
+}
 
-void logLine(const std::string& text) { Main::log(text, true, false); }
+void logLine(const std::string& text) {
+    Main::log(text, true, false);
+}
 
 // The null move passes the turn without moving: the reply must not capture en passant and the
 // draw counters start afresh, and all three are put back afterwards. The public setters would
@@ -59,8 +65,7 @@ std::size_t SearchAlgorithm::tableEntriesFor(const ConfigFile& config) {
 }
 
 SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator*> evaluators,
-                                 std::vector<MoveGenerator*> generators,
-                                 std::vector<Board*> boards)
+                                 std::vector<MoveGenerator*> generators, std::vector<Board*> boards)
     : evaluators_(std::move(evaluators)),
       generators_(std::move(generators)),
       boards_(std::move(boards)),
@@ -73,7 +78,8 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
     if (n < 1 || evaluators_.size() < static_cast<std::size_t>(n) ||
         generators_.size() < static_cast<std::size_t>(n) ||
         boards_.size() < static_cast<std::size_t>(n))
-        throw std::invalid_argument("SearchAlgorithm needs a board, generator and evaluator per thread");
+        throw std::invalid_argument(
+            "SearchAlgorithm needs a board, generator and evaluator per thread");
     processors_ = n;
     for (int t = 0; t < n; ++t) {
         threads_.push_back(std::make_unique<ThreadState>());
@@ -186,7 +192,9 @@ int SearchAlgorithm::getTimeLeft() const {
     return static_cast<int>(clock_.availableTime() - elapsed());
 }
 
-bool SearchAlgorithm::isTimeUp() const noexcept { return clock_.isTimeUp(elapsed()); }
+bool SearchAlgorithm::isTimeUp() const noexcept {
+    return clock_.isTimeUp(elapsed());
+}
 
 bool SearchAlgorithm::clockTestDue(std::int64_t nodes) const noexcept {
     return (nodes & 1023) == 0 && timeChecksEnabled_.load(std::memory_order_relaxed);
@@ -502,8 +510,8 @@ void SearchAlgorithm::storeKiller(int t, const Move& move, int ply) {
 
 void SearchAlgorithm::storeEntry(const Board& board, int depth, int value, int boundType,
                                  const Move& move) {
-    table_->store(static_cast<std::int64_t>(board.getHashKey()), depth, value, boundType,
-                  move.from, move.to, move.promotion);
+    table_->store(static_cast<std::int64_t>(board.getHashKey()), depth, value, boundType, move.from,
+                  move.to, move.promotion);
 }
 
 void SearchAlgorithm::addTableMoveBonus(int from, int to, int promotion, MoveList& moves,
@@ -725,8 +733,8 @@ int SearchAlgorithm::splitSearch(int ply, int depth, int alpha, int beta, bool i
     Board& board0 = *boards_[0];
     ProbeResult probe;
     if (ply >= 2) {
-        probe = table_->probe(static_cast<std::int64_t>(board0.getHashKey()), depth, ply, alpha,
-                              beta);
+        probe =
+            table_->probe(static_cast<std::int64_t>(board0.getHashKey()), depth, ply, alpha, beta);
         if (probe.cutoff) return probe.value;
         alpha = probe.alpha;
         beta = probe.beta;
@@ -769,10 +777,9 @@ int SearchAlgorithm::splitSearch(int ply, int depth, int alpha, int beta, bool i
         const Move first = moves[0];
         lock.unlock();
         for (int t = 0; t < active; ++t) boards_[static_cast<std::size_t>(t)]->makeMove(first);
-        const int v = board0.isDrawDetected()
-                          ? 0
-                          : -splitSearch(ply + 1, depth - 1, -beta, -alpha,
-                                         board0.isCheckAfter(&first));
+        const int v = board0.isDrawDetected() ? 0
+                                              : -splitSearch(ply + 1, depth - 1, -beta, -alpha,
+                                                             board0.isCheckAfter(&first));
         for (int t = 0; t < active; ++t) boards_[static_cast<std::size_t>(t)]->unmakeMove();
         lock.lock();
         resetSplitState();
@@ -891,9 +898,13 @@ bool SearchAlgorithm::jobDone(SearchThread& worker, int value) {
 SearchThread::SearchThread(SearchAlgorithm& search, int index, Board& board)
     : search_(search), index_(index), board_(board) {}
 
-SearchThread::~SearchThread() { stopAndJoin(); }
+SearchThread::~SearchThread() {
+    stopAndJoin();
+}
 
-void SearchThread::start() { thread_ = std::thread([this] { run(); }); }
+void SearchThread::start() {
+    thread_ = std::thread([this] { run(); });
+}
 
 void SearchThread::stopAndJoin() {
     if (!thread_.joinable()) return;
@@ -933,9 +944,9 @@ std::string SearchAlgorithm::floatText(float value) {
     char buffer[64];
     const float magnitude = value < 0 ? -value : value;
     const bool plain = magnitude == 0.0f || (magnitude >= 1e-3f && magnitude < 1e7f);
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      plain ? std::chars_format::fixed
-                                            : std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buffer, result.ptr);
     if (plain) {
         if (text.find('.') == std::string::npos) text += ".0";
@@ -949,7 +960,8 @@ std::string SearchAlgorithm::floatText(float value) {
 }
 
 std::string SearchAlgorithm::formatScore(int value) const {
-    return floatText(static_cast<float>(value) / static_cast<float>(evaluators_[0]->getPawnScore()));
+    return floatText(static_cast<float>(value) /
+                     static_cast<float>(evaluators_[0]->getPawnScore()));
 }
 
 int SearchAlgorithm::analysisIteration(int depth) {
@@ -1037,8 +1049,8 @@ std::optional<std::string> SearchAlgorithm::hintText(const std::optional<Move>& 
             prepareSearch();
             const int userValue = analysePosition(true, d - 1);
             board0.unmakeMove();
-            text += "\nYour move " + userMove->toString() + " (score: " + formatScore(-userValue) +
-                    ")";
+            text +=
+                "\nYour move " + userMove->toString() + " (score: " + formatScore(-userValue) + ")";
         }
         text += "\n\nBest move(s) are:\n";
     }

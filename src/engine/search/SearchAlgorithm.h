@@ -32,7 +32,7 @@ class SearchThread;
 // quiescence search; a transposition table shared by all threads; a split search over worker
 // threads; time control; the opening book; and the analysis texts.
 class SearchAlgorithm final {
-public:
+  public:
     static constexpr int INFINITE_SCORE = 30000;
     static constexpr int MATE = 29990;
     // Deepest ply that keeps killer moves.
@@ -143,7 +143,7 @@ public:
         return rootBestHistory_[static_cast<std::size_t>(from * HISTORY_SQUARES + to)];
     }
 
-private:
+  private:
     friend class SearchThread;
     static constexpr int HISTORY_SQUARES = 192;
 
@@ -238,7 +238,7 @@ private:
 // A worker of the split search. It waits for a move of a split node, searches it on its own
 // board with the serial search, reports it and takes the next move until none is left.
 class SearchThread final {
-public:
+  public:
     SearchThread(SearchAlgorithm& search, int index, Board& board);
     ~SearchThread();
     SearchThread(const SearchThread&) = delete;
@@ -247,7 +247,7 @@ public:
     void start();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
 
-private:
+  private:
     friend class SearchAlgorithm;
     void run();
     void stopAndJoin();
