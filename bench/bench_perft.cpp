@@ -1,0 +1,62 @@
+// Tree counts on the bitboard: every legal move is made and taken back, leaves included.
+//   build/release/bench/talvora_bench --benchmark_filter=Perft
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "chess/boards/bitboard/BitBoard.h"
+#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
+#include "chess/model/Perft.h"
+#include "engine/eval/BitBoardEvaluator.h"
+#include "main/ConfigFile.h"
+
+namespace {
+
+using namespace talvora;
+
+struct Engine {
+    Engine()
+        : config(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config"),
+          evaluator(config),
+          board(evaluator, config, false),
+          generator(board) {
+        evaluator.setBoard(board);
+    }
+    ConfigFile config;
+    BitBoardEvaluator evaluator;
+    BitBoard board;
+    BitBoardMoveGenerator generator;
+};
+
+void runPerft(benchmark::State& state, const char* fen, int depth, std::uint64_t expected) {
+    auto engine = std::make_unique<Engine>();
+    engine->board.setBoardFromFen(fen);
+    Perft perft(engine->board, engine->generator);
+    std::uint64_t made = 0;
+    for (auto _ : state) {
+        perft.resetMadeMoves();
+        const std::uint64_t leaves = perft.leaves(depth);
+        if (leaves != expected) state.SkipWithError("wrong leaf count");
+        made = perft.madeMoves() + 1;  // the root counts as a node
+        benchmark::DoNotOptimize(leaves);
+    }
+    state.counters["nodes"] = static_cast<double>(made);
+    state.counters["nodes_per_second"] = benchmark::Counter(
+        static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// 124,132,537 nodes: the initial position to depth 6.
+void BM_PerftStartDepth6(benchmark::State& state) {
+    runPerft(state, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324);
+}
+BENCHMARK(BM_PerftStartDepth6)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Castling, en passant, promotions and pins at depth 5 (193,690,690 leaves).
+void BM_PerftKiwipeteDepth5(benchmark::State& state) {
+    runPerft(state, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5,
+             193690690);
+}
+BENCHMARK(BM_PerftKiwipeteDepth5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

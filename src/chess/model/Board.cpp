@@ -1,0 +1,384 @@
+#include "chess/model/Board.h"
+
+#include <algorithm>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "main/ConfigFile.h"
+#include "main/Main.h"
+
+namespace talvora {
+
+namespace {
+
+// The 48-bit linear congruential generator of the drand48 family; the position keys are drawn
+// from it with a fixed seed so that every board (and every run) has the same keys.
+class KeyGenerator final {
+  public:
+    explicit KeyGenerator(std::uint64_t seed) : state_((seed ^ MULTIPLIER) & MASK) {}
+
+    std::int32_t next32() {
+        state_ = (state_ * MULTIPLIER + 11) & MASK;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(state_ >> 16));
+    }
+    std::uint64_t nextKey() {
+        const std::uint64_t high = static_cast<std::uint64_t>(static_cast<std::int64_t>(next32()))
+                                   << 32;
+        const std::uint64_t low = static_cast<std::uint64_t>(static_cast<std::int64_t>(next32()));
+        return high + low;
+    }
+
+  private:
+    static constexpr std::uint64_t MULTIPLIER = 0x5DEECE66DULL;
+    static constexpr std::uint64_t MASK = (1ULL << 48) - 1;
+    std::uint64_t state_;
+};
+
+constexpr std::uint64_t KEY_SEED = 0x123456789ABCDEF1ULL;
+
+std::vector<std::string> splitAtSpaces(const std::string& text) {
+    std::vector<std::string> fields;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ') {
+            fields.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields.push_back(current);
+    while (!fields.empty() && fields.back().empty()) fields.pop_back();
+    return fields;
+}
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : text) {
+        if (c == separator) {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+    return parts;
+}
+
+int fenNumber(const std::string& field, const char* what, int low, int high) {
+    int value = 0;
+    if (!ConfigFile::parseInt(field, value) || value < low || value > high)
+        throw PositionError(std::string("FEN: the ") + what + " \"" + field +
+                            "\" is not a number from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+    return value;
+}
+
+}  // namespace
+
+Board::Board(const ConfigFile& config) {
+    static const char* const ORDER_KEYS[6] = {
+        "MoveOrdering.PawnTakes", "MoveOrdering.KnightTakes", "MoveOrdering.BishopTakes",
+        "MoveOrdering.RookTakes", "MoveOrdering.QuenTakes",   "MoveOrdering.KingTakes"};
+    auto readList = [&config](const char* key) {
+        std::vector<int> values = config.getIntList(key);
+        if (values.size() < 5)
+            throw FatalConfigError(std::string("Error in config file. Value ") + key +
+                                   " not set properly.");
+        return values;
+    };
+    for (int row = 0; row < 6; ++row) {
+        const std::vector<int> values = readList(ORDER_KEYS[row]);
+        for (int column = 0; column < 5; ++column)
+            captureOrder[row + 1][column + 1] = values[column];
+    }
+    const std::vector<int> nomination = readList("MoveOrdering.PawnNomination");
+    for (int column = 0; column < 5; ++column) promotionOrder[column + 1] = nomination[column];
+
+    Main::showMessage("MoveOrdering.Takes:", false);
+    for (int row = 0; row < 8; ++row) {
+        std::string line;
+        for (int value : captureOrder[row]) line += std::to_string(value) + " ";
+        Main::showMessage(line, false);
+    }
+    Main::showMessage("", false);
+    Main::showMessage("MoveOrdering.Nomination:", false);
+    std::string line;
+    for (int value : promotionOrder) line += std::to_string(value) + " ";
+    Main::showMessage(line, false);
+    Main::showMessage("", false);
+    Main::showMessage("", false);
+
+    history.reserve(HISTORY_RESERVE);
+    // The table only filters positions for the exact repetition test, so its size changes no
+    // result; it is capped so that it stays in the first-level cache while moves are made
+    // (a table as large as the transposition table costs a cache miss on every move).
+    const std::size_t entries =
+        std::min(SearchAlgorithm::tableEntriesFor(config), MAX_REPETITION_ENTRIES);
+    repetitionCounts.assign(entries, 0);
+    repetitionMask = entries - 1;
+    Main::showMessage("", false);
+}
+
+void Board::drawKeys(int squareCount, int enPassantCount) {
+    KeyGenerator generator(KEY_SEED);
+    for (int colour = 0; colour < 2; ++colour)
+        for (int type = 0; type < 7; ++type)
+            for (int square = 0; square < squareCount; ++square)
+                pieceKeys[colour][type][square] = generator.nextKey();
+    pieceKeys[1][0] = pieceKeys[0][0];
+    for (int i = 0; i < 2; ++i) sideKeys[i] = generator.nextKey();
+    for (int i = 0; i < 16; ++i) castlingKeys[i] = generator.nextKey();
+    for (int i = 0; i < enPassantCount; ++i) enPassantKeys[i] = generator.nextKey();
+}
+
+void Board::noKing(int colour) {
+    throw PositionError(colour == WHITE ? "The position has no white king"
+                                        : "The position has no black king");
+}
+
+void Board::noMoveToTakeBack() {
+    throw PositionError("There is no move to take back");
+}
+
+void Board::resetRepetitions(bool countCurrent) {
+    std::fill(repetitionCounts.begin(), repetitionCounts.end(), 0);
+    if (countCurrent) repetitionCounts[bucketOf(hashKey)] = 1;
+}
+
+std::string Board::toFen() const {
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char letter = getPieceLetter(file, rank);
+            if (letter == '.') {
+                ++empty;
+            } else {
+                if (empty > 0) fen += std::to_string(empty);
+                empty = 0;
+                fen += letter;
+            }
+        }
+        if (empty > 0) fen += std::to_string(empty);
+        if (rank > 0) fen += '/';
+    }
+    fen += sideToMove == WHITE ? " w " : " b ";
+    if (castlingRights & WHITE_SHORT) fen += 'K';
+    if (castlingRights & WHITE_LONG) fen += 'Q';
+    if (castlingRights & BLACK_SHORT) fen += 'k';
+    if (castlingRights & BLACK_LONG) fen += 'q';
+    if ((castlingRights & 15) == 0) fen += '-';
+    const int file = getEnPassantFile();
+    if (file < 0) {
+        fen += " -";
+    } else {
+        fen += ' ';
+        fen += static_cast<char>('a' + file);
+        fen += sideToMove == BLACK ? '3' : '6';
+    }
+    fen += ' ' + std::to_string(halfMoveClock);
+    fen += ' ' + std::to_string((historySize() + plyOffset) / 2 + 1);
+    return fen;
+}
+
+void Board::setBoardFromFen(const std::string& text) {
+    Main::appendLog("setBoardFromFen " + text);
+    Main::appendLog("");
+
+    // Check everything first, so that text which cannot describe a position leaves the board as
+    // it was.
+    const std::vector<std::string> fields = splitAtSpaces(text);
+    if (fields.empty()) throw PositionError("FEN: empty text");
+    const std::vector<std::string> ranks = splitAt(fields[0], '/');
+    if (ranks.size() < 8)
+        throw PositionError("FEN: \"" + fields[0] + "\" describes fewer than eight ranks");
+    std::array<std::array<char, 8>, 8> grid;  // [rank][file]
+    for (auto& row : grid) row.fill('.');
+    int kings[2] = {0, 0};
+    for (int i = 0; i < 8; ++i) {
+        const int rank = 7 - i;
+        int file = 0;
+        for (char c : ranks[i]) {
+            if (c >= '0' && c <= '9') {
+                file += c - '0';
+            } else {
+                int colour = 0;
+                const int type = typeOfLetter(c, colour);
+                if (type == NO_PIECE)
+                    throw PositionError(std::string("FEN: unknown piece letter '") + c +
+                                        "' in rank " + std::to_string(rank + 1));
+                if (file < 8) grid[rank][file] = c;
+                if (type == KING) ++kings[colour];
+                ++file;
+            }
+            if (file > 8)
+                throw PositionError("FEN: rank " + std::to_string(rank + 1) + " \"" + ranks[i] +
+                                    "\" describes more than eight squares");
+        }
+    }
+    if (kings[WHITE] == 0) throw PositionError("FEN: the position has no white king");
+    if (kings[BLACK] == 0) throw PositionError("FEN: the position has no black king");
+    int side = WHITE;
+    if (fields.size() > 1 && fields[1] == "b") side = BLACK;
+    int epFile = -1;
+    if (fields.size() > 3 && fields[3][0] >= 'a' && fields[3][0] <= 'h') {
+        epFile = fields[3][0] - 'a';
+        // The passed square must be empty and the pawn that passed it must stand behind it.
+        const int passedRank = side == WHITE ? 5 : 2;
+        const int pawnRank = side == WHITE ? 4 : 3;
+        const char pawn = side == WHITE ? 'p' : 'P';
+        if (grid[passedRank][epFile] != '.' || grid[pawnRank][epFile] != pawn)
+            throw PositionError("FEN: the en-passant square " + fields[3] +
+                                " does not follow a double pawn step");
+    }
+    int clock = 0;
+    int fullMove = 0;
+    if (fields.size() > 4) clock = fenNumber(fields[4], "half-move clock", 0, 30000);
+    if (fields.size() > 5) fullMove = fenNumber(fields[5], "move number", 1, 30000);
+
+    clearBoard(false);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            if (grid[rank][file] != '.') placeLetter(file, rank, grid[rank][file]);
+    finishSetup();
+    if (fields.size() > 1) setSideToMove(side);
+    if (fields.size() > 2) {
+        int rights = 0;
+        for (char c : fields[2]) {
+            if (c == 'K') rights += WHITE_SHORT;
+            if (c == 'Q') rights += WHITE_LONG;
+            if (c == 'k') rights += BLACK_SHORT;
+            if (c == 'q') rights += BLACK_LONG;
+        }
+        // Repeated letters add up as they always did; the key table has sixteen entries.
+        setCastlingRights(rights & 15);
+    }
+    if (epFile >= 0) setEnPassantFile(epFile);
+    if (fields.size() > 4) halfMoveClock = clock;
+    if (fields.size() > 5) {
+        plyOffset = 2 * fullMove - 2 + (sideToMove == BLACK ? 1 : 0);
+        startFen = text;
+    }
+}
+
+void Board::newGame(bool log) {
+    if (log) {
+        Main::appendLog("newgame");
+        Main::appendLog("");
+    }
+    clearBoard(false);
+    setCastlingRights(15);
+    static const char BACK_RANK[] = "RNBQKBNR";
+    for (int file = 0; file < 8; ++file) {
+        placeLetter(file, 0, BACK_RANK[file]);
+        placeLetter(file, 1, 'P');
+        placeLetter(file, 6, 'p');
+        placeLetter(file, 7, static_cast<char>(BACK_RANK[file] - 'A' + 'a'));
+    }
+    finishSetup();
+    standardStart = true;
+}
+
+void Board::clearBoard(bool log) {
+    if (log) {
+        Main::appendLog("clearboard");
+        Main::appendLog("");
+    }
+    if (sideToMove != WHITE) switchSide();
+    resetRepetitions(true);
+    castlingRights = 0;
+    enPassantFile = -1;
+    kingSquare = {-1, -1};
+    material = {0, 0};
+    pawnCount = {0, 0};
+    positional = {0, 0};
+    history.clear();
+    plyOffset = 0;
+    startFen.reset();
+    halfMoveClock = 0;
+    reversibleCount = 0;
+    drawDetected = false;
+    standardStart = false;
+    whiteCastled = false;
+    blackCastled = false;
+    resetRepetitions(false);
+    clearSquares();
+}
+
+void Board::setField(int file, int rank, char letter, bool log) {
+    if (file < 0 || file > 7 || rank < 0 || rank > 7)
+        throw PositionError("setfield: square outside the board");
+    placeLetter(file, rank, letter);
+    finishSetup();
+    if (log) {
+        Main::appendLog(std::string("setfield ") + static_cast<char>('a' + file) + " " +
+                        static_cast<char>('1' + rank) + " " + letter);
+        Main::appendLog("");
+    }
+}
+
+void Board::finishSetup() {
+    // An en-passant file only makes sense right after a double step; a setup that disturbs
+    // the passed square or the pawn drops it.
+    const int file = getEnPassantFile();
+    if (file >= 0) {
+        const char pawn = sideToMove == WHITE ? 'p' : 'P';
+        const int passedRank = sideToMove == WHITE ? 5 : 2;
+        const int pawnRank = sideToMove == WHITE ? 4 : 3;
+        if (getPieceLetter(file, passedRank) != '.' || getPieceLetter(file, pawnRank) != pawn)
+            setEnPassantFile(-1);
+    }
+    plyOffset += historySize();
+    history.clear();
+    standardStart = false;
+    startFen = toFen();
+    resetRepetitions(true);
+}
+
+void Board::setSideToMove(int colour) {
+    if (colour != sideToMove) switchSide();
+    finishSetupKeepingHistory();
+}
+
+void Board::setCastlingRights(int rights) {
+    hashKey ^= castlingKeys[castlingRights] ^ castlingKeys[rights & 15];
+    castlingRights = rights & 15;
+    finishSetupKeepingHistory();
+}
+
+void Board::finishSetupKeepingHistory() {
+    resetRepetitions(true);
+    startFen = toFen();
+}
+
+bool Board::moveLeavesKingInCheck(const Move& move) {
+    makeMove(move);
+    switchSide();
+    const bool attacked = isSquareAttacked(kingSquare[sideToMove]);
+    switchSide();
+    unmakeMove();
+    return attacked;
+}
+
+void Board::copyBoardState(const Board& source) {
+    sideToMove = source.sideToMove;
+    opponent = source.opponent;
+    enPassantFile = source.enPassantFile;
+    castlingRights = source.castlingRights;
+    whiteCastled = source.whiteCastled;
+    blackCastled = source.blackCastled;
+    halfMoveClock = source.halfMoveClock;
+    reversibleCount = source.reversibleCount;
+    drawDetected = source.drawDetected;
+    material = source.material;
+    pawnCount = source.pawnCount;
+    positional = source.positional;
+    kingSquare = source.kingSquare;
+    hashKey = source.hashKey;
+    standardStart = source.standardStart;
+    history.assign(source.history.begin(), source.history.end());
+}
+
+}  // namespace talvora

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "chess/model/Move.h"
+#include "chess/model/Pieces.h"
+
+namespace talvora {
+
+class ConfigFile;
+
+// A position that cannot be set up or worked on: bad FEN text, a missing king, a square outside
+// the board, taking back a move that was never made. The console reports it and goes on.
+class PositionError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The position shared by all board representations: side to move, castling rights, en-passant
+// file, counters, material, history, position key, repetition bookkeeping, draw flags and
+// move-ordering tables. Each representation adds its square contents and implements the
+// operations that depend on them.
+class Board {
+  public:
+    static constexpr int MAX_SQUARES = 192;         // largest square numbering (extended board)
+    static constexpr int MAX_EN_PASSANT_KEYS = 17;  // extended board: board column + 1
+    static constexpr std::size_t HISTORY_RESERVE = 4096;
+    static constexpr std::size_t MAX_REPETITION_ENTRIES = 16384;
+
+    virtual ~Board() = default;
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // ---- operations of the representation ----
+    // Sets the en-passant file (-1 none) with key update; resets the repetition table counting
+    // the position, refreshes startFen.
+    virtual void setEnPassantFile(int file) = 0;
+    // The text-mode board listing.
+    virtual void print() = 0;
+    // Makes a move generated for this position.
+    virtual void makeMove(const Move& move) = 0;
+    virtual int pieceCount(int colour) const = 0;
+    virtual int getEnPassantFile() const = 0;
+    // Right after makeMove(move): is the king of the side that has just moved attacked? Without
+    // fullTest only discovered attacks through the origin are examined (king moves, castling and
+    // en passant always get the complete test). Pass true when the mover was in check.
+    virtual bool leavesKingAttacked(const Move& move, bool fullTest) = 0;
+    // Copies a board of the same representation (throws PositionError otherwise).
+    virtual void copyFrom(const Board& source) = 0;
+    // Right after makeMove(*move): is the side now to move in check? nullptr: complete test.
+    virtual bool isCheckAfter(const Move* move) = 0;
+    virtual char getPieceLetter(int file, int rank) const = 0;
+    // Is the square attacked by the side not to move?
+    virtual bool isSquareAttacked(int square) const = 0;
+    // Takes back the last move of the history; PositionError when there is none.
+    virtual void unmakeMove() = 0;
+
+    // ---- operations written once ----
+    std::string toFen() const;
+    // Sets the position from FEN text. Text that cannot describe a position (fewer than eight
+    // ranks, more than eight squares in a rank, unknown letters, a side without a king,
+    // non-numeric counters, an en-passant square that does not follow a double step) throws
+    // PositionError before the board is touched.
+    void setBoardFromFen(const std::string& text);
+    void newGame(bool log);
+    void clearBoard(bool log);
+    // Puts the piece of a FEN letter on a square ("." or any other character empties it); a file
+    // or rank outside 0..7 throws PositionError.
+    void setField(int file, int rank, char letter, bool log);
+    void setSideToMove(int colour);
+    void setCastlingRights(int rights);
+    void switchSide() {
+        hashKey ^= sideKeys[0] ^ sideKeys[1];
+        sideToMove = opponent;
+        opponent = 1 - sideToMove;
+    }
+    void setHalfMoveClock(int clock) { halfMoveClock = clock; }
+    bool isInCheck() const { return isSquareAttacked(requireKing(sideToMove)); }
+    bool moveLeavesKingInCheck(const Move& move);
+    void checkInsufficientMaterial() {
+        if (pawnCount[0] == 0 && pawnCount[1] == 0 && material[0] <= 3 && material[1] <= 3) {
+            drawReason = 1;
+            drawDetected = true;
+        }
+    }
+    bool isDrawDetected() const { return drawDetected; }
+    int getDrawReason() const { return drawReason; }
+    void clearDrawFlag() { drawDetected = false; }
+
+    int getSideToMove() const { return sideToMove; }
+    int getOpponent() const { return opponent; }
+    int getCastlingRights() const { return castlingRights; }
+    int getMaterial(int colour) const { return material[colour]; }
+    int getPawnCount(int colour) const { return pawnCount[colour]; }
+    int getPositional(int colour) const { return positional[colour]; }
+    int getKingSquare(int colour) const { return kingSquare[colour]; }
+    int getPlyOffset() const { return plyOffset; }
+    int getHalfMoveClock() const { return halfMoveClock; }
+    int getReversibleCount() const { return reversibleCount; }
+    bool isWhiteCastled() const { return whiteCastled; }
+    bool isBlackCastled() const { return blackCastled; }
+    bool isStandardStart() const { return standardStart; }
+    std::uint64_t getHashKey() const { return hashKey; }
+    const std::optional<std::string>& getStartFen() const { return startFen; }
+    int historySize() const { return static_cast<int>(history.size()); }
+    std::optional<Move> getLastMove() const {
+        if (history.empty()) return std::nullopt;
+        return history.back();
+    }
+    const std::vector<Move>& getHistory() const { return history; }
+    std::vector<Move> copyHistory() const { return history; }
+    int getCaptureOrder(int attackerType, int capturedType) const {
+        return captureOrder[attackerType][capturedType];
+    }
+    int getPromotionOrder(int type) const { return promotionOrder[type]; }
+    std::size_t repetitionTableSize() const { return repetitionCounts.size(); }
+    int repetitionCount(std::uint64_t key) const { return repetitionCounts[bucketOf(key)]; }
+
+    // Throws PositionError when the colour has no king; returns its square otherwise.
+    int requireKing(int colour) const {
+        if (kingSquare[colour] < 0) [[unlikely]]
+            noKing(colour);
+        return kingSquare[colour];
+    }
+
+    // Key tables (identical for all boards of one representation).
+    std::uint64_t pieceKey(int colour, int type, int square) const {
+        return pieceKeys[colour][type][square];
+    }
+    std::uint64_t sideKey(int colour) const { return sideKeys[colour]; }
+    std::uint64_t castlingKey(int rights) const { return castlingKeys[rights]; }
+    std::uint64_t enPassantKey(int index) const { return enPassantKeys[index]; }
+
+  protected:
+    // Reads the move-ordering lists (printing them) and sizes the repetition table.
+    explicit Board(const ConfigFile& config);
+
+    // Fills the key tables from the fixed 48-bit generator for the given numbers of squares and
+    // en-passant entries.
+    void drawKeys(int squareCount, int enPassantCount);
+
+    // Puts the piece of a letter on a square of the representation, keeping counts, sets and key
+    // right; kingSquare follows the kings (-1 when a colour has none left).
+    virtual void placeLetter(int file, int rank, char letter) = 0;
+    // Empties all squares and recomputes hashKey from scratch.
+    virtual void clearSquares() = 0;
+
+    // The shared part of copyFrom.
+    void copyBoardState(const Board& source);
+    // Steps shared by every position setup through setField.
+    void finishSetup();
+    // Setters of side and rights: repetition table reset with the position counted, startFen.
+    void finishSetupKeepingHistory();
+    // Empties the repetition table, then counts the current position once.
+    void resetRepetitions(bool countCurrent);
+
+    std::size_t bucketOf(std::uint64_t key) const {
+        return static_cast<std::uint32_t>(key) & repetitionMask;
+    }
+
+    [[noreturn]] static void noKing(int colour);
+    [[noreturn]] static void noMoveToTakeBack();
+
+    int sideToMove = 0;
+    int opponent = 1;
+    std::uint64_t hashKey = 0;
+    int castlingRights = 15;
+    int enPassantFile = -1;
+    std::array<int, 2> kingSquare = {-1, -1};
+    std::array<std::array<int, 8>, 8> captureOrder{};
+    std::array<int, 8> promotionOrder{};
+    std::array<int, 2> material = {0, 0};
+    std::array<int, 2> pawnCount = {0, 0};
+    std::array<int, 2> positional = {0, 0};
+    std::vector<Move> history;
+    int plyOffset = 0;
+    std::optional<std::string> startFen;
+    int halfMoveClock = 0;
+    int reversibleCount = 0;
+    int drawReason = 0;
+    bool drawDetected = false;
+    bool standardStart = true;
+    bool whiteCastled = false;
+    bool blackCastled = false;
+
+    std::array<std::array<std::array<std::uint64_t, MAX_SQUARES>, 7>, 2> pieceKeys{};
+    std::array<std::uint64_t, 2> sideKeys{};
+    std::array<std::uint64_t, 16> castlingKeys{};
+    std::array<std::uint64_t, MAX_EN_PASSANT_KEYS> enPassantKeys{};
+
+    std::vector<std::uint8_t> repetitionCounts;
+    std::size_t repetitionMask = 0;
+};
+
+}  // namespace talvora

@@ -1,0 +1,245 @@
+#include "engine/eval/BitBoardEvaluator.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "chess/boards/bitboard/BitBoard.h"
+#include "main/ConfigFile.h"
+#include "main/Main.h"
+
+namespace talvora {
+
+using namespace bitboard;
+using Bits = bitboard::Bits;
+
+BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config) : Evaluator(config, 8, 8) {
+    advanceAnalyse = readBoolean(config, "Evaluator.BitBoard.UseAdvanceStrategyAnalyse");
+    protectingPieceScore = readInt(config, "Evaluator.BitBoard.ProtectingPieceScore");
+    attackingPieceScore = readInt(config, "Evaluator.BitBoard.AttackingPieceScore");
+    attackingNotProtectedPieceScore =
+        readInt(config, "Evaluator.BitBoard.AttackingNotProtectedPieceScore");
+    attackingNonCenterFriendlyFieldScore =
+        readInt(config, "Evaluator.BitBoard.AttackingNonCenterFriendlyFieldScore");
+    attackingNonCenterEnemyFieldScore =
+        readInt(config, "Evaluator.BitBoard.AttackingNonCenterEnemyFieldScore");
+    attackingCenterFriendlyFieldScore =
+        readInt(config, "Evaluator.BitBoard.AttackingCenterFriendlyFieldScore");
+    attackingCenterEnemyFieldScore =
+        readInt(config, "Evaluator.BitBoard.AttackingCenterEnemyFieldScore");
+    weakFieldPenalty = readInt(config, "Evaluator.BitBoard.WeakFieldInPawnStructurePenalty");
+    kingNeighbourAttackScore =
+        readInt(config, "Evaluator.BitBoard.AttackNotProtectedKingNeighbourFieldScore");
+    pinningAward = readInt(config, "Evaluator.BitBoard.PinningEnemyPieceWithKingAward");
+    Main::showMessage("", false);
+    boxMask = TABLES.box;
+}
+
+void BitBoardEvaluator::setBoard(Board& target) {
+    auto* bitBoard = dynamic_cast<BitBoard*>(&target);
+    if (bitBoard == nullptr) throw PositionError("BitBoardEvaluator needs a BitBoard");
+    board = bitBoard;
+}
+
+namespace {
+
+constexpr Bits FILE_A = 0x0101010101010101ULL;
+constexpr Bits FILE_H = FILE_A << 7;
+constexpr Bits RANKS_3_TO_7 = 0x00FFFFFFFFFF0000ULL;
+constexpr Bits RANKS_2_TO_6 = 0x0000FFFFFFFFFF00ULL;
+
+// Squares attacked by the pawns of a colour, leaving out captures onto the last rank (those are
+// promotions) and never wrapping across the a/h edge.
+constexpr Bits pawnAttacks(int colour, Bits pawns) {
+    return colour == WHITE
+               ? (((pawns << 7) & RANKS_3_TO_7 & ~FILE_H) | ((pawns << 9) & RANKS_3_TO_7 & ~FILE_A))
+               : (((pawns >> 9) & RANKS_2_TO_6 & ~FILE_H) |
+                  ((pawns >> 7) & RANKS_2_TO_6 & ~FILE_A));
+}
+
+int count(Bits set) {
+    return std::popcount(set);
+}
+
+}  // namespace
+
+int BitBoardEvaluator::evaluate(int alpha, int beta) {
+    const BitBoard& b = *board;
+    const int whiteMaterial = b.getMaterial(WHITE);
+    const int blackMaterial = b.getMaterial(BLACK);
+    const int dynamicPawn = dynamicPawnValue(whiteMaterial, blackMaterial);
+    const int materialDiff = whiteMaterial - blackMaterial;
+    const bool blackToMove = b.getSideToMove() == BLACK;
+
+    if (lazyEval) {
+        int lazy = pawnScore * materialDiff + b.getPositional(WHITE) - b.getPositional(BLACK);
+        lazy += randomTerm();
+        if (blackToMove) lazy = -lazy;
+        const int margin = lazyEvalFactorInPawns * dynamicPawn;
+        if (lazy - margin >= beta || lazy + margin <= alpha) return lazy;
+    }
+
+    sideScore[WHITE] = b.getPositional(WHITE);
+    sideScore[BLACK] = b.getPositional(BLACK);
+    if (pawnsAnalyse) {
+        const int castling = b.getCastlingRights();
+        for (int c = 0; c < 2; ++c) {
+            const int king = b.requireKing(c);
+            const int opening = std::min(32, b.getMaterial(c) - b.getPawnCount(c));
+            const int ending = 32 - opening;
+            sideScore[c] += (positionValue(c, KING_AT_BEGIN, king) * opening +
+                             positionValue(c, KING_AT_END, king) * ending) >>
+                            5;
+            protectAward[c] = (ending * kingProtectingPawnAward) >> 5;
+            nearAward[c] = (ending * kingNearPawnAward) >> 5;
+        }
+        if ((castling & 3) == 0 && !b.isWhiteCastled())
+            sideScore[WHITE] -= moveBeforeCastlingPenalty;
+        if ((castling & 12) == 0 && !b.isBlackCastled())
+            sideScore[BLACK] -= moveBeforeCastlingPenalty;
+        if (b.isWhiteCastled()) {
+            protectAward[WHITE] = kingProtectingPawnAward;
+            nearAward[WHITE] = kingNearPawnAward;
+        }
+        if (b.isBlackCastled()) {
+            protectAward[BLACK] = kingProtectingPawnAward;
+            nearAward[BLACK] = kingNearPawnAward;
+        }
+        if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) {
+            for (int c = 0; c < 2; ++c) {
+                const int e = 1 - c;
+                const int king = b.getKingSquare(c);
+                const Bits pawns = b.pieces(BitBoard::code(c, PAWN));
+                const int nearPawns = count(boxMask[king] & pawns);
+                const int closePawns = count(TABLES.rays[0][king] & pawns);
+                sideScore[c] +=
+                    nearPawns * nearAward[c] + closePawns * (protectAward[c] - nearAward[c]);
+                for (int f = 0; f < 8; ++f) {
+                    const int n = b.pawnsOnFile(c, f);
+                    if (n <= 0) continue;
+                    if (n != 1) sideScore[c] -= n * doublePawnPenalty;
+                    const bool ownLeft = f > 0 && b.pawnsOnFile(c, f - 1) > 0;
+                    const bool ownRight = f < 7 && b.pawnsOnFile(c, f + 1) > 0;
+                    const bool enemyNear = b.pawnsOnFile(e, f) > 0 ||
+                                           (f > 0 && b.pawnsOnFile(e, f - 1) > 0) ||
+                                           (f < 7 && b.pawnsOnFile(e, f + 1) > 0);
+                    if (!ownLeft && !ownRight) {
+                        sideScore[c] -= n * isolatedPawnPenalty;
+                        if (enemyNear) sideScore[c] -= n * blockedIsolatedPawnAdditionalPenalty;
+                    }
+                    if (!enemyNear) sideScore[c] += freePawnAward(f, c, n);
+                }
+            }
+        }
+    }
+
+    int value = dynamicPawn * materialDiff + sideScore[WHITE] - sideScore[BLACK];
+    if (advanceAnalyse) value += advanceTerms();
+    value += randomTerm();
+    return blackToMove ? -value : value;
+}
+
+int BitBoardEvaluator::freePawnAward(int file, int colour, int pawnsOnFile) const {
+    const Bits pawns = board->pieces(BitBoard::code(colour, PAWN));
+    int award = 0;
+    int found = 0;
+    // From the colour's second rank towards the enemy; the k-th square is worth k steps.
+    for (int k = 1; k <= 7 && found < pawnsOnFile; ++k) {
+        const int rank = colour == WHITE ? k : 7 - k;
+        if (pawns & bit(rank * 8 + file)) {
+            award += k * freePawnStep;
+            ++found;
+        }
+    }
+    return award;
+}
+
+int BitBoardEvaluator::advanceTerms() {
+    const BitBoard& b = *board;
+    const Bits occupied = b.occupied();
+    attacks = {0, 0};
+    pins = {0, 0};
+    for (int c = 0; c < 2; ++c) kingZone[c] = TABLES.rays[0][b.getKingSquare(c)];
+    const int kings[2] = {b.getKingSquare(WHITE), b.getKingSquare(BLACK)};
+
+    for (Bits walk = occupied; walk; walk &= walk - 1) {
+        const int square = lowest(walk);
+        const int code = b.pieceAt(square);
+        const int c = BitBoard::colourOf(code);
+        const int type = code & 7;
+        if (type == KNIGHT) {
+            attacks[c] |= TABLES.rays[1][square];
+            continue;
+        }
+        if (type != BISHOP && type != ROOK && type != QUEEN) continue;
+        const int enemyKing = kings[1 - c];
+        const int firstDirection = type == BISHOP ? 4 : 0;
+        const int lastDirection = type == ROOK ? 4 : 8;
+        for (int i = firstDirection; i < lastDirection; ++i) {
+            const int d = QUEEN_DIRECTIONS[i];
+            const Bits ray = TABLES.rays[d][square];
+            const Bits blockers = ray & occupied;
+            if (!blockers) {
+                attacks[c] |= ray;
+                continue;
+            }
+            const int first = towardsHigher(d) ? lowest(blockers) : highest(blockers);
+            const Bits beyond = TABLES.rays[d][first];
+            attacks[c] |= ray ^ beyond;
+            // A piece of the other colour with its own king behind it on the ray, with empty
+            // squares (at least one) between them, is pinned.
+            if (BitBoard::colourOf(b.pieceAt(first)) != c && (beyond & bit(enemyKing))) {
+                const Bits between = beyond & ~TABLES.rays[d][enemyKing] & ~bit(enemyKing);
+                if (between && !(between & occupied)) pins[c] += 1;
+            }
+        }
+    }
+    Bits pawnAttack[2];
+    for (int c = 0; c < 2; ++c) {
+        pawnAttack[c] = pawnAttacks(c, b.pieces(BitBoard::code(c, PAWN)));
+        attacks[c] |= pawnAttack[c];
+    }
+    for (int c = 0; c < 2; ++c) {
+        const int e = 1 - c;
+        defended[c] = attacks[c] & (b.colourPieces(c) & ~b.pieces(BitBoard::code(c, KING)));
+        attackedEnemy[c] = attacks[c] & b.colourPieces(e);
+        control[c] = attacks[c] | kingZone[c];
+        kingZoneCovered[c] = attacks[c] & kingZone[c];
+        enemyKingZoneAttacked[c] = attacks[c] & kingZone[e];
+    }
+    for (int c = 0; c < 2; ++c) hanging[c] = attackedEnemy[c] & ~defended[1 - c];
+    weak[WHITE] = (b.pieces(BitBoard::code(WHITE, PAWN)) << 8) & ~pawnAttack[WHITE];
+    weak[BLACK] = (b.pieces(BitBoard::code(BLACK, PAWN)) >> 8) & ~pawnAttack[BLACK];
+
+    const Bits centre = CENTRE_MASK;
+    const Bits upper = UPPER_HALF_MASK;
+    const int centreFriendly =
+        count(control[WHITE] & centre & ~upper) - count(control[BLACK] & centre & upper);
+    const int centreEnemy =
+        count(control[WHITE] & centre & upper) - count(control[BLACK] & centre & ~upper);
+    const int nonCentreFriendly =
+        count(control[WHITE] & ~centre & ~upper) - count(control[BLACK] & ~centre & upper);
+    const int nonCentreEnemy =
+        count(control[WHITE] & ~centre & upper) - count(control[BLACK] & ~centre & ~upper);
+    const int protecting = count(defended[WHITE]) - count(defended[BLACK]);
+    const int attacking = count(attackedEnemy[WHITE]) - count(attackedEnemy[BLACK]);
+    int hangingWhite = count(hanging[WHITE]);
+    int hangingBlack = count(hanging[BLACK]);
+    // The side to move can still save one of its attacked pieces.
+    if (b.getSideToMove() == BLACK && hangingWhite > 0) hangingWhite -= 1;
+    if (b.getSideToMove() == WHITE && hangingBlack > 0) hangingBlack -= 1;
+    const int notProtected = hangingWhite - hangingBlack;
+    const int weakFields = count(weak[WHITE]) - count(weak[BLACK]);
+    const int kingNeighbours = count(enemyKingZoneAttacked[WHITE] & ~kingZoneCovered[BLACK]) -
+                               count(enemyKingZoneAttacked[BLACK] & ~kingZoneCovered[WHITE]);
+    const int pinning = pins[WHITE] - pins[BLACK];
+
+    return attackingCenterFriendlyFieldScore * centreFriendly +
+           attackingCenterEnemyFieldScore * centreEnemy +
+           attackingNonCenterFriendlyFieldScore * nonCentreFriendly +
+           attackingNonCenterEnemyFieldScore * nonCentreEnemy + protectingPieceScore * protecting +
+           attackingPieceScore * attacking + attackingNotProtectedPieceScore * notProtected +
+           kingNeighbourAttackScore * kingNeighbours + pinningAward * pinning -
+           weakFieldPenalty * weakFields;
+}
+
+}  // namespace talvora

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <random>
+#include <string>
+
+namespace talvora {
+
+class Board;
+class ConfigFile;
+
+// Static score of the position on one board, from the side to move's point of view, in the unit
+// of "Evaluator.Material.PawnScore". One evaluator per search thread, bound to that thread's board.
+class Evaluator {
+  public:
+    static constexpr int MAX_TABLE_CELLS = 16 * 12;
+    // Table indices: 1..5 pawn..queen, 6 king at the beginning, 7 king at the end.
+    static constexpr int KING_AT_BEGIN = 6;
+    static constexpr int KING_AT_END = 7;
+
+    virtual ~Evaluator() = default;
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
+
+    virtual int evaluate(int alpha, int beta) = 0;
+    int evaluateFull() { return evaluate(-30000, 30000); }
+    // Binds the evaluator to the board of its thread (of the matching representation).
+    virtual void setBoard(Board& board) = 0;
+
+    // Piece-square value of the table for a type (1..7, see above) in the board's numbering.
+    int positionValue(int colour, int type, int square) const {
+        return positionTables[colour][type][square];
+    }
+
+    bool isPawnsAnalyse() const { return pawnsAnalyse; }
+    void setPawnsAnalyse(bool on) { pawnsAnalyse = on; }
+    bool isLazyEval() const { return lazyEval; }
+    void setLazyEval(bool on) { lazyEval = on; }
+    int getMaxRandomValue() const { return maxRandomValue; }
+    void setMaxRandomValue(int value) { maxRandomValue = value; }
+    int getPawnScore() const { return pawnScore; }
+
+  protected:
+    // Reads every base key (echoing it) and the seven position tables for a board of the given
+    // geometry: 8 x 8, or 16 x 12 with the playing area in columns 4..11 and rows 2..9.
+    Evaluator(const ConfigFile& config, int width, int height);
+
+    // pawnScore plus the part of additionalDynamicPawnScore earned as material leaves the board.
+    int dynamicPawnValue(int whiteMaterial, int blackMaterial) const {
+        return pawnScore + (78 - whiteMaterial - blackMaterial) * additionalDynamicPawnScore / 78;
+    }
+    // The bounded random term (0 when maxRandomValue is 1 or less).
+    int randomTerm() {
+        if (maxRandomValue <= 1) return 0;
+        std::uniform_int_distribution<int> draw(0, 2 * maxRandomValue - 2);
+        return draw(random) - maxRandomValue + 1;
+    }
+    // Reads one "key = value" integer/boolean and echoes it.
+    static int readInt(const ConfigFile& config, const std::string& key);
+    static bool readBoolean(const ConfigFile& config, const std::string& key);
+
+    int pawnScore = 0;
+    int additionalDynamicPawnScore = 0;
+    bool pawnsAnalyse = false;
+    int isolatedPawnPenalty = 0;
+    int doublePawnPenalty = 0;
+    int freePawnStep = 0;
+    int blockedIsolatedPawnAdditionalPenalty = 0;
+    int kingProtectingPawnAward = 0;
+    int kingNearPawnAward = 0;
+    int moveBeforeCastlingPenalty = 0;
+    bool lazyEval = false;
+    int lazyEvalFactorInPawns = 0;
+    int maxRandomValue = 0;
+    int width = 8;
+    int height = 8;
+    std::array<std::array<std::array<int, MAX_TABLE_CELLS>, 8>, 2> positionTables{};
+    std::mt19937 random;
+
+    std::array<int, 2> sideScore{};
+    std::array<int, 2> protectAward{};
+    std::array<int, 2> nearAward{};
+
+  private:
+    void loadTable(const ConfigFile& config, const std::string& name, int index);
+};
+
+}  // namespace talvora

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "chess/boards/bitboard/BitBoard.h"
+#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
+#include "engine/eval/BitBoardEvaluator.h"
+#include "main/ConfigFile.h"
+
+namespace talvora::test {
+
+// The shipped configuration, read once.
+const ConfigFile& shippedConfig();
+
+// One bitboard engine set: evaluator, board and generator bound together.
+struct BitBoardSet {
+    BitBoardSet();
+    explicit BitBoardSet(const ConfigFile& config);
+    std::unique_ptr<BitBoardEvaluator> evaluator;
+    std::unique_ptr<BitBoard> board;
+    std::unique_ptr<BitBoardMoveGenerator> generator;
+
+    // Makes the legal move with this coordinate text; fails the test when there is none.
+    void play(const std::string& moves);
+};
+
+}  // namespace talvora::test

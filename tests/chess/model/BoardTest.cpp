@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "chess/ChessFixture.h"
+#include "main/Main.h"
+
+namespace talvora::test {
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Runs the body with the text interface mode and returns what it printed.
+template <class Body>
+std::string printedInTextMode(Body body) {
+    const int before = Main::interfaceMode.load();
+    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
+    testing::internal::CaptureStdout();
+    body();
+    const std::string out = testing::internal::GetCapturedStdout();
+    Main::interfaceMode = before;
+    return out;
+}
+
+TEST(Board, KeysComeFromTheFixedGenerator) {
+    BitBoardSet set;
+    // Values of the 48-bit generator (seed 0x123456789ABCDEF1), computed independently.
+    EXPECT_EQ(static_cast<std::int64_t>(set.board->pieceKey(0, 0, 0)), 346109580577580491LL);
+    EXPECT_EQ(set.board->pieceKey(1, 0, 17), set.board->pieceKey(0, 0, 17));
+    EXPECT_EQ(static_cast<std::int64_t>(set.board->getHashKey()), 365325625124742997LL);
+    set.board->clearBoard(false);
+    EXPECT_EQ(static_cast<std::int64_t>(set.board->getHashKey()), 899753363695595126LL);
+
+    BitBoardSet other;
+    for (int colour = 0; colour < 2; ++colour)
+        for (int type = 0; type < 7; ++type)
+            for (int square = 0; square < 64; ++square)
+                ASSERT_EQ(set.board->pieceKey(colour, type, square),
+                          other.board->pieceKey(colour, type, square));
+}
+
+TEST(Board, FenOfGamesInProgress) {
+    BitBoardSet set;
+    EXPECT_EQ(set.board->toFen(), START);
+    set.play("e2e4");
+    EXPECT_EQ(set.board->toFen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    set.play("e7e5");
+    EXPECT_EQ(set.board->toFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+}
+
+TEST(Board, FenRoundTrips) {
+    BitBoardSet set;
+    const char* texts[] = {
+        "8/8/8/8/8/8/8/K6k b - - 12 40",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
+        "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1",
+    };
+    for (const char* text : texts) {
+        set.board->setBoardFromFen(text);
+        EXPECT_EQ(set.board->toFen(), text);
+        EXPECT_EQ(set.board->checkInvariants(), "");
+    }
+    set.board->setBoardFromFen("8/8/8/8/8/8/8/K6k b - - 12 40");
+    EXPECT_EQ(set.board->getSideToMove(), BLACK);
+    EXPECT_EQ(set.board->getCastlingRights(), 0);
+    EXPECT_EQ(set.board->getHalfMoveClock(), 12);
+    EXPECT_EQ(set.board->getPlyOffset(), 79);
+    EXPECT_EQ(set.board->getStartFen(), "8/8/8/8/8/8/8/K6k b - - 12 40");
+}
+
+TEST(Board, FenWithFewFieldsAndOddFields) {
+    BitBoardSet set;
+    set.board->setBoardFromFen("4k3/8/8/8/8/8/8/4K3 b -");
+    EXPECT_EQ(set.board->toFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    set.board->setBoardFromFen("4k3/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(set.board->getSideToMove(), WHITE);
+    set.board->setBoardFromFen("r3k2r/8/8/8/8/8/8/R3K2R B KK - 0 1");
+    EXPECT_EQ(set.board->getSideToMove(), WHITE);  // only "b" means Black
+    EXPECT_EQ(set.board->getCastlingRights(), 2);
+    // "0" places nothing; the rest of the rank is empty.
+    set.board->setBoardFromFen("4k3/8/8/8/8/8/8/04K3 w - - 0 1");
+    EXPECT_EQ(set.board->getPieceLetter(4, 0), 'K');
+}
+
+TEST(Board, RefusesFenThatCannotDescribeAPosition) {
+    BitBoardSet set;
+    set.play("e2e4 e7e5");
+    const std::string before = set.board->toFen();
+    const char* texts[] = {
+        "",
+        "4k3/8/8/8/8/8/4K3 w - - 0 1",            // seven ranks
+        "4k3/8/8/8/8/8/8/4K4 w - - 0 1",          // nine squares in rank 1
+        "4k3/8/8/8/8/8/9/4K3 w - - 0 1",          // a digit running past the edge
+        "4k3/8/8/8/8/8/PPPPPPPPP/4K3 w - - 0 1",  // nine pawns in a rank
+        "4k3/8/8/8/8/8/8/4KX2 w - - 0 1",         // unknown letter
+        "8/8/8/8/8/8/8/4K3 w - - 0 1",            // no black king
+        "4k3/8/8/8/8/8/8/8 w - - 0 1",            // no white king
+        "4k3/8/8/8/8/8/8/4K3 w - - x 1",          // non-numeric clock
+        "4k3/8/8/8/8/8/8/4K3 w - - 0 y",          // non-numeric move number
+        "4k3/8/8/8/8/8/8/4K3 w - e6 0 1",         // no pawn has passed e6
+    };
+    for (const char* text : texts) {
+        EXPECT_THROW(set.board->setBoardFromFen(text), PositionError) << text;
+        EXPECT_EQ(set.board->toFen(), before) << text;
+    }
+}
+
+TEST(Board, NewGameAndClearBoardListings) {
+    BitBoardSet set;
+    const std::string start = printedInTextMode([&] { set.board->print(); });
+    EXPECT_EQ(start,
+              "8 r n b q k b n r \n7 p p p p p p p p \n6 . . . . . . . . \n"
+              "5 . . . . . . . . \n4 . . . . . . . . \n3 . . . . . . . . \n"
+              "2 P P P P P P P P \n1 R N B Q K B N R \n  a b c d e f g h\n"
+              "pW e0 cf15 w39 b39\n50m0 3r0 h0\nhashCode 365325625124742997\n");
+    set.board->clearBoard(false);
+    const std::string empty = printedInTextMode([&] { set.board->print(); });
+    EXPECT_NE(empty.find("1 . . . . . . . . \n"), std::string::npos);
+    EXPECT_NE(empty.find("pW e0 cf0 w0 b0\n"), std::string::npos);
+    EXPECT_EQ(empty.find("Internal Error"), std::string::npos);
+}
+
+TEST(Board, PositionsWithoutAKingAreRefusedNotRead) {
+    BitBoardSet set;
+    set.board->setField(4, 0, '.', false);  // the white king leaves the board
+    EXPECT_EQ(set.board->getKingSquare(WHITE), -1);
+    MoveList moves;
+    EXPECT_THROW(set.generator->generateMoves(moves, false, false, false), PositionError);
+    EXPECT_THROW(set.generator->findMove("e2e4"), PositionError);
+    EXPECT_THROW(set.board->isInCheck(), PositionError);
+    EXPECT_THROW(set.evaluator->evaluateFull(), PositionError);
+    set.board->setField(3, 0, 'K', false);
+    EXPECT_EQ(set.board->getKingSquare(WHITE), 3);
+    set.generator->generateMoves(moves, false, false, false);
+    EXPECT_GT(moves.size(), 0);
+}
+
+TEST(Board, SetFieldOutsideTheBoardAndEmptyHistoryAreRefused) {
+    BitBoardSet set;
+    EXPECT_THROW(set.board->setField(8, 0, 'Q', false), PositionError);
+    EXPECT_THROW(set.board->setField(0, -1, 'Q', false), PositionError);
+    EXPECT_THROW(set.board->unmakeMove(), PositionError);
+    set.play("e2e4");
+    set.board->unmakeMove();
+    EXPECT_THROW(set.board->unmakeMove(), PositionError);
+    EXPECT_EQ(set.board->toFen(), START);
+}
+
+TEST(Board, SetFieldKeepsCountsAndStartsANewHistory) {
+    BitBoardSet set;
+    set.play("e2e4 e7e5");
+    set.board->setField(3, 3, 'q', false);
+    EXPECT_EQ(set.board->historySize(), 0);
+    EXPECT_EQ(set.board->getPlyOffset(), 2);
+    EXPECT_FALSE(set.board->isStandardStart());
+    EXPECT_EQ(set.board->getMaterial(BLACK), 48);
+    EXPECT_EQ(set.board->checkInvariants(), "");
+    EXPECT_EQ(set.board->getStartFen(), set.board->toFen());
+    set.board->setField(3, 3, 'P', false);  // replaces the queen
+    EXPECT_EQ(set.board->getMaterial(BLACK), 39);
+    EXPECT_EQ(set.board->getPawnCount(WHITE), 9);
+    EXPECT_EQ(set.board->pieceCount(WHITE), 17);
+    EXPECT_EQ(set.board->checkInvariants(), "");
+}
+
+TEST(Board, SetupKeepsAnEnPassantFileOnlyAfterADoubleStep) {
+    BitBoardSet set;
+    set.board->setBoardFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(set.board->getEnPassantFile(), 3);
+    set.board->setField(3, 5, 'n', false);  // something lands on the passed square
+    EXPECT_EQ(set.board->getEnPassantFile(), -1);
+    EXPECT_EQ(set.board->checkInvariants(), "");
+}
+
+TEST(Board, InsufficientMaterial) {
+    BitBoardSet set;
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool draw;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3n4/8/8/6B1/K7 w - - 0 1", "g2h3", false},   // quiet move, nothing checked
+        {"4k3/8/8/3n4/8/8/6B1/K6r w - - 0 1", "g2h1", true},   // K+B against K+N
+        {"4k3/8/8/8/8/8/6R1/K5r1 w - - 0 1", "g2g1", false},   // K+R against K
+        {"4k3/8/8/8/8/5r2/8/K2NN3 w - - 0 1", "e1f3", false},  // K+N+N against K
+        {"4k3/8/8/8/8/8/1p6/K7 w - - 0 1", "a1b2", true},      // bare kings
+        {"4k3/8/8/8/8/8/1p6/K1N5 b - - 0 1", "b2c1n", true},   // promotion taking the knight
+    };
+    for (const Case& c : cases) {
+        set.board->setBoardFromFen(c.fen);
+        EXPECT_FALSE(set.board->isDrawDetected()) << c.fen;  // set-ups are not flagged
+        set.play(c.move);
+        EXPECT_EQ(set.board->isDrawDetected(), c.draw) << c.fen << " " << c.move;
+        if (c.draw) {
+            EXPECT_EQ(set.board->getDrawReason(), 1);
+        }
+    }
+}
+
+TEST(Board, FiftyMoveRule) {
+    BitBoardSet set;
+    set.board->setBoardFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 98 80");
+    set.play("a1a2");
+    EXPECT_FALSE(set.board->isDrawDetected());
+    set.play("e8d8");
+    EXPECT_TRUE(set.board->isDrawDetected());
+    EXPECT_EQ(set.board->getDrawReason(), 2);
+    set.board->unmakeMove();
+    EXPECT_FALSE(set.board->isDrawDetected());
+    EXPECT_EQ(set.board->getHalfMoveClock(), 99);
+}
+
+TEST(Board, ThreefoldRepetition) {
+    BitBoardSet set;
+    set.play("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1");
+    EXPECT_FALSE(set.board->isDrawDetected());
+    set.play("f6g8");
+    EXPECT_TRUE(set.board->isDrawDetected());
+    EXPECT_EQ(set.board->getDrawReason(), 3);
+    // A setup forgets earlier positions.
+    set.board->setSideToMove(WHITE);
+    set.play("g1f3 g8f6 f3g1 f6g8");
+    EXPECT_FALSE(set.board->isDrawDetected());
+}
+
+TEST(Board, LegalityTestLeavesTheBoardAsBefore) {
+    BitBoardSet set;
+    set.board->setBoardFromFen("4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1");
+    const auto pinned =
+        Move(BitBoardMove().set(11, 19, 0, 0, -1, 0, 0, 0, set.board->getHashKey(), 0));
+    const std::uint64_t key = set.board->getHashKey();
+    EXPECT_TRUE(set.board->moveLeavesKingInCheck(pinned));
+    EXPECT_EQ(set.board->getHashKey(), key);
+    EXPECT_EQ(set.board->repetitionCount(key), 1);
+    EXPECT_EQ(set.board->historySize(), 0);
+}
+
+TEST(Board, CopyFromTakesPositionAndHistory) {
+    BitBoardSet game;
+    BitBoardSet worker;
+    game.play("e2e4 e7e5 g1f3");
+    worker.board->copyFrom(*game.board);
+    EXPECT_EQ(worker.board->toFen(), game.board->toFen());
+    EXPECT_EQ(worker.board->getHashKey(), game.board->getHashKey());
+    EXPECT_EQ(worker.board->historySize(), 3);
+    EXPECT_EQ(worker.board->checkInvariants(), "");
+    worker.board->unmakeMove();
+    EXPECT_EQ(worker.board->checkInvariants(), "");
+}
+
+}  // namespace
+}  // namespace talvora::test
