@@ -85,8 +85,11 @@ TEST(GameFiles, MissingOrBrokenGameFilesAreReported) {
         console.dir.write(name + ".pgn", text);
         input += "loadgame " + name + "\nping 0\n";
     }
-    auto result = console.xboard(input + "quit\n");
+    auto result =
+        console.xboard("force\ne2e4\nloadgame nosuchgame\nsavegame kept\n" + input + "quit\n");
     ASSERT_EQ(result.exitStatus, 0);
+    // The game on the board survives a game file that cannot be opened.
+    EXPECT_NE(test::readFile(console.dir / "kept.pgn").find("1. e2e4 "), std::string::npos);
     auto out = lines(result.out);
     EXPECT_EQ(std::count(out.begin(), out.end(), "pong 0"), static_cast<long>(broken.size() + 1));
     // Each one reported something before its pong.

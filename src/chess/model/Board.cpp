@@ -319,17 +319,22 @@ void Board::setField(int file, int rank, char letter, bool log) {
     }
 }
 
-void Board::finishSetup() {
+bool Board::followsDoubleStep(int file) const {
+    const char pawn = sideToMove == WHITE ? 'p' : 'P';
+    const int passedRank = sideToMove == WHITE ? 5 : 2;
+    const int pawnRank = sideToMove == WHITE ? 4 : 3;
+    return getPieceLetter(file, passedRank) == '.' && getPieceLetter(file, pawnRank) == pawn;
+}
+
+void Board::dropStaleEnPassantFile() {
     // An en-passant file only makes sense right after a double step; a setup that disturbs
-    // the passed square or the pawn drops it.
+    // the passed square or the pawn, or changes the side to move, drops it.
     const int file = getEnPassantFile();
-    if (file >= 0) {
-        const char pawn = sideToMove == WHITE ? 'p' : 'P';
-        const int passedRank = sideToMove == WHITE ? 5 : 2;
-        const int pawnRank = sideToMove == WHITE ? 4 : 3;
-        if (getPieceLetter(file, passedRank) != '.' || getPieceLetter(file, pawnRank) != pawn)
-            setEnPassantFile(-1);
-    }
+    if (file >= 0 && !followsDoubleStep(file)) setEnPassantFile(-1);
+}
+
+void Board::finishSetup() {
+    dropStaleEnPassantFile();
     plyOffset += historySize();
     history.clear();
     standardStart = false;
@@ -349,6 +354,7 @@ void Board::setCastlingRights(int rights) {
 }
 
 void Board::finishSetupKeepingHistory() {
+    dropStaleEnPassantFile();
     resetRepetitions(true);
     startFen = toFen();
 }

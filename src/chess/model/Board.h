@@ -38,7 +38,8 @@ class Board {
 
     // ---- operations of the representation ----
     // Sets the en-passant file (-1 none) with key update; resets the repetition table counting
-    // the position, refreshes startFen.
+    // the position, refreshes startFen. A file where no pawn has just made a double step throws
+    // PositionError (moves made there could not be taken back exactly).
     virtual void setEnPassantFile(int file) = 0;
     // The text-mode board listing.
     virtual void print() = 0;
@@ -154,6 +155,10 @@ class Board {
     void copyBoardState(const Board& source);
     // Steps shared by every position setup through setField.
     void finishSetup();
+    // Is there a pawn of the side not to move that has just passed the square of this file (the
+    // square behind it empty)? Only then may an en-passant file be set.
+    bool followsDoubleStep(int file) const;
+    void dropStaleEnPassantFile();
     // Setters of side and rights: repetition table reset with the position counted, startFen.
     void finishSetupKeepingHistory();
     // Empties the repetition table, then counts the current position once.

@@ -87,9 +87,10 @@ std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
     Main::log("", false, false);
     std::vector<std::string> comments;
     try {
-        board.newGame(false);
+        // A file that cannot be opened leaves the game on the board as it was.
         std::ifstream in(fileName);
         if (!in) throw GameFileError("Can't read the game file " + fileName);
+        board.newGame(false);
         std::string line;
         while (readLine(in, line)) {
             if (line.empty()) continue;

@@ -252,3 +252,21 @@ TEST(Board, CopyFromTakesPositionAndHistory) {
 
 }  // namespace
 }  // namespace talvora::test
+
+namespace talvora::test {
+namespace {
+
+TEST(Board, EnPassantFileOnlyWherePawnHasJustPassed) {
+    BitBoardSet set;
+    set.board->setBoardFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1");
+    EXPECT_THROW(set.board->setEnPassantFile(4), PositionError);
+    EXPECT_THROW(set.board->setEnPassantFile(8), PositionError);
+    set.board->setEnPassantFile(3);
+    EXPECT_EQ(set.board->toFen(), "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    set.board->setSideToMove(BLACK);  // the double step can no longer have been the last move
+    EXPECT_EQ(set.board->getEnPassantFile(), -1);
+    EXPECT_EQ(set.board->checkInvariants(), "");
+}
+
+}  // namespace
+}  // namespace talvora::test

@@ -384,23 +384,6 @@ bool BitBoard::isSquareAttacked(int square) const {
     return attackedBy(square, opponent, pieceSets[0]);
 }
 
-bool BitBoard::leavesKingAttacked(const Move& move, bool fullTest) {
-    // The mover is now `opponent`; its king is tested against the side to move.
-    const int king = kingSquare[opponent];
-    // King moves and castling, and en passant (the taken pawn's square opens lines too), get the
-    // complete test; otherwise only a line from the king through the vacated origin can open.
-    if (fullTest || king == move.to ||
-        (move.enPassantFileBefore >= 0 && isEnPassant(move, squares[move.to])))
-        return attackedBy(king, sideToMove, pieceSets[0]);
-    const int direction = TABLES.lineDirection[king][move.from];
-    if (direction < 0) return false;
-    const int base = 8 * sideToMove;
-    const Bits sliders =
-        pieceSets[base + (direction <= DOWN ? ROOK : BISHOP)] | pieceSets[base + QUEEN];
-    if (!(TABLES.rays[direction][king] & sliders)) return false;
-    return (sliders & bit(firstOccupied(direction, king, pieceSets[0]))) != 0;
-}
-
 bool BitBoard::isCheckAfter(const Move* move) {
     const int king = kingSquare[sideToMove];
     if (move == nullptr) return isSquareAttacked(king);
@@ -414,7 +397,7 @@ bool BitBoard::isCheckAfter(const Move* move) {
     const int fromDirection = TABLES.lineDirection[king][move->from];
     const int toDirection = TABLES.lineDirection[king][move->to];
     for (int direction : {fromDirection, toDirection}) {
-        if (direction < 0) continue;
+        if (direction == NO_LINE) continue;
         const int first = firstOccupied(direction, king, pieceSets[0]);
         if (first < 0) continue;
         const Bits sliders =
@@ -432,6 +415,9 @@ bool BitBoard::isCheckAfter(const Move* move) {
 
 void BitBoard::setEnPassantFile(int file) {
     if (file < -1 || file > 7) throw PositionError("en-passant file outside the board");
+    if (file >= 0 && !followsDoubleStep(file))
+        throw PositionError(std::string("no pawn has just passed the en-passant square on file ") +
+                            static_cast<char>('a' + file));
     hashKey ^= enPassantKeys[enPassantFile + 1] ^ enPassantKeys[file + 1];
     enPassantFile = file;
     resetRepetitions(true);

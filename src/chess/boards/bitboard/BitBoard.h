@@ -33,7 +33,24 @@ class BitBoard final : public Board {
     void makeMove(const Move& move) override;
     int pieceCount(int colour) const override;
     int getEnPassantFile() const override { return enPassantFile; }
-    bool leavesKingAttacked(const Move& move, bool fullTest) override;
+    // Defined here so that callers holding a BitBoard get it inlined.
+    bool leavesKingAttacked(const Move& move, bool fullTest) override {
+        using namespace bitboard;
+        // The mover is now `opponent`; its king is tested against the side to move.
+        const int king = kingSquare[opponent];
+        // King moves and castling, and en passant (the taken pawn's square opens lines too), get
+        // the complete test; otherwise only a line from the king through the vacated origin can
+        // open.
+        if (fullTest || king == move.to ||
+            (move.enPassantFileBefore >= 0 && isEnPassant(move, squares[move.to])))
+            return attackedBy(king, sideToMove, pieceSets[0]);
+        const int direction = TABLES.lineDirection[king][move.from];
+        const int base = 8 * sideToMove;
+        const Bits sliders =
+            pieceSets[base + (direction <= DOWN ? ROOK : BISHOP)] | pieceSets[base + QUEEN];
+        if (!(TABLES.rays[direction][king] & sliders)) return false;  // also when NO_LINE
+        return (sliders & bit(firstOccupied(direction, king, pieceSets[0]))) != 0;
+    }
     void copyFrom(const Board& source) override;
     bool isCheckAfter(const Move* move) override;
     char getPieceLetter(int file, int rank) const override;

@@ -43,10 +43,15 @@ inline void BitBoardMoveGenerator::add(Move*& out, int from, int to, int capture
         if (captured != 0) score = b.captureOrder[movingType][captured & 7];
         if (promotion != 0) score += b.promotionOrder[promotion & 7];
     }
+    // The saved position state is the same for every move of the list: copy it, then fill in
+    // what differs.
     Move& move = *out;
-    move.set(from, to, captured, promotion, b.enPassantFile, b.castlingRights, b.halfMoveClock,
-             b.reversibleCount, b.hashKey, score);
-    move.layout = SquareLayout::EIGHT_BY_EIGHT;
+    move = prototype_;
+    move.from = static_cast<std::int16_t>(from);
+    move.to = static_cast<std::int16_t>(to);
+    move.captured = static_cast<std::int8_t>(captured);
+    move.promotion = static_cast<std::int8_t>(promotion);
+    move.score = static_cast<std::int16_t>(score);
     if constexpr (!Skip) {
         b.makeMove(move);
         b.switchSide();
@@ -83,6 +88,9 @@ void BitBoardMoveGenerator::generate(MoveList& moves) {
             throw std::length_error("MoveList: more moves than a position can have");
     };
     BitBoard& b = board_;
+    prototype_ = BitBoardMove();
+    prototype_.set(0, 0, 0, 0, b.enPassantFile, b.castlingRights, b.halfMoveClock,
+                   b.reversibleCount, b.hashKey, 0);
     const int us = b.sideToMove;
     const int them = 1 - us;
     const int base = 8 * us;

@@ -35,6 +35,7 @@ class BitBoardMoveGenerator final : public MoveGenerator {
     bool kingAttackedCached();
 
     BitBoard& board_;
+    Move prototype_;  // the position state every generated move carries
     bool kingAttackValid_ = false;
     bool kingAttackValue_ = false;
 };

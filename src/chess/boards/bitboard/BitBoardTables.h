@@ -27,6 +27,8 @@ namespace bitboard {
 using Bits = std::uint64_t;
 
 inline constexpr int DIRECTION_COUNT = static_cast<int>(Direction::COUNT);
+// Row of the ray table without squares: the "direction" between squares on no common line.
+inline constexpr int NO_LINE = DIRECTION_COUNT;
 inline constexpr int LEFT = 2, RIGHT = 3, UP = 4, DOWN = 5, UP_LEFT = 6, UP_RIGHT = 7,
                      DOWN_LEFT = 8, DOWN_RIGHT = 9;
 
@@ -52,13 +54,14 @@ constexpr Bits bit(int square) {
 }
 
 struct Tables {
-    // [direction][square]: king steps, knight jumps, then every square of a ray to the edge.
-    std::array<std::array<Bits, 64>, DIRECTION_COUNT> rays{};
+    // [direction][square]: king steps, knight jumps, then every square of a ray to the edge;
+    // one more empty row stands for "no direction" (see lineDirection).
+    std::array<std::array<Bits, 64>, DIRECTION_COUNT + 1> rays{};
     std::array<Bits, 64> rookLines{};    // union of the four straight rays
     std::array<Bits, 64> bishopLines{};  // union of the four diagonal rays
     // [colour][square]: squares a pawn of that colour on the square attacks (no wrap).
     std::array<std::array<Bits, 64>, 2> pawnAttacks{};
-    // [from][to]: direction leading from one square to the other along a line, -1 when none.
+    // [from][to]: direction leading from one square to the other along a line, NO_LINE when none.
     std::array<std::array<std::int8_t, 64>, 64> lineDirection{};
     // Squares at most two files and two ranks away, the square itself included.
     std::array<Bits, 64> box{};
@@ -108,7 +111,7 @@ constexpr Tables buildTables() {
                 if (f >= 0 && f < 8 && r >= 0 && r < 8) t.box[square] |= bit(r * 8 + f);
             }
         for (int other = 0; other < 64; ++other) {
-            t.lineDirection[square][other] = -1;
+            t.lineDirection[square][other] = NO_LINE;
             for (int d = 2; d < 10; ++d)
                 if (t.rays[d][square] & bit(other)) t.lineDirection[square][other] = d;
         }

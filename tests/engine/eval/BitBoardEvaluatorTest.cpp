@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "chess/ChessFixture.h"
+#include "main/Main.h"
+
+namespace talvora::test {
+namespace {
+
+std::string shippedText() {
+    std::ifstream in(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The shipped configuration with every evaluation weight and table cell set to 0, then the given
+// values (later lines win).
+ConfigFile quietConfig(const std::map<std::string, std::string>& values) {
+    std::string text = shippedText();
+    const char* weights[] = {
+        "Evaluator.Material.AdditionalDynamicPawnScore",
+        "Evaluator.PawnsAnalyse.IsolatedPawnPenalty",
+        "Evaluator.PawnsAnalyse.DoublePawnPenalty",
+        "Evaluator.PawnsAnalyse.FreePawnMaximumAward",
+        "Evaluator.PawnsAnalyse.BlockedIsolatedPawnAdditionalPenalty",
+        "Evaluator.PawnsAnalyse.KingProtectingPawnAtEndOrAfterCastlingAward",
+        "Evaluator.PawnsAnalyse.KingNearPawnAtEndOrAfterCastlingAward",
+        "Evaluator.King.MoveBeforeCastlingAtBeginPenalty",
+        "Evaluator.MaxRandomValue",
+        "Evaluator.BitBoard.ProtectingPieceScore",
+        "Evaluator.BitBoard.AttackingPieceScore",
+        "Evaluator.BitBoard.AttackingNotProtectedPieceScore",
+        "Evaluator.BitBoard.AttackingCenterFriendlyFieldScore",
+        "Evaluator.BitBoard.AttackingCenterEnemyFieldScore",
+        "Evaluator.BitBoard.AttackingNonCenterFriendlyFieldScore",
+        "Evaluator.BitBoard.AttackingNonCenterEnemyFieldScore",
+        "Evaluator.BitBoard.AttackNotProtectedKingNeighbourFieldScore",
+        "Evaluator.BitBoard.WeakFieldInPawnStructurePenalty",
+        "Evaluator.BitBoard.PinningEnemyPieceWithKingAward",
+    };
+    text += "\n";
+    for (const char* key : weights) text += std::string(key) + " = 0\n";
+    text += "Evaluator.LazyEval = false\n";
+    const char* tables[] = {"PawnScore", "KnightScore",      "BishopScore",   "RookScore",
+                            "QuenScore", "KingAtBeginScore", "KingAtEndScore"};
+    for (const char* table : tables)
+        for (int line = 1; line <= 8; ++line)
+            text += std::string("Evaluator.PositionTable.") + table + ".Line" +
+                    std::to_string(line) + " = {0, 0, 0, 0, 0, 0, 0, 0}\n";
+    for (const auto& [key, value] : values) text += key + " = " + value + "\n";
+    return ConfigFile::fromText(text);
+}
+
+int scoreOf(BitBoardSet& set, const std::string& fen) {
+    set.board->setBoardFromFen(fen);
+    return set.evaluator->evaluateFull();
+}
+
+// Colours exchanged and the board turned upside down; the side to move changes too.
+std::string mirrored(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, passant;
+    in >> placement >> side >> castling >> passant;
+    std::vector<std::string> ranks;
+    std::stringstream rankStream(placement);
+    for (std::string rank; std::getline(rankStream, rank, '/');) ranks.push_back(rank);
+    std::string result;
+    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
+        for (char c : *it)
+            result += std::isalpha(static_cast<unsigned char>(c))
+                          ? static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c))
+                          : c;
+        if (it + 1 != ranks.rend()) result += '/';
+    }
+    std::string rights;
+    for (char c : std::string("KQkq"))
+        if (castling.find(static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c))) !=
+            std::string::npos)
+            rights += c;
+    if (rights.empty()) rights = "-";
+    std::string ep = passant;
+    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
+    return result + (side == "w" ? " b " : " w ") + rights + " " + ep + " 0 1";
+}
+
+TEST(BitBoardEvaluator, StartPositionIsLevelForBothSides) {
+    BitBoardSet set;
+    EXPECT_EQ(set.evaluator->evaluateFull(), 0);
+    set.board->setSideToMove(BLACK);
+    EXPECT_EQ(set.evaluator->evaluateFull(), 0);
+}
+
+TEST(BitBoardEvaluator, MirroredPositionsScoreAlikeForTheSideToMove) {
+    BitBoardSet set;
+    BitBoardSet original;
+    BitBoardSet mirror;
+    std::mt19937 random(7);
+    MoveList moves;
+    const char* starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    int compared = 0;
+    for (const char* start : starts) {
+        for (int game = 0; game < 10; ++game) {
+            set.board->setBoardFromFen(start);
+            for (int ply = 0; ply < 60; ++ply) {
+                // Both sides set up from text, so that neither knows of an earlier castling.
+                const std::string fen = set.board->toFen();
+                original.board->setBoardFromFen(fen);
+                mirror.board->setBoardFromFen(mirrored(fen));
+                ASSERT_EQ(original.evaluator->evaluateFull(), mirror.evaluator->evaluateFull())
+                    << fen << " against " << mirrored(fen);
+                ++compared;
+                set.generator->generateMoves(moves, false, false, false);
+                if (moves.empty()) break;
+                set.board->makeMove(moves[static_cast<int>(random() % moves.size())]);
+            }
+        }
+    }
+    EXPECT_GT(compared, 500);
+}
+
+TEST(BitBoardEvaluator, OtherSideToMoveNegatesWithoutTheHangingTerm) {
+    // The hanging-piece count forgives one piece of the side to move; everything else is the
+    // same position seen from the other side.
+    ConfigFile config =
+        ConfigFile::fromText(shippedText() +
+                             "\nEvaluator.BitBoard.AttackingNotProtectedPieceScore = 0\n"
+                             "Evaluator.LazyEval = false\n");
+    BitBoardSet set(config);
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnbqkb1r/pp1p1ppp/5n2/2pPp3/8/2N5/PPP1PPPP/R1BQKBNR w KQkq - 0 4",
+    };
+    for (const char* fen : fens) {
+        const int white = scoreOf(set, fen);
+        set.board->setSideToMove(BLACK);
+        EXPECT_EQ(set.evaluator->evaluateFull(), -white) << fen;
+    }
+}
+
+TEST(BitBoardEvaluator, MaterialWithTheDynamicPawnValue) {
+    BitBoardSet set(quietConfig({{"Evaluator.PawnsAnalyse", "false"},
+                                 {"Evaluator.Material.AdditionalDynamicPawnScore", "30"}}));
+    // One pawn on the board: 100 + (78 - 1) * 30 / 78 = 129.
+    EXPECT_EQ(scoreOf(set, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), 129);
+    EXPECT_EQ(scoreOf(set, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"), -129);
+    // Queen against rook: 4 units at 100 + (78 - 14) * 30 / 78 = 124.
+    EXPECT_EQ(scoreOf(set, "4k3/8/8/8/8/8/r7/3QK3 w - - 0 1"), 4 * 124);
+}
+
+TEST(BitBoardEvaluator, DoubledIsolatedAndFreePawns) {
+    BitBoardSet set(
+        quietConfig({{"Evaluator.PawnsAnalyse", "true"},
+                     {"Evaluator.PawnsAnalyse.DoublePawnPenalty", "10"},
+                     {"Evaluator.PawnsAnalyse.IsolatedPawnPenalty", "15"},
+                     {"Evaluator.PawnsAnalyse.BlockedIsolatedPawnAdditionalPenalty", "7"},
+                     {"Evaluator.PawnsAnalyse.FreePawnMaximumAward", "60"}}));
+    // e2 and e4: -2 x 10 doubled, -2 x 15 isolated, free awards 1 x 10 and 3 x 10.
+    EXPECT_EQ(scoreOf(set, "k7/8/8/8/4P3/8/4P3/K7 w - - 0 1"), 200 - 20 - 30 + 40);
+    // A black pawn on d7 makes them blocked isolated pawns without award; the lone black pawn is
+    // isolated and blocked too.
+    EXPECT_EQ(scoreOf(set, "k7/3p4/8/8/4P3/8/4P3/K7 w - - 0 1"), 100 - 20 - 30 - 14 - (-15 - 7));
+    // A free white pawn on the seventh rank earns 6 steps.
+    EXPECT_EQ(scoreOf(set, "k7/6P1/8/8/8/8/8/K7 w - - 0 1"), 100 - 15 + 60);
+}
+
+TEST(BitBoardEvaluator, KingTablesCastlingPenaltyAndShelter) {
+    std::map<std::string, std::string> values = {
+        {"Evaluator.PawnsAnalyse", "true"},
+        {"Evaluator.King.MoveBeforeCastlingAtBeginPenalty", "30"},
+        {"Evaluator.PawnsAnalyse.KingProtectingPawnAtEndOrAfterCastlingAward", "8"},
+        {"Evaluator.PawnsAnalyse.KingNearPawnAtEndOrAfterCastlingAward", "4"},
+        {"Evaluator.PositionTable.KingAtBeginScore.Line1", "{0, 0, 0, 0, 40, 0, 0, 0}"},
+        {"Evaluator.PositionTable.KingAtEndScore.Line1", "{0, 0, 0, 0, 20, 0, 0, 0}"},
+    };
+    BitBoardSet set(quietConfig(values));
+    // No pawns: no shelter; the king tables and the castling penalty still count. White has
+    // 16 non-pawn units (half of each table), Black none (the ending table; e8 mirrors e1).
+    const int white = (40 * 16 + 20 * 16) >> 5;
+    const int black = (40 * 0 + 20 * 32) >> 5;
+    EXPECT_EQ(scoreOf(set, "4k3/8/8/8/8/8/8/RRBBK3 w - - 0 1") - 16 * 100,
+              (white - 30) - (black - 30));
+    // With rights left, no penalty.
+    EXPECT_EQ(scoreOf(set, "r3k3/8/8/8/8/8/8/R3K3 w Qq - 0 1"), 0);
+    // Black has lost both rights without castling, even in an ending.
+    EXPECT_EQ(scoreOf(set, "r3k3/8/8/8/8/8/8/R3K3 w Q - 0 1"), 30);
+    // Shelter in a pawn ending (ending = 32, so the full awards): d2 next to the king earns 8,
+    // c3 two squares away 4; king tables and penalties are equal for both sides.
+    EXPECT_EQ(scoreOf(set, "4k3/8/8/8/8/2P5/3P4/4K3 w - - 0 1") - 200, 8 + 4);
+}
+
+TEST(BitBoardEvaluator, PinsHangingPiecesAndWeakSquares) {
+    BitBoardSet pin(quietConfig({{"Evaluator.PawnsAnalyse", "false"},
+                                 {"Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "true"},
+                                 {"Evaluator.BitBoard.PinningEnemyPieceWithKingAward", "15"}}));
+    EXPECT_EQ(scoreOf(pin, "k7/8/8/8/n7/8/8/R6K w - - 0 1"), 200 + 15);
+    EXPECT_EQ(scoreOf(pin, "k7/n7/8/8/8/8/8/R6K w - - 0 1"), 200);  // directly in front: no pin
+
+    BitBoardSet hanging(
+        quietConfig({{"Evaluator.PawnsAnalyse", "false"},
+                     {"Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "true"},
+                     {"Evaluator.BitBoard.AttackingNotProtectedPieceScore", "10"}}));
+    EXPECT_EQ(scoreOf(hanging, "7k/8/8/n7/8/8/8/R6K w - - 0 1"), 200 + 10);
+    EXPECT_EQ(scoreOf(hanging, "7k/8/8/n7/8/8/8/R6K b - - 0 1"), -200);  // Black saves it
+    // A check counts the king as a hanging piece.
+    EXPECT_EQ(scoreOf(hanging, "k7/8/8/8/8/8/8/R6K w - - 0 1"), 500 + 10);
+
+    BitBoardSet weak(quietConfig({{"Evaluator.PawnsAnalyse", "false"},
+                                  {"Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "true"},
+                                  {"Evaluator.BitBoard.WeakFieldInPawnStructurePenalty", "4"}}));
+    EXPECT_EQ(scoreOf(weak, "7k/8/8/8/8/8/3PP3/7K w - - 0 1"), 200);    // cover each other
+    EXPECT_EQ(scoreOf(weak, "7k/8/8/8/8/8/P7/7K w - - 0 1"), 100 - 4);  // isolated
+    EXPECT_EQ(scoreOf(weak, "7k/P7/8/8/8/8/8/7K w - - 0 1"), 100 - 4);  // seventh rank
+}
+
+TEST(BitBoardEvaluator, AdvanceTermsOffLeaveTheCommonTerms) {
+    ConfigFile off = ConfigFile::fromText(shippedText() +
+                                          "\nEvaluator.BitBoard.UseAdvanceStrategyAnalyse = false\n"
+                                          "Evaluator.LazyEval = false\n");
+    std::string zeroWeights = shippedText() + "\nEvaluator.LazyEval = false\n";
+    for (const char* key :
+         {"ProtectingPieceScore", "AttackingPieceScore", "AttackingNotProtectedPieceScore",
+          "AttackingCenterFriendlyFieldScore", "AttackingCenterEnemyFieldScore",
+          "AttackingNonCenterFriendlyFieldScore", "AttackingNonCenterEnemyFieldScore",
+          "AttackNotProtectedKingNeighbourFieldScore", "WeakFieldInPawnStructurePenalty",
+          "PinningEnemyPieceWithKingAward"})
+        zeroWeights += std::string("Evaluator.BitBoard.") + key + " = 0\n";
+    BitBoardSet a(off);
+    BitBoardSet b(ConfigFile::fromText(zeroWeights));
+    const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    EXPECT_EQ(scoreOf(a, fen), scoreOf(b, fen));
+    a.evaluator->setAdvanceAnalyse(true);
+    EXPECT_NE(scoreOf(a, fen), scoreOf(b, fen));
+}
+
+TEST(BitBoardEvaluator, LazyEstimateOutsideTheWindow) {
+    BitBoardSet set;
+    set.board->setBoardFromFen("4k3/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w - - 0 1");
+    const int lazy = 100 * 9 + set.board->getPositional(WHITE) - set.board->getPositional(BLACK);
+    EXPECT_EQ(set.evaluator->evaluate(-50, 50), lazy);
+    EXPECT_NE(set.evaluator->evaluateFull(), lazy);
+    set.evaluator->setLazyEval(false);
+    EXPECT_EQ(set.evaluator->evaluate(-50, 50), set.evaluator->evaluateFull());
+}
+
+TEST(BitBoardEvaluator, RandomTermStaysWithinItsBound) {
+    BitBoardSet set;
+    set.evaluator->setLazyEval(false);
+    set.evaluator->setMaxRandomValue(1);
+    EXPECT_EQ(set.evaluator->evaluateFull(), 0);
+    set.evaluator->setMaxRandomValue(5);
+    int low = 100, high = -100;
+    for (int i = 0; i < 400; ++i) {
+        const int value = set.evaluator->evaluateFull();
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    EXPECT_EQ(low, -4);
+    EXPECT_EQ(high, 4);
+}
+
+TEST(BitBoardEvaluator, EchoesItsConfiguration) {
+    const int before = Main::interfaceMode.load();
+    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
+    testing::internal::CaptureStdout();
+    BitBoardSet set;
+    const std::string out = testing::internal::GetCapturedStdout();
+    Main::interfaceMode = before;
+    for (const char* line :
+         {"Evaluator.PositionTable.PawnScore:\n", "Evaluator.Material.PawnScore = 100\n",
+          "Evaluator.PawnsAnalyse = true\n", "Evaluator.PawnsAnalyse.FreePawnMaximumAward = 15\n",
+          "Evaluator.LazyEval = true\n", "Evaluator.BitBoard.UseAdvanceStrategyAnalyse = true\n",
+          "MoveOrdering.Takes:\n0 0 0 0 0 0 0 0 \n0 105 305 305 505 905 0 0 \n",
+          "MoveOrdering.Nomination:\n0 0 150 50 100 950 0 0 \n\n\n",
+          "TranspositionTableMemory(MB) = 64\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+TEST(BitBoardEvaluator, MissingOrMalformedKeysAreFatal) {
+    const std::string text = shippedText();
+    EXPECT_THROW(BitBoardEvaluator(ConfigFile::fromText(
+                     text + "\nEvaluator.PositionTable.RookScore.Line3 = {1, 2, 3, 4, 5, 6, 7}\n")),
+                 FatalConfigError);
+    try {
+        BitBoardEvaluator(ConfigFile::fromText(text + "\nEvaluator.LazyEval.FactorInPawns = x\n"));
+        ADD_FAILURE() << "no error";
+    } catch (const FatalConfigError& error) {
+        EXPECT_STREQ(
+            error.what(),
+            "Error in config file. Value Evaluator.LazyEval.FactorInPawns not set properly.");
+    }
+}
+
+}  // namespace
+}  // namespace talvora::test
