@@ -55,6 +55,8 @@ void AnimationThread::frame(long long now) {
         controller_.tickClocks(elapsed);
         if (waitingForComment_) {
             // nothing moves until the comment on the next move has been shown
+        } else if (stepPending_ && controller_.isThinking()) {
+            // a hint asked for meanwhile holds the next step until it is done
         } else if (stepPending_) {
             stepPending_ = false;
             if (panel_.autoPlay_ && controller_.reviewMoveLeft())

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -91,7 +92,11 @@ GuiMove GuiMove::of(const Move& move) {
 }
 
 GameController::GameController(GameLogic* gameLogic, GameLogic* matchGameLogic)
-    : gameLogic_(gameLogic), matchGameLogic_(matchGameLogic), context_(new QObject) {
+    : gameLogic_(gameLogic), matchGameLogic_(matchGameLogic), postTimer_(new QTimer) {
+    // What the controller thread posts is collected by this timer on the GUI thread while a job
+    // runs: a plain locked list, no toolkit objects cross the threads.
+    postTimer_->setInterval(10);
+    QObject::connect(postTimer_.get(), &QTimer::timeout, [this] { runPosted(); });
     if (gameLogic_ == nullptr) throw std::invalid_argument("The controller needs a game");
     int t = gameLogic_->search().getAvailableTime();
     clock1Initial_ = clock2Initial_ = clock1Time_ = clock2Time_ = t;
@@ -113,6 +118,7 @@ void GameController::startThread() {
         // The match occupies the engines from the start; the window only watches.
         busy_ = true;
         computerThinking_ = true;
+        postTimer_->start();
     }
     thread_ = std::thread([this] { run(); });
 }
@@ -178,12 +184,29 @@ void GameController::run() {
 }
 
 void GameController::post(std::function<void()> action) {
-    QMetaObject::invokeMethod(context_.get(), std::move(action), Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        posted_.push_back(std::move(action));
+    }
+}
+
+void GameController::runPosted() {
+    while (true) {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(postedMutex_);
+            if (posted_.empty()) return;
+            action = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        action();
+    }
 }
 
 void GameController::submit(std::function<void()> job, bool computerMove) {
     jobSettings_ = readLevelSettings(*gameLogic_);
     busy_ = true;
+    postTimer_->start();
     if (computerMove) computerThinking_ = true;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -200,11 +223,13 @@ void GameController::submit(std::function<void()> job, bool computerMove) {
         }
         busy_ = false;
         computerThinking_ = false;
+        postTimer_->stop();
     }
 }
 
 void GameController::finishJob() {
     busy_ = false;
+    postTimer_->stop();
     std::vector<std::function<void(GameLogic&)>> changes;
     changes.swap(pendingLevelChanges_);
     for (auto& change : changes) change(*gameLogic_);
@@ -364,7 +389,8 @@ void GameController::runMatch() {
         applyCopy(copy);
         repaintView();
     });
-    Main::showMessage(text.str(), true);
+    // A match cut short by quitting ends without a box: nobody is left to close it.
+    if (!exiting_) Main::showMessage(text.str(), true);
 }
 
 void GameController::stopThinking() {

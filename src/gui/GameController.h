@@ -15,7 +15,7 @@
 #include "chess/model/Move.h"
 #include "gui/GuiTypes.h"
 
-class QObject;
+class QTimer;
 
 namespace talvora {
 
@@ -206,7 +206,9 @@ class GameController final {
     void submit(std::function<void()> job, bool computerMove);
     // Runs on the GUI thread when a job has ended: settings queued meanwhile are applied.
     void finishJob();
+    // Hands an action to the GUI thread (from any thread); runPosted carries them out there.
     void post(std::function<void()> action);
+    void runPosted();
     void waitUntilIdle();
     void raiseStopFlags();
     void computerMoveJob();
@@ -219,7 +221,9 @@ class GameController final {
     GameLogic* gameLogic_;
     GameLogic* matchGameLogic_;
     ChessBoarPanel* boardPanel_ = nullptr;
-    std::unique_ptr<QObject> context_;  // receives what the controller thread posts
+    std::unique_ptr<QTimer> postTimer_;  // collects what was posted, on the GUI thread
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
     ControllerMode mode_ = ControllerMode::GAME;
     int sideToMove_ = 0;
     int computerColor_ = 1;

@@ -246,7 +246,8 @@ TEST_F(GameControllerTest, aSavedGameReloadsWithClocksLevelCountersAndMenuChoice
         << text;
     EXPECT_NE(text.find("{WindowData 4 8 5 0 }"), std::string::npos) << text;
     EXPECT_NE(text.find("{ComputerLevel 2 "), std::string::npos) << text;
-    EXPECT_NE(text.find(" 3 true true true true false false false false 6 25 2}"),
+    EXPECT_NE(text.find(" 3 true true true true false false false false 6 25 " +
+                        std::to_string(controller.gameLogic().threadCount()) + "}"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("{TakeBacksUsed 1}"), std::string::npos);
@@ -348,6 +349,35 @@ TEST_F(GameControllerTest, replayStepsThroughTheLoadedGame) {
     window->watchItem(WatchItem::EXIT)->trigger();
     EXPECT_EQ(controller.getMode(), ControllerMode::GAME);
     EXPECT_EQ(controller.historySize(), 1);  // play goes on from the position shown
+}
+
+class GameControllerMatchTest : public GuiTest {};
+
+TEST_F(GameControllerMatchTest, withASecondEngineTheTwoPlayEachOtherWhileTheWindowWatches) {
+    GameLogic& first = freshLogic();
+    GameLogic& second = freshMatchLogic();
+    for (GameLogic* logic : {&first, &second}) {
+        logic->search().setLevelMode(2);
+        logic->search().setDepthLimit(1);
+    }
+    GameController controller(&first, &second);
+    controller.startThread();
+    EXPECT_TRUE(controller.isThinking());
+    controller.startComputerMove();  // the match needs no asking
+    ASSERT_TRUE(waitFor([&] { return controller.historySize() >= 6; }));
+    EXPECT_EQ(controller.clockText(0), "--:--");  // both engines play to a depth
+    EXPECT_EQ(controller.clockText(1), "--:--");
+    controller.tickClocks(5000);  // engines only: the human clocks stay
+    EXPECT_EQ(controller.clock1Time(), controller.clock1Initial());
+    controller.shutdown();
+    // Both engines' boards hold the same game, and the window's copy follows it.
+    const std::vector<Move> a = first.mainBoard().copyHistory();
+    const std::vector<Move> b = second.mainBoard().copyHistory();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].toString(), b[i].toString());
+    ASSERT_GE(a.size(), 6u);  // still the first game (at depth 1 it lasts well beyond this)
+    for (size_t i = 0; i < controller.playedMoves().size() && i < a.size(); ++i)
+        EXPECT_EQ(controller.playedMoves()[i].toString(), a[i].toString());
 }
 
 // ---------------------------------------------------------------------------------------------

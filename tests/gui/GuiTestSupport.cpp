@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "chess/model/Board.h"
@@ -34,14 +35,12 @@ class QtEnvironment final : public ::testing::Environment {
         static char* argv[] = {name, nullptr};
         if (QApplication::instance() == nullptr) new QApplication(argc, argv);
         Main::interfaceMode = static_cast<int>(InterfaceMode::GRAPHIC);
-        // Boxes asked for by the controller thread are collected on the GUI thread, which
-        // serves them while a test waits.
+        // Boxes asked for by the controller thread are collected under a lock; a test reads
+        // them once the controller has handed its job back (through its own lock).
         Main::setDialogSink([](const std::string& text) {
-            auto keep = [text] { GuiTest::messagesForSink().push_back(text); };
-            if (QThread::currentThread() == qApp->thread())
-                keep();
-            else
-                QMetaObject::invokeMethod(qApp, keep, Qt::BlockingQueuedConnection);
+            static std::mutex guard;
+            std::lock_guard<std::mutex> lock(guard);
+            GuiTest::messagesForSink().push_back(text);
         });
     }
 };
@@ -83,7 +82,7 @@ GameLogic& buildLogic() {
     // Kept for the whole run: the engine refers to its configuration.
     static std::vector<std::unique_ptr<ConfigFile>> configs;
     configs.push_back(std::make_unique<ConfigFile>(ConfigFile::fromText(
-        configText({{"TranspositionTableMemory(MB)", "2"}, {"LogicalProcessorsCount", "2"}}))));
+        configText({{"TranspositionTableMemory(MB)", "2"}, {"LogicalProcessorsCount", "1"}}))));
     auto* logic = new GameLogic(*configs.back());
     return *logic;
 }

@@ -23,8 +23,9 @@ class GameLogic;
 namespace talvora::test {
 
 // One engine for the whole test program (building one takes a while), built from the shipped
-// configuration with a small table and two search threads. Each call sets up a new game with the
-// tests' level: depth 2 with quiescence, no book, no randomness, five minutes on the clock.
+// configuration with a small table and one search thread. Each call sets up a new game with the
+// tests' level: five minutes for the whole game (depth 2 when a test switches to depth), no book,
+// no randomness.
 GameLogic& freshLogic();
 // A second engine for the match (built on first use).
 GameLogic& freshMatchLogic();
