@@ -173,19 +173,44 @@ TEST(SearchDriver, DepthOneWithoutQuiescencePurgesIllegalRootMoves) {
     for (const Move& m : root) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
 }
 
-TEST(SearchDriver, EqualRootMovesAllGetExactValues) {
-    // Symmetric position: mirrored moves score alike, and the driver sees them all.
+TEST(SearchDriver, EqualRootMovesAreAllKeptAndChosenAtRandom) {
+    // Taking either knight leaves king against king and knight: two root moves scoring exactly
+    // 0, every other move leaves Black two knights up.
+    std::set<std::string> chosen;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        SearchEngine engine;
+        engine.search().seedRandom(seed);
+        engine.setFen("7k/8/8/2n1n3/3K4/8/8/8 w - - 0 1");
+        engine.depthLevel(3);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        chosen.insert(move->toString());
+        const std::vector<Move>& finals = engine.search().getFinalMoves();
+        std::set<std::string> texts;
+        for (const Move& m : finals) texts.insert(m.toString());
+        EXPECT_EQ(texts, (std::set<std::string>{"d4c5", "d4e5"}));
+        EXPECT_EQ(engine.search().getLastValue(), 0);
+        const SearchAlgorithm& s = engine.search();
+        // Best in all three iterations: equal counts, so chance decides.
+        for (const Move& m : finals) EXPECT_EQ(s.getRootBestHistory(m.from, m.to), 3);
+    }
+    EXPECT_TRUE(chosen.count("d4c5"));
+    EXPECT_TRUE(chosen.count("d4e5"));
+}
+
+TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
+    // Black's only move Ka7 runs into Ra1 mate: depth 1 does not see it, depth 2 does; the move
+    // of depth 1 is played all the same.
     SearchEngine engine;
-    engine.setFen("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
-    engine.depthLevel(2);
-    engine.search().setNullMove(false);
-    const std::vector<Move> finals = engine.search().thinkAll();
-    const SearchAlgorithm& s = engine.search();
-    int best = 0;
-    for (int i = 0; i < s.getRootMoves().size(); ++i)
-        if (s.getRootValue(i) == s.getLastValue()) ++best;
-    EXPECT_GE(best, 2);
-    EXPECT_FALSE(finals.empty());
+    engine.setFen("k7/2K5/8/8/8/8/8/7R b - - 0 1");
+    engine.depthLevel(4);
+    const std::size_t before = logSize();
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->toString(), "a8a7");
+    EXPECT_NE(logSince(before).find("Depth 2 found hit checkmate but continue playing\n"),
+              std::string::npos);
+    EXPECT_EQ(engine.search().getLastDepth(), 1);
 }
 
 TEST(SearchDriver, BookMoveIsPlayedWithoutSearching) {

@@ -70,6 +70,8 @@ TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
             for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
             values[threads - 1] = engine.search().getLastValue();
             EXPECT_EQ(engine.search().getLastDepth(), 4);
+            // Both workers had moves to search.
+            for (int t = 0; t < threads; ++t) EXPECT_GT(engine.search().threadNodes(t), 0);
         }
         EXPECT_NEAR(values[0], values[1], 60) << values[0] << " vs " << values[1];
     }
