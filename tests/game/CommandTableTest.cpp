@@ -158,6 +158,7 @@ TEST(CommandTable, FailuresAreReportedAndTheProgramGoesOn) {
         "sd deep",                           //
         "setcastlingflags 99",               // no such rights
         "setenpassant 8",                    // no such file
+        "setenpassant 4",                    // no pawn has just passed e3
         "setfield e1",                       // too short
         "loadboard x",                       //
         "perftest x",                        //
@@ -199,14 +200,15 @@ TEST(CommandTable, NoKingMeansNoEngineWorkButNoCrash) {
 TEST(CommandTable, BoardEditingInTextMode) {
     Console console;
     auto result = console.text(
-        "clearboard\nsetfield e1K\nsetfield e8k\nsetfield d1Q\nsetplayer b\nsetcastlingflags 0\n"
-        "setenpassant 3\nprint\nquit\n");
+        "clearboard\nsetfield e1K\nsetfield e8k\nsetfield d1Q\nsetfield d4P\nsetplayer b\n"
+        "setcastlingflags 0\nsetenpassant 3\nprint\nquit\n");
     ASSERT_EQ(result.exitStatus, 0);
     auto out = lines(result.out);
     EXPECT_TRUE(hasLine(out, "8 . . . . k . . . "));
+    EXPECT_TRUE(hasLine(out, "4 . . . P . . . . "));
     EXPECT_TRUE(hasLine(out, "1 . . . Q K . . . "));
     EXPECT_TRUE(hasLine(out, "  a b c d e f g h"));
-    EXPECT_TRUE(hasLine(out, "pB e4 cf0 w9 b0"));
+    EXPECT_TRUE(hasLine(out, "pB e4 cf0 w10 b0")) << result.out;
     // "clearboard" shows the empty board with White to move and no rights.
     EXPECT_TRUE(hasLine(out, "pW e0 cf0 w0 b0"));
     const std::string log = test::readFile(console.dir / "Talvora.log");
