@@ -2,8 +2,6 @@
 // are reported without ending the program, position editing and the game-end rules.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "game/ConsoleSupport.h"
 #include "main/Main.h"
 
@@ -285,7 +283,7 @@ TEST(CommandTable, EvalAndHintShowOnlyInTextMode) {
     auto text = console.text("eval\nhint\nquit\n");
     auto out = lines(text.out);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
-        return std::regex_match(l, std::regex("Score = -?[0-9]+\\.[0-9]+"));
+        return l.starts_with("Score = ") && test::isDecimalWithPoint(std::string_view(l).substr(8));
     })) << text.out;
     EXPECT_TRUE(hasLineStarting(out, "Hint: ")) << text.out;
 }
@@ -302,16 +300,18 @@ TEST(CommandTable, TableInfoAndDebugPath) {
     auto result = console.xboard("tableinfo\ndebugpath 3\nquit\n");
     auto out = lines(result.out);
     ASSERT_GE(out.size(), 2u) << result.out;
-    EXPECT_TRUE(
-        std::regex_match(out[0], std::regex("transposition table used space: 0 of [1-9][0-9]*")))
-        << out[0];
+    const std::string used = "transposition table used space: 0 of ";
+    EXPECT_TRUE(out[0].starts_with(used) && test::isNumber(out[0].substr(used.size()))) << out[0];
     EXPECT_TRUE(hasLineStarting(out, "debug path: ")) << result.out;
     for (const auto& line : out) {
-        if (line.starts_with("debug path: ")) {
-            EXPECT_TRUE(
-                std::regex_match(line, std::regex("debug path: ([a-h][1-8][a-h][1-8][qrbn]? ){3}")))
-                << line;
-        }
+        if (!line.starts_with("debug path: ")) continue;
+        // Three moves, each followed by one space.
+        std::string path = line.substr(12);
+        EXPECT_TRUE(path.ends_with(" ")) << line;
+        std::replace(path.begin(), path.end(), ' ', '\n');
+        const auto moves = lines(path);
+        ASSERT_EQ(moves.size(), 3u) << line;
+        for (const auto& move : moves) EXPECT_TRUE(test::isMoveText(move)) << line;
     }
 }
 
