@@ -362,7 +362,14 @@ void Board::finishSetupKeepingHistory() {
 bool Board::moveLeavesKingInCheck(const Move& move) {
     makeMove(move);
     switchSide();
-    const bool attacked = isSquareAttacked(kingSquare[sideToMove]);
+    bool attacked = false;
+    try {
+        attacked = isSquareAttacked(requireKing(sideToMove));
+    } catch (...) {
+        switchSide();
+        unmakeMove();
+        throw;
+    }
     switchSide();
     unmakeMove();
     return attacked;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 
 #include "chess/boards/bitboard/BitBoard.h"
 #include "main/ConfigFile.h"
@@ -63,7 +64,12 @@ int count(Bits set) {
 }  // namespace
 
 int BitBoardEvaluator::evaluate(int alpha, int beta) {
+    if (board == nullptr) [[unlikely]]
+        throw std::logic_error("BitBoardEvaluator: no board bound");
     const BitBoard& b = *board;
+    // Every term below reads the king squares.
+    b.requireKing(WHITE);
+    b.requireKing(BLACK);
     const int whiteMaterial = b.getMaterial(WHITE);
     const int blackMaterial = b.getMaterial(BLACK);
     const int dynamicPawn = dynamicPawnValue(whiteMaterial, blackMaterial);

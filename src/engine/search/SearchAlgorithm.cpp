@@ -39,6 +39,21 @@ struct NullMoveFields : Board {
     static int& reversible(Board& board) { return board.*(&NullMoveFields::reversibleCount); }
 };
 
+// Clears the thinking flag however a search ends, a failure included, so that the front ends do
+// not take the engine for busy afterwards.
+class ThinkingFlag final {
+  public:
+    explicit ThinkingFlag(std::atomic<bool>& flag) : flag_(flag) {
+        flag_.store(true, std::memory_order_release);
+    }
+    ~ThinkingFlag() { flag_.store(false, std::memory_order_release); }
+    ThinkingFlag(const ThinkingFlag&) = delete;
+    ThinkingFlag& operator=(const ThinkingFlag&) = delete;
+
+  private:
+    std::atomic<bool>& flag_;
+};
+
 std::string lowerCase(const std::string& text) {
     std::string lower = text;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -216,6 +231,12 @@ std::int64_t SearchAlgorithm::alphaBetaNodes() const {
     return sum;
 }
 
+std::int64_t SearchAlgorithm::threadNodes(int t) const {
+    const ThreadState& state = *threads_[static_cast<std::size_t>(t)];
+    return state.abNodes.load(std::memory_order_relaxed) +
+           state.qNodes.load(std::memory_order_relaxed);
+}
+
 std::int64_t SearchAlgorithm::quiescenceNodes() const {
     std::int64_t sum = 0;
     for (const auto& state : threads_) sum += state->qNodes.load(std::memory_order_relaxed);
@@ -294,7 +315,7 @@ std::optional<Move> SearchAlgorithm::think() {
     prepareSearch();
     logMoveNumber();
     searchStart_ = now();
-    thinking_.store(true, std::memory_order_release);
+    ThinkingFlag thinking(thinking_);
     if (clock_.hasTimeLimit()) {
         if (clock_.wholeTimeMode)
             logLine("timeForPuzzle = " + std::to_string(clock_.periodTime - clock_.timeUsed));
@@ -304,10 +325,9 @@ std::optional<Move> SearchAlgorithm::think() {
 
     int value = searchRoot(1);
     updateRootHistory(value);
-    if (value <= -MATE) {
-        thinking_.store(false, std::memory_order_release);
-        return std::nullopt;
-    }
+    lastDepth_ = 1;
+    lastValue_ = value;
+    if (value <= -MATE) return std::nullopt;
     saveRootLists();
     timeChecksEnabled_.store(true, std::memory_order_relaxed);
     int lastValue = value;
@@ -342,7 +362,7 @@ std::optional<Move> SearchAlgorithm::think() {
     const std::int64_t spent = elapsed();
     clock_.timeUsed += static_cast<int>(spent);
     clock_.movesMade += 1;
-    thinking_.store(false, std::memory_order_release);
+    thinking_.store(false, std::memory_order_release);  // the search is over; the choice follows
     const std::int64_t ab = alphaBetaNodes();
     const std::int64_t q = quiescenceNodes();
     logLine("depth = " + std::to_string(lastDepth) + "/" + std::to_string(deepestPly()) +
@@ -803,18 +823,17 @@ int SearchAlgorithm::splitSearch(int ply, int depth, int alpha, int beta, bool i
     outstandingJobs_ = jobs;
     for (int t = 0; t < jobs; ++t) {
         SearchThread& worker = *workers_[static_cast<std::size_t>(t)];
-        std::lock_guard<std::mutex> workerLock(worker.mutex_);
-        worker.moves_ = &moves;
-        worker.move_ = moves[start + t];
-        worker.moveIndex_ = start + t;
-        worker.first_ = start + t == 0;
-        worker.ply_ = ply;
-        worker.depth_ = depth;
-        worker.alpha_ = splitAlpha_;
-        worker.beta_ = beta;
-        worker.nodeInCheck_ = inCheck;
-        worker.hasWork_ = true;
-        worker.wake_.notify_one();
+        SplitJob& job = worker.job_;
+        job.moves = &moves;
+        job.move = moves[start + t];
+        job.moveIndex = start + t;
+        job.first = start + t == 0;
+        job.ply = ply;
+        job.depth = depth;
+        job.alpha = splitAlpha_;
+        job.beta = beta;
+        job.nodeInCheck = inCheck;
+        worker.wake();
     }
     splitDone_.wait(lock, [this] { return outstandingJobs_ == 0; });
     const int best = splitBest_;
@@ -834,28 +853,27 @@ int SearchAlgorithm::splitSearch(int ply, int depth, int alpha, int beta, bool i
 }
 
 // One job of a worker: its move of the split node, searched with the serial search.
-int SearchAlgorithm::runJob(SearchThread& worker) {
-    const int t = worker.index_;
-    Board& board = worker.board_;
-    const Move& move = worker.move_;
-    const int ply = worker.ply_;
-    const int depth = worker.depth_;
-    const int alpha = worker.alpha_;
-    const int beta = worker.beta_;
+int SearchAlgorithm::runJob(int t, const SplitJob& job) {
+    Board& board = *boards_[static_cast<std::size_t>(t)];
+    const Move& move = job.move;
+    const int ply = job.ply;
+    const int depth = job.depth;
+    const int alpha = job.alpha;
+    const int beta = job.beta;
     const int rootSlack = ply == 0 ? 1 : 0;
     board.makeMove(move);
     int v = 0;
     if (!board.isDrawDetected()) {
         const bool givesCheck = board.isCheckAfter(&move);
         bool done = false;
-        if (lateMoveReduction_ && !worker.nodeInCheck_ && depth > 1 && !worker.first_ &&
-            move.score == 0 && !givesCheck) {
+        if (lateMoveReduction_ && !job.nodeInCheck && depth > 1 && !job.first && move.score == 0 &&
+            !givesCheck) {
             v = -alphaBeta(t, ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + rootSlack,
                            false, false, false, true);
             done = v <= alpha;
         }
         if (!done) {
-            if (worker.first_) {
+            if (job.first) {
                 v = -alphaBeta(t, ply + 1, depth - 1, -beta, -alpha + rootSlack, givesCheck, false,
                                false, false);
             } else {
@@ -871,23 +889,22 @@ int SearchAlgorithm::runJob(SearchThread& worker) {
     return v;
 }
 
-// Called by a worker, holding its own lock, when its move is done; hands it the next move.
-bool SearchAlgorithm::jobDone(SearchThread& worker, int value) {
-    std::lock_guard<std::mutex> lock(splitMutex_);
-    if (worker.ply_ == 0) rootValues_[static_cast<std::size_t>(worker.moveIndex_)] = value;
+// Called by a worker, holding the split lock, when its move is done; hands it the next move.
+bool SearchAlgorithm::jobDone(SplitJob& job, int value) {
+    if (job.ply == 0) rootValues_[static_cast<std::size_t>(job.moveIndex)] = value;
     if (value > splitBest_) {
         splitBest_ = value;
         if (value > splitAlpha_) {
             splitAlpha_ = value;
-            splitAlphaMove_ = worker.move_;
+            splitAlphaMove_ = job.move;
             splitHasAlphaMove_ = true;
         }
     }
     if (nextMoveIndex_ < splitMoveCount_) {
-        worker.move_ = (*worker.moves_)[nextMoveIndex_];
-        worker.moveIndex_ = nextMoveIndex_;
-        worker.first_ = nextMoveIndex_ == 0;
-        worker.alpha_ = splitAlpha_;
+        job.move = (*job.moves)[nextMoveIndex_];
+        job.moveIndex = nextMoveIndex_;
+        job.first = nextMoveIndex_ == 0;
+        job.alpha = splitAlpha_;
         ++nextMoveIndex_;
         return true;
     }
@@ -916,22 +933,43 @@ void SearchThread::stopAndJoin() {
     thread_.join();
 }
 
+void SearchThread::wake() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hasWork_ = true;
+    }
+    wake_.notify_one();
+}
+
+// The worker never holds its own lock while it takes the split lock: the master takes the two
+// in the order split lock, worker lock (when it wakes a worker), and only in that order.
 void SearchThread::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
     running_.store(true, std::memory_order_release);
-    while (!shutdown_) {
-        while (hasWork_) {
+    while (true) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return hasWork_ || shutdown_; });
+            if (shutdown_) return;
+            hasWork_ = false;
+        }
+        SearchAlgorithm::SplitJob job;
+        {
+            std::lock_guard<std::mutex> split(search_.splitMutex_);
+            job = job_;
+        }
+        bool more = true;
+        while (more) {
+            int value = 0;
             try {
-                const int value = search_.runJob(*this);
-                if (!search_.jobDone(*this, value)) hasWork_ = false;
+                value = search_.runJob(index_, job);
             } catch (const std::exception& failure) {
                 // A failing move must not leave the master waiting for ever: report it and
                 // count the move as searched with no value.
                 Main::reportException(failure);
-                if (!search_.jobDone(*this, 0)) hasWork_ = false;
             }
+            std::lock_guard<std::mutex> split(search_.splitMutex_);
+            more = search_.jobDone(job, value);
         }
-        wake_.wait(lock, [this] { return hasWork_ || shutdown_; });
     }
 }
 
@@ -973,12 +1011,9 @@ int SearchAlgorithm::analysisIteration(int depth) {
 int SearchAlgorithm::analysePosition(bool fixedDepth, int depth) {
     logMoveNumber();
     searchStart_ = now();
-    thinking_.store(true, std::memory_order_release);
+    ThinkingFlag thinking(thinking_);
     int value = analysisIteration(1);
-    if (value <= -MATE) {
-        thinking_.store(false, std::memory_order_release);
-        return value;
-    }
+    if (value <= -MATE) return value;
     saveRootLists();
     if (!fixedDepth) timeChecksEnabled_.store(true, std::memory_order_relaxed);
     clock_.oneSecondMode = true;

@@ -138,6 +138,8 @@ class SearchAlgorithm final {
     int getLastDepth() const { return lastDepth_; }
     int getLastValue() const { return lastValue_; }
     std::int64_t alphaBetaNodes() const;
+    // Alpha-beta plus quiescence nodes of one thread.
+    std::int64_t threadNodes(int t) const;
     std::int64_t quiescenceNodes() const;
     int getRootBestHistory(int from, int to) const {
         return rootBestHistory_[static_cast<std::size_t>(from * HISTORY_SQUARES + to)];
@@ -146,6 +148,19 @@ class SearchAlgorithm final {
   private:
     friend class SearchThread;
     static constexpr int HISTORY_SQUARES = 192;
+
+    // One move of a split node handed to a worker.
+    struct SplitJob {
+        const MoveList* moves = nullptr;
+        Move move;
+        int moveIndex = 0;
+        bool first = false;
+        int ply = 0;
+        int depth = 0;
+        int alpha = 0;
+        int beta = 0;
+        bool nodeInCheck = false;
+    };
 
     // What one search thread owns besides its board, generator and evaluator. Counters and the
     // stop flag are read by other threads, so they are atomics; each sits on its own cache line.
@@ -175,8 +190,8 @@ class SearchAlgorithm final {
     int deepestPly() const;
 
     // split search
-    int runJob(SearchThread& worker);
-    bool jobDone(SearchThread& worker, int value);
+    int runJob(int t, const SplitJob& job);
+    bool jobDone(SplitJob& job, int value);
 
     std::vector<Evaluator*> evaluators_;
     std::vector<MoveGenerator*> generators_;
@@ -246,6 +261,8 @@ class SearchThread final {
 
     void start();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
+    // Called by the master holding the split lock, after it has set the job.
+    void wake();
 
   private:
     friend class SearchAlgorithm;
@@ -256,17 +273,9 @@ class SearchThread final {
     const int index_;
     Board& board_;
 
-    // The job, guarded by mutex_ (written by the master while handing out, by jobDone on this
-    // worker's own thread while it holds mutex_).
-    const MoveList* moves_ = nullptr;
-    Move move_;
-    int moveIndex_ = 0;
-    bool first_ = false;
-    int ply_ = 0;
-    int depth_ = 0;
-    int alpha_ = 0;
-    int beta_ = 0;
-    bool nodeInCheck_ = false;
+    // The job handed over by the master; guarded by the search's split lock.
+    SearchAlgorithm::SplitJob job_;
+    // Guarded by mutex_: a job is waiting / the program is ending.
     bool hasWork_ = false;
     bool shutdown_ = false;
 

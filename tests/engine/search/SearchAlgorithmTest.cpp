@@ -13,14 +13,6 @@ namespace {
 
 using test::SearchEngine;
 
-std::string logSince(std::size_t offset) {
-    const std::string log = test::readFile(Main::LOG_FILE);
-    return offset <= log.size() ? log.substr(offset) : log;
-}
-std::size_t logSize() {
-    return test::readFile(Main::LOG_FILE).size();
-}
-
 struct TacticCase {
     const char* name;
     const char* fen;
@@ -122,11 +114,11 @@ TEST(SearchDriver, MatedSideHasNoMoveAndStalemateGivesNone) {
         SearchEngine engine;
         engine.setFen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
         engine.depthLevel(3);
-        const std::size_t before = logSize();
+        const test::LogWatch log;
         EXPECT_FALSE(engine.search().think().has_value());
         EXPECT_FALSE(engine.search().isThinking());
         EXPECT_EQ(engine.search().getClock().movesMade, 0);  // the clock is not charged
-        EXPECT_EQ(logSince(before).find("depth = "), std::string::npos);
+        EXPECT_EQ(log.text().find("depth = "), std::string::npos);
     }
     {
         SearchEngine engine;
@@ -141,10 +133,10 @@ TEST(SearchDriver, LogLinesOfADepthSearch) {
     SearchEngine engine;
     engine.board().newGame(false);
     engine.depthLevel(2);
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
-    const std::vector<std::string> lines = test::lines(logSince(before));
+    const std::vector<std::string> lines = test::lines(log.text());
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0], "1.");
     EXPECT_EQ(lines[1].rfind("Depth 1 done  Time passed ", 0), 0u) << lines[1];
@@ -164,28 +156,53 @@ TEST(SearchDriver, DepthOneWithoutQuiescencePurgesIllegalRootMoves) {
     engine.setFen("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1");
     engine.depthLevel(1);
     engine.search().setQuiescence(false);
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     const std::vector<Move> finals = engine.search().thinkAll();
     ASSERT_FALSE(finals.empty());
     for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
-    EXPECT_EQ(logSince(before).find("done  Time passed"), std::string::npos);
+    EXPECT_EQ(log.text().find("done  Time passed"), std::string::npos);
     const MoveList& root = engine.search().getRootMoves();
     for (const Move& m : root) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
 }
 
-TEST(SearchDriver, EqualRootMovesAllGetExactValues) {
-    // Symmetric position: mirrored moves score alike, and the driver sees them all.
+TEST(SearchDriver, EqualRootMovesAreAllKeptAndChosenAtRandom) {
+    // Taking either knight leaves king against king and knight: two root moves scoring exactly
+    // 0, every other move leaves Black two knights up.
+    std::set<std::string> chosen;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        SearchEngine engine;
+        engine.search().seedRandom(seed);
+        engine.setFen("7k/8/8/2n1n3/3K4/8/8/8 w - - 0 1");
+        engine.depthLevel(3);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        chosen.insert(move->toString());
+        const std::vector<Move>& finals = engine.search().getFinalMoves();
+        std::set<std::string> texts;
+        for (const Move& m : finals) texts.insert(m.toString());
+        EXPECT_EQ(texts, (std::set<std::string>{"d4c5", "d4e5"}));
+        EXPECT_EQ(engine.search().getLastValue(), 0);
+        const SearchAlgorithm& s = engine.search();
+        // Best in all three iterations: equal counts, so chance decides.
+        for (const Move& m : finals) EXPECT_EQ(s.getRootBestHistory(m.from, m.to), 3);
+    }
+    EXPECT_TRUE(chosen.count("d4c5"));
+    EXPECT_TRUE(chosen.count("d4e5"));
+}
+
+TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
+    // Black's only move Ka7 runs into Ra1 mate: depth 1 does not see it, depth 2 does; the move
+    // of depth 1 is played all the same.
     SearchEngine engine;
-    engine.setFen("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
-    engine.depthLevel(2);
-    engine.search().setNullMove(false);
-    const std::vector<Move> finals = engine.search().thinkAll();
-    const SearchAlgorithm& s = engine.search();
-    int best = 0;
-    for (int i = 0; i < s.getRootMoves().size(); ++i)
-        if (s.getRootValue(i) == s.getLastValue()) ++best;
-    EXPECT_GE(best, 2);
-    EXPECT_FALSE(finals.empty());
+    engine.setFen("k7/2K5/8/8/8/8/8/7R b - - 0 1");
+    engine.depthLevel(4);
+    const test::LogWatch log;
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->toString(), "a8a7");
+    EXPECT_NE(log.text().find("Depth 2 found hit checkmate but continue playing\n"),
+              std::string::npos);
+    EXPECT_EQ(engine.search().getLastDepth(), 1);
 }
 
 TEST(SearchDriver, BookMoveIsPlayedWithoutSearching) {

@@ -129,6 +129,22 @@ TEST(SearchNode, QuiescenceStandsPatAndPrunesLosingCaptures) {
     EXPECT_EQ(s.quiescenceNodes(), 1);
 }
 
+TEST(SearchNode, ThirdRepetitionScoresZeroWithoutSearch) {
+    SearchEngine engine;
+    engine.board().newGame(false);
+    engine.set().play("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1");
+    engine.search().prepareSearch();
+    engine.search().searchRoot(3);
+    const SearchAlgorithm& s = engine.search();
+    bool seen = false;
+    for (int i = 0; i < s.getRootMoves().size(); ++i) {
+        if (s.getRootMoves()[i].toString() != "f6g8") continue;
+        EXPECT_EQ(s.getRootValue(i), 0);
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST(SearchNode, TableStoresFinishedNodes) {
     SearchEngine engine;
     engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");

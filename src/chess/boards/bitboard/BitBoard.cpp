@@ -386,7 +386,7 @@ bool BitBoard::isSquareAttacked(int square) const {
 
 bool BitBoard::isCheckAfter(const Move* move) {
     const int king = kingSquare[sideToMove];
-    if (move == nullptr) return isSquareAttacked(king);
+    if (move == nullptr) return isSquareAttacked(requireKing(sideToMove));
     const int moved = squares[move->to];
     if (((moved & 7) == KING && (move->to - move->from == 2 || move->from - move->to == 2)) ||
         isEnPassant(*move, moved))

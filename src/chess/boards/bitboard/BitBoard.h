@@ -115,9 +115,10 @@ class BitBoard final : public Board {
         key ^= castlingKeys[castlingRights] ^ castlingKeys[updated];
         castlingRights = updated;
     }
-    void makePromotion(const Move& move, std::uint64_t& key);
-    void makeEnPassant(const Move& move, std::uint64_t& key);
-    void makeCastling(const Move& move, std::uint64_t& key);
+    // The rare kinds of moves stay out of line, so that the common path keeps its registers.
+    [[gnu::noinline]] void makePromotion(const Move& move, std::uint64_t& key);
+    [[gnu::noinline]] void makeEnPassant(const Move& move, std::uint64_t& key);
+    [[gnu::noinline]] void makeCastling(const Move& move, std::uint64_t& key);
     void detectRepetition();
     void adjustKingSquareAfterRemoval(int colour);
 
