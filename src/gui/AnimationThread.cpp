@@ -53,7 +53,11 @@ void AnimationThread::frame(long long now) {
         long long elapsed = now - lastTime_;
         lastTime_ = now;
         controller_.tickClocks(elapsed);
-        if (stepPending_) {
+        if (waitingForComment_) {
+            // nothing moves until the comment on the next move has been shown
+        } else if (stepPending_ && controller_.isThinking()) {
+            // a hint asked for meanwhile holds the next step until it is done
+        } else if (stepPending_) {
             stepPending_ = false;
             if (panel_.autoPlay_ && controller_.reviewMoveLeft())
                 controller_.replayNext();
@@ -68,10 +72,15 @@ void AnimationThread::frame(long long now) {
                     panel_.repaint();
                     if (panel_.viewMode_ == ViewMode::ANALYSE) {
                         if (controller_.reviewMoveLeft()) {
-                            controller_.commentNextMove();
-                            lastTime_ = currentTimeMs();
-                            sleepAndAdvance(1000);
-                            stepPending_ = true;
+                            // The comment is worked out on the controller thread; the next
+                            // step waits for it (and for the player to close its box).
+                            waitingForComment_ = true;
+                            controller_.commentNextMove([this] {
+                                waitingForComment_ = false;
+                                lastTime_ = currentTimeMs();
+                                sleepAndAdvance(1000);
+                                stepPending_ = true;
+                            });
                         } else {
                             panel_.autoPlay_ = false;
                         }

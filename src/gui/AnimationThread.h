@@ -44,6 +44,7 @@ class AnimationThread final : public QObject {
     long long resumeAt_ = 0;    // no pass before this time
     bool stepPending_ = false;  // automatic replay: the next review move is due at resumeAt_
     bool inPass_ = false;
+    bool waitingForComment_ = false;
     int framePeriod_ = 50;
     int sleepSlice_ = 50;
 };

@@ -456,8 +456,9 @@ void ChessBoarPanel::pressReplayButton(int button) {
             autoPlay_ = true;
             setPeriod(50);
             update();
-            if (viewMode_ == ViewMode::ANALYSE) controller_.commentNextMove();
-            controller_.replayNext();
+            if (viewMode_ != ViewMode::ANALYSE ||
+                !controller_.commentNextMove([this] { controller_.replayNext(); }))
+                controller_.replayNext();
             break;
         case NEXT:
             autoPlay_ = false;

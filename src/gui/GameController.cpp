@@ -1,43 +1,34 @@
 #include "gui/GameController.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <exception>
 #include <sstream>
 #include <stdexcept>
 
+#include "chess/model/Board.h"
+#include "chess/model/GameFiles.h"
+#include "chess/model/MoveGenerator.h"
+#include "chess/model/MoveList.h"
+#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/TimeControl.h"
+#include "game/GameLogic.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/MainWindow.h"
+#include "main/ConfigFile.h"
 #include "main/Main.h"
 
 namespace talvora {
 
 namespace {
-
-const char* const kBusy = "You can't do any chess action while computer is thinking.";
-
-int materialOf(char letter) {
-    switch (std::tolower(static_cast<unsigned char>(letter))) {
-        case 'p':
-            return 1;
-        case 'n':
-        case 'b':
-            return 3;
-        case 'r':
-            return 5;
-        case 'q':
-            return 9;
-        default:
-            return 0;
-    }
-}
-
-bool isWhite(char letter) {
-    return letter >= 'A' && letter <= 'Z';
-}
-bool isBlack(char letter) {
-    return letter >= 'a' && letter <= 'z';
-}
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -48,6 +39,39 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+const char* boolText(bool value) {
+    return value ? "true" : "false";
+}
+
+// Splits at every single space, dropping empty words (a line ends with a space).
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> result;
+    std::string word;
+    std::istringstream in(text);
+    while (std::getline(in, word, ' '))
+        if (!word.empty()) result.push_back(word);
+    return result;
+}
+
+int number(const std::string& word) {
+    int value = 0;
+    if (!ConfigFile::parseInt(word, value))
+        throw std::runtime_error("Bad number \"" + word + "\" in the game file's settings.");
+    return value;
+}
+
+std::optional<Move> legalMove(GameLogic& logic, const std::string& text) {
+    MoveList moves;
+    logic.mainGenerator().generateMoves(moves, false, false, false);
+    for (const Move& m : moves)
+        if (equalsIgnoreCase(m.toString(), text)) return m;
+    return std::nullopt;
+}
+
+BitBoardEvaluator* bitBoardEvaluator(GameLogic& logic, int index) {
+    return dynamic_cast<BitBoardEvaluator*>(&logic.evaluator(index));
+}
+
 }  // namespace
 
 std::string GuiMove::text() const {
@@ -56,26 +80,362 @@ std::string GuiMove::text() const {
     return t;
 }
 
+GuiMove GuiMove::of(const Move& move) {
+    std::string t = move.toString();
+    GuiMove m;
+    m.fromFile = t[0] - 'a';
+    m.fromRank = t[1] - '1';
+    m.toFile = t[2] - 'a';
+    m.toRank = t[3] - '1';
+    if (t.size() > 4) m.promotion = t[4];
+    return m;
+}
+
 GameController::GameController(GameLogic* gameLogic, GameLogic* matchGameLogic)
-    : gameLogic_(gameLogic), matchGameLogic_(matchGameLogic) {
-    setInitialPosition();
+    : gameLogic_(gameLogic), matchGameLogic_(matchGameLogic), postTimer_(new QTimer) {
+    // What the controller thread posts is collected by this timer on the GUI thread while a job
+    // runs: a plain locked list, no toolkit objects cross the threads.
+    postTimer_->setInterval(10);
+    QObject::connect(postTimer_.get(), &QTimer::timeout, [this] { runPosted(); });
+    if (gameLogic_ == nullptr) throw std::invalid_argument("The controller needs a game");
+    int t = gameLogic_->search().getAvailableTime();
+    clock1Initial_ = clock2Initial_ = clock1Time_ = clock2Time_ = t;
+    refreshSearchClock();
     refreshBoardCopy();
 }
 
-void GameController::setInitialPosition() {
-    const char* back = "RNBQKBNR";
-    for (int f = 0; f < 8; ++f) {
-        for (int r = 0; r < 8; ++r) board_[f][r] = '.';
-        board_[f][0] = back[f];
-        board_[f][1] = 'P';
-        board_[f][6] = 'p';
-        board_[f][7] = static_cast<char>(std::tolower(back[f]));
+GameController::~GameController() {
+    shutdown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Threads
+
+void GameController::startThread() {
+    if (thread_.joinable()) return;
+    stopLoop_ = false;
+    if (matchGameLogic_ != nullptr) {
+        // The match occupies the engines from the start; the window only watches.
+        busy_ = true;
+        computerThinking_ = true;
+        postTimer_->start();
     }
-    boardSide_ = 0;
-    castling_ = 15;
-    enPassantFile_ = -1;
-    halfMoveClock_ = 0;
-    history_.clear();
+    thread_ = std::thread([this] { run(); });
+}
+
+void GameController::shutdown() {
+    if (!thread_.joinable()) return;
+    exiting_ = true;
+    raiseStopFlags();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopLoop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void GameController::run() {
+    try {
+        if (matchGameLogic_ != nullptr) {
+            try {
+                runMatch();
+            } catch (const std::exception& failure) {
+                Main::log(failure.what(), true, true);
+            }
+            post([this] {
+                computerThinking_ = false;
+                finishJob();
+            });
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopLoop_ && !exiting_) {
+            if (jobs_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            try {
+                job();
+            } catch (const std::exception& failure) {
+                Main::log(failure.what(), true, true);
+                post([this] {
+                    computerThinking_ = false;
+                    finishJob();
+                });
+            }
+            lock.lock();
+        }
+    } catch (const std::exception& failure) {
+        // The loop itself failed: keep the game, the player may want it back.
+        Main::log(failure.what(), true, true);
+        post([this] {
+            computerThinking_ = false;
+            finishJob();
+            try {
+                saveGame("LastGame.pgn", true, nullptr);
+            } catch (const std::exception& error) {
+                Main::reportException(error);
+            }
+        });
+    }
+}
+
+void GameController::post(std::function<void()> action) {
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        posted_.push_back(std::move(action));
+    }
+}
+
+void GameController::runPosted() {
+    while (true) {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(postedMutex_);
+            if (posted_.empty()) return;
+            action = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        action();
+    }
+}
+
+void GameController::submit(std::function<void()> job, bool computerMove) {
+    jobSettings_ = readLevelSettings(*gameLogic_);
+    busy_ = true;
+    postTimer_->start();
+    if (computerMove) computerThinking_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+    if (!thread_.joinable()) {
+        // No controller thread (a window without a player): nothing would ever do the job.
+        std::function<void()> orphan;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            orphan = std::move(jobs_.back());
+            jobs_.pop_back();
+        }
+        busy_ = false;
+        computerThinking_ = false;
+        postTimer_->stop();
+    }
+}
+
+void GameController::finishJob() {
+    busy_ = false;
+    postTimer_->stop();
+    std::vector<std::function<void(GameLogic&)>> changes;
+    changes.swap(pendingLevelChanges_);
+    for (auto& change : changes) change(*gameLogic_);
+    refreshSearchClock();
+    repaintView();
+    if (computerMoveDeferred_) {
+        computerMoveDeferred_ = false;
+        startComputerMove();
+    }
+}
+
+void GameController::raiseStopFlags() {
+    gameLogic_->search().setStopFlags(true);
+    if (matchGameLogic_ != nullptr) matchGameLogic_->search().setStopFlags(true);
+}
+
+void GameController::waitUntilIdle() {
+    // The search ends at its next node test; meanwhile paint events and what the controller
+    // thread posts (its move, its message boxes) are still served. A new search started by an
+    // analysis clears the flags, so they are raised again on every round.
+    while (busy_) {
+        raiseStopFlags();
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!thread_.joinable()) break;
+    }
+}
+
+void GameController::startComputerMove() {
+    record("startComputerMove");
+    if (exiting_ || matchGameLogic_ != nullptr) return;
+    if (busy_) {
+        computerMoveDeferred_ = true;
+        return;
+    }
+    submit([this] { computerMoveJob(); }, true);
+}
+
+void GameController::computerMoveJob() {
+    GameLogic& logic = *gameLogic_;
+    SearchAlgorithm& search = logic.search();
+    if (logic.checkGameEnd(true, true)) {
+        post([this] {
+            clock1Running_ = clock2Running_ = false;
+            computerThinking_ = false;
+            finishJob();
+        });
+        return;
+    }
+    searchAvailable_[0] = search.getAvailableTime();
+    searchStarted_[0] = steadyMilliseconds();
+    searchRunning_[0] = true;
+    std::optional<Move> move = search.think();
+    searchRunning_[0] = false;
+    searchAvailable_[0] = search.getAvailableTime();
+    if (!move) {
+        post([this] { computerThinking_ = false; });
+        Main::showMessage("I give up", true);
+        post([this] { finishJob(); });
+        return;
+    }
+    Main::log("move " + move->toString(), true, false);
+    Main::log("", true, false);
+    logic.mainBoard().makeMove(*move);
+    BoardCopy copy = copyOf(logic);
+    GuiMove shown = GuiMove::of(*move);
+    post([this, shown, copy] {
+        lastMove_ = shown;
+        toggleSideToMove();
+        computerThinking_ = false;
+        animate(shown, false);
+        applyCopy(copy);
+        repaintView();
+    });
+    bool ended = logic.checkGameEnd(true, true);
+    post([this, ended] {
+        if (ended) clock1Running_ = clock2Running_ = false;
+        finishJob();
+    });
+}
+
+void GameController::runMatch() {
+    GameLogic* logics[2] = {gameLogic_, matchGameLogic_};
+    int wins[2] = {0, 0};
+    int draws = 0;
+    auto started = std::chrono::steady_clock::now();
+    for (int game = 0; game < 100 && !exiting_; ++game) {
+        const int firstColour = game < 50 ? 0 : 1;
+        for (GameLogic* logic : logics) {
+            logic->mainBoard().newGame(true);
+            logic->search().resetClock();
+            logic->search().clearTranspositionTable();
+        }
+        post([this, copy = copyOf(*gameLogic_)] {
+            sideToMove_ = 0;
+            lastMove_.reset();
+            applyCopy(copy);
+            repaintView();
+        });
+        // result: +1 first engine won, -1 second won, 0 draw
+        int result = 0;
+        while (!exiting_) {
+            const int side = logics[0]->mainBoard().getSideToMove();
+            const int engine = side == firstColour ? 0 : 1;
+            GameLogic& mover = *logics[engine];
+            if (mover.checkGameEnd(true, false)) {
+                MoveList moves;
+                mover.mainGenerator().generateMoves(moves, false, false, false);
+                if (moves.empty() && mover.mainBoard().isInCheck()) result = engine == 0 ? -1 : 1;
+                break;
+            }
+            searchAvailable_[engine] = mover.search().getAvailableTime();
+            searchStarted_[engine] = steadyMilliseconds();
+            searchRunning_[engine] = true;
+            std::optional<Move> move = mover.search().think();
+            searchRunning_[engine] = false;
+            searchAvailable_[engine] = mover.search().getAvailableTime();
+            if (!move) {
+                result = engine == 0 ? -1 : 1;
+                break;
+            }
+            const std::string text = move->toString();
+            Main::log("move " + text, true, false);
+            bool drawn = false;
+            for (GameLogic* logic : logics) {
+                std::optional<Move> same =
+                    logic == &mover ? move : logic->mainGenerator().findMove(text);
+                if (!same) throw std::runtime_error("The engines disagree about move " + text);
+                logic->mainBoard().makeMove(*same);
+                if (logic->mainBoard().isDrawDetected()) drawn = true;
+            }
+            post([this, copy = copyOf(*gameLogic_), shown = GuiMove::of(*move)] {
+                lastMove_ = shown;
+                toggleSideToMove();
+                applyCopy(copy);
+                repaintView();
+            });
+            if (drawn) break;
+        }
+        if (result > 0)
+            ++wins[0];
+        else if (result < 0)
+            ++wins[1];
+        else
+            ++draws;
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::ostringstream text;
+    text << wins[0] << " first wins, " << wins[1] << " second wins, " << draws << " draws\n"
+         << "result: " << (wins[0] + draws / 2.0) << " : " << (wins[1] + draws / 2.0) << "\n"
+         << "time (s): " << seconds;
+    Main::log(text.str(), false, false);
+    post([this, copy = copyOf(*gameLogic_)] {
+        applyCopy(copy);
+        repaintView();
+    });
+    // A match cut short by quitting ends without a box: nobody is left to close it.
+    if (!exiting_) Main::showMessage(text.str(), true);
+}
+
+void GameController::stopThinking() {
+    waitUntilIdle();
+}
+
+void GameController::stopSearch() {
+    record("stopSearch");
+    waitUntilIdle();
+}
+
+void GameController::setMode(ControllerMode mode) {
+    record("setMode " + std::to_string(static_cast<int>(mode)));
+    stopThinking();
+    mode_ = mode;
+}
+
+void GameController::showBusy() {
+    Main::showMessage(BUSY_MESSAGE, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board copy
+
+GameController::BoardCopy GameController::copyOf(GameLogic& logic) {
+    BoardCopy copy;
+    Board& board = logic.mainBoard();
+    for (int f = 0; f < 8; ++f)
+        for (int r = 0; r < 8; ++r) copy.letters[f][r] = board.getPieceLetter(f, r);
+    copy.history = board.copyHistory();
+    copy.whiteMaterial = board.getMaterial(0);
+    copy.blackMaterial = board.getMaterial(1);
+    return copy;
+}
+
+void GameController::applyCopy(const BoardCopy& copy) {
+    guiBoard_ = copy.letters;
+    playedMoves_ = copy.history;
+    whiteMaterial_ = copy.whiteMaterial;
+    blackMaterial_ = copy.blackMaterial;
+}
+
+void GameController::refreshBoardCopy() {
+    if (busy_) return;  // the engine is the controller thread's; its copy arrives by post
+    applyCopy(copyOf(*gameLogic_));
 }
 
 void GameController::repaintView() {
@@ -90,104 +450,60 @@ void GameController::animate(const GuiMove& move, bool backwards) {
         boardPanel_->startMoveAnimation(move.fromFile, move.fromRank, move.toFile, move.toRank);
 }
 
-void GameController::setMode(ControllerMode mode) {
-    record("setMode " + std::to_string(static_cast<int>(mode)));
-    stopThinking();
-    mode_ = mode;
+int GameController::boardSideToMove() const {
+    return gameLogic_->mainBoard().getSideToMove();
 }
 
-void GameController::startComputerMove() {
-    record("startComputerMove");
-}
-
-void GameController::stopThinking() {
-    computerThinking_ = false;
-}
-
-void GameController::stopSearch() {
-    record("stopSearch");
-}
-
-void GameController::refreshBoardCopy() {
-    whiteMaterial_ = blackMaterial_ = 0;
-    for (int f = 0; f < 8; ++f)
-        for (int r = 0; r < 8; ++r) {
-            char c = board_[f][r];
-            guiBoard_[f][r] = c;
-            if (isWhite(c)) whiteMaterial_ += materialOf(c);
-            if (isBlack(c)) blackMaterial_ += materialOf(c);
-        }
-    playedMoves_ = history_;
+int GameController::getCastlingRights() const {
+    return gameLogic_->mainBoard().getCastlingRights();
 }
 
 void GameController::setCastlingRights(int rights) {
     record("setCastlingRights " + std::to_string(rights));
-    castling_ = rights;
+    if (busy_) return;
+    gameLogic_->mainBoard().setCastlingRights(rights);
+}
+
+int GameController::getEnPassantFile() const {
+    return gameLogic_->mainBoard().getEnPassantFile();
 }
 
 void GameController::setEnPassantFile(int file) {
     record("setEnPassantFile " + std::to_string(file));
-    enPassantFile_ = file;
+    if (busy_) return;
+    gameLogic_->mainBoard().setEnPassantFile(file);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Moves
+
 std::vector<GuiMove> GameController::legalMoves() const {
-    // Piece movement without the chess rules of check: any piece of the side to move to any square
-    // not held by its own side; a pawn reaching the last rank promotes.
-    std::vector<GuiMove> moves;
-    for (int ff = 0; ff < 8; ++ff)
-        for (int fr = 0; fr < 8; ++fr) {
-            char piece = board_[ff][fr];
-            if (boardSide_ == 0 ? !isWhite(piece) : !isBlack(piece)) continue;
-            for (int tf = 0; tf < 8; ++tf)
-                for (int tr = 0; tr < 8; ++tr) {
-                    char target = board_[tf][tr];
-                    if ((tf == ff && tr == fr) ||
-                        (boardSide_ == 0 ? isWhite(target) : isBlack(target)))
-                        continue;
-                    GuiMove m{ff, fr, tf, tr, 0, piece, target};
-                    if ((piece == 'P' && tr == 7) || (piece == 'p' && tr == 0)) {
-                        for (char p : {'q', 'r', 'n', 'b'}) {
-                            m.promotion = p;
-                            moves.push_back(m);
-                        }
-                    } else {
-                        moves.push_back(m);
-                    }
-                }
-        }
-    return moves;
+    std::vector<GuiMove> result;
+    if (busy_) return result;
+    MoveList moves;
+    gameLogic_->mainGenerator().generateMoves(moves, false, false, false);
+    for (const Move& m : moves) result.push_back(GuiMove::of(m));
+    return result;
 }
 
 std::optional<GuiMove> GameController::findMove(const std::string& text) const {
-    for (const GuiMove& m : legalMoves())
-        if (equalsIgnoreCase(m.text(), text)) return m;
-    return std::nullopt;
+    if (busy_) return std::nullopt;
+    std::optional<Move> m = legalMove(*gameLogic_, text);
+    if (!m) return std::nullopt;
+    return GuiMove::of(*m);
 }
 
 void GameController::makeMove(const GuiMove& move) {
     record("makeMove " + move.text());
+    if (busy_) return;
+    std::optional<Move> m = legalMove(*gameLogic_, move.text());
+    if (!m) return;
     lastMove_ = move;
-    GuiMove made = move;
-    made.piece = board_[move.fromFile][move.fromRank];
-    made.captured = board_[move.toFile][move.toRank];
-    char placed = made.piece;
-    if (move.promotion != 0)
-        placed = boardSide_ == 0 ? static_cast<char>(std::toupper(move.promotion)) : move.promotion;
-    board_[move.toFile][move.toRank] = placed;
-    board_[move.fromFile][move.fromRank] = '.';
-    history_.push_back(made);
-    boardSide_ = 1 - boardSide_;
+    gameLogic_->mainBoard().makeMove(*m);
     toggleSideToMove();
     refreshBoardCopy();
-}
-
-void GameController::unmakeLast() {
-    if (history_.empty()) return;
-    GuiMove m = history_.back();
-    history_.pop_back();
-    board_[m.fromFile][m.fromRank] = m.piece;
-    board_[m.toFile][m.toRank] = m.captured;
-    boardSide_ = 1 - boardSide_;
+    if (twoHumans_ && gameLogic_->checkGameEnd(false, true))
+        clock1Running_ = clock2Running_ = false;
 }
 
 std::string GameController::moveText(int fromFile, int fromRank, int toFile, int toRank) {
@@ -196,7 +512,7 @@ std::string GameController::moveText(int fromFile, int fromRank, int toFile, int
 }
 
 int GameController::makeHumanMove(int fromFile, int fromRank, int toFile, int toRank) {
-    char piece = board_[fromFile][fromRank];
+    char piece = guiBoard_[fromFile][fromRank];
     if ((piece == 'P' && toRank == 7) || (piece == 'p' && toRank == 0)) {
         setPendingPromotion(fromFile, fromRank, toFile, toRank);
         return 0;
@@ -225,108 +541,167 @@ bool GameController::completePromotion(char letter) {
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Game and edit operations
+
 void GameController::newGame() {
     record("newGame");
     stopThinking();
-    setInitialPosition();
+    gameLogic_->mainBoard().newGame(true);
+    gameLogic_->search().resetClock();
+    if (matchGameLogic_ != nullptr) {
+        matchGameLogic_->mainBoard().newGame(true);
+        matchGameLogic_->search().resetClock();
+    }
     clock1Time_ = clock1Direction_ < 0 ? clock1Initial_ : 0;
     clock2Time_ = clock2Direction_ < 0 ? clock2Initial_ : 0;
     clock1Running_ = clock2Running_ = true;
     sideToMove_ = 0;
     lastMove_.reset();
     takeBacksUsed_ = hintsUsed_ = 0;
+    refreshSearchClock();
     refreshBoardCopy();
 }
 
 void GameController::setStartPosition() {
     record("setStartPosition");
-    setInitialPosition();
+    if (busy_) return;
+    gameLogic_->mainBoard().newGame(true);
     refreshBoardCopy();
 }
 
 void GameController::clearBoard() {
     record("clearBoard");
-    for (auto& file : board_) file.fill('.');
-    history_.clear();
-    castling_ = 0;
-    enPassantFile_ = -1;
+    if (busy_) return;
+    gameLogic_->mainBoard().clearBoard(true);
     refreshBoardCopy();
 }
 
 void GameController::setSideToMove(int side) {
     record("setSideToMove " + std::to_string(side));
+    if (busy_) return;
     sideToMove_ = side;
-    boardSide_ = side;
+    gameLogic_->mainBoard().setSideToMove(side);
 }
 
 void GameController::resetHalfMoveClock() {
     record("resetHalfMoveClock");
-    halfMoveClock_ = 0;
+    if (busy_) return;
+    gameLogic_->mainBoard().setHalfMoveClock(0);
 }
 
 void GameController::putPiece(int file, int rank, char letter) {
     record(std::string("putPiece ") + moveText(file, rank, file, rank).substr(0, 2) + " " + letter);
-    board_[file][rank] = letter;
+    if (busy_) return;
+    gameLogic_->mainBoard().setField(file, rank, letter, true);
     refreshBoardCopy();
 }
 
 void GameController::removePiece(int file, int rank) {
     record("removePiece " + moveText(file, rank, file, rank).substr(0, 2));
-    board_[file][rank] = '.';
+    if (busy_) return;
+    gameLogic_->mainBoard().setField(file, rank, '.', true);
     refreshBoardCopy();
 }
 
 void GameController::movePieceInEdit(int fromFile, int fromRank, int toFile, int toRank) {
     if (fromFile == toFile && fromRank == toRank) return;
     record("movePieceInEdit " + moveText(fromFile, fromRank, toFile, toRank));
-    board_[toFile][toRank] = board_[fromFile][fromRank];
-    board_[fromFile][fromRank] = '.';
+    if (busy_) return;
+    Board& board = gameLogic_->mainBoard();
+    char letter = board.getPieceLetter(fromFile, fromRank);
+    board.setField(toFile, toRank, letter, true);
+    board.setField(fromFile, fromRank, '.', true);
     refreshBoardCopy();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Action menu
+
 void GameController::takeBack() {
     record("takeBack");
+    Board& board = gameLogic_->mainBoard();
     if (twoHumans_) {
-        unmakeLast();
-    } else if (isThinking()) {
-        Main::showMessage(kBusy, true);
+        if (busy_) {
+            showBusy();
+            return;
+        }
+        if (board.historySize() > 0) board.unmakeMove();
+    } else if (busy_) {
+        showBusy();
         return;
-    } else if (history_.size() >= 2) {
+    } else if (board.historySize() >= 2) {
         ++takeBacksUsed_;
-        unmakeLast();
-        unmakeLast();
+        stopThinking();
+        board.unmakeMove();
+        board.unmakeMove();
     }
     refreshBoardCopy();
+    if (playedMoves_.empty())
+        lastMove_.reset();
+    else
+        lastMove_ = GuiMove::of(playedMoves_.back());
 }
 
 void GameController::showHint() {
     record("showHint");
-    if (isThinking()) {
-        Main::showMessage(kBusy, true);
+    if (busy_) {
+        showBusy();
         return;
     }
     ++hintsUsed_;
+    submit(
+        [this] {
+            std::optional<std::string> text = gameLogic_->search().hintText(std::nullopt, true);
+            if (text) Main::showMessage(*text, true);
+            post([this] { finishJob(); });
+        },
+        false);
 }
 
 void GameController::showGameInfo() {
     record("showGameInfo");
-    if (isThinking()) {
-        Main::showMessage(kBusy, true);
+    if (busy_) {
+        showBusy();
         return;
     }
-    std::ostringstream text;
-    text << "Move number: " << history_.size() / 2 + 1 << "\n\n"
-         << "White material: " << whiteMaterial_ << "\n"
-         << "Black material: " << blackMaterial_ << "\n\n"
-         << "Number of take backs used: " << takeBacksUsed_ << "\n"
-         << "Number of hints used: " << hintsUsed_ << "\n";
-    Main::showMessage(text.str(), true);
+    const int moveNumber =
+        (static_cast<int>(playedMoves_.size()) + gameLogic_->mainBoard().getPlyOffset()) / 2 + 1;
+    const int white = whiteMaterial_, black = blackMaterial_;
+    const int takeBacks = takeBacksUsed_, hints = hintsUsed_;
+    submit(
+        [this, moveNumber, white, black, takeBacks, hints] {
+            SearchAlgorithm& search = gameLogic_->search();
+            Evaluator& evaluator = gameLogic_->evaluator(0);
+            const float pawn = static_cast<float>(evaluator.getPawnScore());
+            const std::string staticScore = SearchAlgorithm::floatText(
+                static_cast<float>(evaluator.evaluate(-30000, 30000)) / pawn);
+            search.prepareSearch();
+            const int value = search.analysePosition(false, 0);
+            const std::string analysed =
+                "Current position after " + std::to_string(search.getAnalysedDepth()) +
+                " move(s) score: " + SearchAlgorithm::floatText(static_cast<float>(value) / pawn);
+            std::ostringstream text;
+            text << "Move number: " << moveNumber << "\n"
+                 << "\n"
+                 << "Current position score: " << staticScore << "\n"
+                 << analysed << "\n"
+                 << "\n"
+                 << "White material: " << white << "\n"
+                 << "Black material: " << black << "\n"
+                 << "\n"
+                 << "Number of take backs used: " << takeBacks << "\n"
+                 << "Number of hints used: " << hints << "\n";
+            Main::showMessage(text.str(), true);
+            post([this] { finishJob(); });
+        },
+        false);
 }
 
 void GameController::showAvailableMoves() {
     record("showAvailableMoves");
-    if (isThinking()) {
-        Main::showMessage(kBusy, true);
+    if (busy_) {
+        showBusy();
         return;
     }
     std::vector<GuiMove> moves = legalMoves();
@@ -338,10 +713,29 @@ void GameController::showAvailableMoves() {
     Main::showMessage(text, true);
 }
 
-bool GameController::commentNextMove() {
+bool GameController::commentNextMove(std::function<void()> then) {
     record("commentNextMove");
-    return reviewMoveLeft();
+    if (!reviewMoveLeft()) return false;
+    if (busy_) {
+        if (then) then();
+        return true;
+    }
+    Move next = (*reviewMoves_)[playedMoves_.size()];
+    submit(
+        [this, next, then = std::move(then)] {
+            std::optional<std::string> text = gameLogic_->search().hintText(next, true);
+            if (text) Main::showMessage(*text, true);
+            post([this, then] {
+                finishJob();
+                if (then) then();
+            });
+        },
+        false);
+    return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Review
 
 bool GameController::reviewMoveLeft() const {
     return reviewMoves_ && playedMoves_.size() < reviewMoves_->size();
@@ -349,70 +743,77 @@ bool GameController::reviewMoveLeft() const {
 
 void GameController::startReview() {
     record("startReview");
+    stopThinking();
+    Main::showMessage(
+        "Analyse game or hint is done with computer level that are currently set, except that "
+        "time to think per move is one second.",
+        true);
     reviewMoves_ = playedMoves_;
-    while (!history_.empty()) {
-        unmakeLast();
+    Board& board = gameLogic_->mainBoard();
+    while (board.historySize() > 0) {
+        board.unmakeMove();
         refreshBoardCopy();
     }
-    refreshBoardCopy();
-    repaintView();
-    if (reviewMoveLeft()) replayNext();
+    lastMove_.reset();
+    if (boardPanel_ != nullptr) boardPanel_->repaint();
+    if (mode_ == ControllerMode::ANALYSE && reviewMoveLeft())
+        commentNextMove([this] {
+            if (reviewMoveLeft()) replayNext();
+        });
+    else if (reviewMoveLeft())
+        replayNext();
 }
 
 void GameController::replayNext() {
     record("replayNext");
-    if (!reviewMoveLeft()) return;
-    GuiMove m = (*reviewMoves_)[playedMoves_.size()];
-    animate(m, false);
-    lastMove_ = m;
-    GuiMove made = m;
-    made.piece = board_[m.fromFile][m.fromRank];
-    made.captured = board_[m.toFile][m.toRank];
-    board_[m.toFile][m.toRank] =
-        m.promotion == 0
-            ? made.piece
-            : (boardSide_ == 0 ? static_cast<char>(std::toupper(m.promotion)) : m.promotion);
-    board_[m.fromFile][m.fromRank] = '.';
-    history_.push_back(made);
-    boardSide_ = 1 - boardSide_;
+    if (busy_ || !reviewMoveLeft()) return;
+    Move m = (*reviewMoves_)[playedMoves_.size()];
+    GuiMove shown = GuiMove::of(m);
+    animate(shown, false);
+    lastMove_ = shown;
+    gameLogic_->mainBoard().makeMove(m);
     refreshBoardCopy();
     repaintView();
 }
 
 void GameController::replayPrevious() {
     record("replayPrevious");
-    if (history_.empty()) return;
-    GuiMove m = history_.back();
-    unmakeLast();
-    animate(m, true);
-    lastMove_ = m;
+    Board& board = gameLogic_->mainBoard();
+    if (busy_ || board.historySize() == 0) return;
+    GuiMove shown = GuiMove::of(*board.getLastMove());
+    board.unmakeMove();
     refreshBoardCopy();
+    animate(shown, true);
+    lastMove_ = shown;
     repaintView();
 }
 
 void GameController::replayToStart() {
     record("replayToStart");
-    while (!history_.empty()) unmakeLast();
-    refreshBoardCopy();
+    if (busy_) return;
+    Board& board = gameLogic_->mainBoard();
+    while (board.historySize() > 0) {
+        board.unmakeMove();
+        refreshBoardCopy();
+    }
+    lastMove_.reset();
     repaintView();
 }
 
 void GameController::replayToEnd() {
     record("replayToEnd");
+    if (busy_) return;
     while (reviewMoveLeft()) {
-        GuiMove m = (*reviewMoves_)[playedMoves_.size()];
-        GuiMove made = m;
-        made.piece = board_[m.fromFile][m.fromRank];
-        made.captured = board_[m.toFile][m.toRank];
-        board_[m.toFile][m.toRank] = made.piece;
-        board_[m.fromFile][m.fromRank] = '.';
-        history_.push_back(made);
-        boardSide_ = 1 - boardSide_;
-        lastMove_ = m;
+        Move m = (*reviewMoves_)[playedMoves_.size()];
+        gameLogic_->mainBoard().makeMove(m);
+        lastMove_ = GuiMove::of(m);
         refreshBoardCopy();
     }
     repaintView();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Clocks
 
 void GameController::setHumanClock(int clock, int ms, int direction) {
     record("setHumanClock " + std::to_string(clock) + " " + std::to_string(ms) + " " +
@@ -441,20 +842,33 @@ void GameController::tickClocks(long long elapsedMs) {
             clock2Time_ += elapsedMs * clock2Direction_;
         else if (clock1Running_)
             clock1Time_ += elapsedMs * clock1Direction_;
-    } else if (matchGameLogic_ == nullptr && !isThinking() && clock1Running_) {
+    } else if (matchGameLogic_ == nullptr && !computerThinking_ && clock1Running_) {
         clock1Time_ += elapsedMs * clock1Direction_;
     }
 }
 
+void GameController::refreshSearchClock() {
+    searchLevelMode_[0] = gameLogic_->search().getLevelMode();
+    searchAvailable_[0] = gameLogic_->search().getAvailableTime();
+    if (matchGameLogic_ != nullptr) {
+        searchLevelMode_[1] = matchGameLogic_->search().getLevelMode();
+        searchAvailable_[1] = matchGameLogic_->search().getAvailableTime();
+    }
+}
+
 std::string GameController::clockText(int side) const {
+    auto searchClock = [this](int logic) -> std::string {
+        if (searchLevelMode_[logic] == TimeControl::DEPTH) return "--:--";
+        long long left = searchAvailable_[logic];
+        if (searchRunning_[logic]) left -= steadyMilliseconds() - searchStarted_[logic];
+        return formatClock(left, false);
+    };
     if (twoHumans_) {
         if (side == 1) return clock2Direction_ == 0 ? "--:--" : formatClock(clock2Time_, false);
         return clock1Direction_ == 0 ? "--:--" : formatClock(clock1Time_, false);
     }
-    if (side == computerColor_) {
-        if (levelMode_ == 2) return "--:--";
-        return formatClock(timeLimitMs_, false);
-    }
+    if (matchGameLogic_ != nullptr) return searchClock(side == 1 ? 1 : 0);
+    if (side == computerColor_) return searchClock(0);
     return clock1Direction_ == 0 ? "--:--" : formatClock(clock1Time_, false);
 }
 
@@ -479,82 +893,237 @@ std::string GameController::formatClock(long long ms, bool showMillis) {
     return text;
 }
 
-void GameController::applyLevelPreset(int depth, bool quiescence, int mistakesPercent,
-                                      int randomValue, bool openingBook) {
-    record("applyLevelPreset " + std::to_string(depth) + " " + std::to_string(quiescence) + " " +
-           std::to_string(mistakesPercent) + " " + std::to_string(randomValue) + " " +
-           std::to_string(openingBook));
-    levelMode_ = 2;
-    depthLimit_ = depth;
-    quiescence_ = quiescence;
+// ---------------------------------------------------------------------------------------------
+// Levels
+
+LevelSettings GameController::readLevelSettings(GameLogic& logic) {
+    SearchAlgorithm& s = logic.search();
+    Evaluator& e = logic.evaluator(0);
+    LevelSettings l;
+    l.levelMode = s.getLevelMode();
+    l.timeLimitMs = s.getTimeLimit();
+    l.availableTimeMs = s.getAvailableTime();
+    l.depthLimit = s.getDepthLimit();
+    l.quiescence = s.isQuiescence();
+    l.pawnsAnalyse = e.isPawnsAnalyse();
+    BitBoardEvaluator* bit = bitBoardEvaluator(logic, 0);
+    l.bitBoardEvaluator = bit != nullptr;
+    l.advanceAnalyse = bit != nullptr && bit->isAdvanceAnalyse();
+    l.openingBook = s.isOpeningBook();
+    l.nullMove = s.isNullMove();
+    l.lateMoveReduction = s.isLateMoveReduction();
+    l.seePruning = s.isSeeQuiescencePruning();
+    l.lazyEval = e.isLazyEval();
+    l.mistakesPercent = s.getRandomMistakesPercent();
+    l.maxRandomValue = e.getMaxRandomValue();
+    l.threadCount = s.getThreadCount();
+    return l;
 }
 
-void GameController::applyTimedPreset(int seconds) {
-    record("applyTimedPreset " + std::to_string(seconds));
-    levelMode_ = 1;
-    timeLimitMs_ = seconds * 1000LL;
-    quiescence_ = true;
+LevelSettings GameController::levelSettings() const {
+    if (busy_) return jobSettings_;
+    return readLevelSettings(*gameLogic_);
 }
 
-void GameController::setSearchLevel(int levelMode, long long timeLimitMs, int depthLimit,
-                                    bool quiescence) {
-    levelMode_ = levelMode;
-    timeLimitMs_ = timeLimitMs;
-    depthLimit_ = depthLimit;
-    quiescence_ = quiescence;
+void GameController::changeLevel(std::function<void(GameLogic&)> change) {
+    if (busy_) {
+        pendingLevelChanges_.push_back(std::move(change));
+        return;
+    }
+    change(*gameLogic_);
+    refreshSearchClock();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Game files
 
 void GameController::saveGame(const std::string& path, bool automatic, const int* menuSelections) {
     record("saveGame " + path + (automatic ? " automatic" : ""));
-    if (!automatic && isThinking()) {
+    if (automatic) {
+        stopThinking();
+    } else if (busy_) {
         Main::showMessage("You can't save while computer is thinking.", true);
         return;
     }
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) throw std::runtime_error("Can't write " + path);
-    out << "{WindowData ";
+    std::vector<std::string> lines;
+    std::ostringstream gameLine;
+    gameLine << "GameLogic " << boolText(twoHumans_) << ' ' << boolText(clock1Running_) << ' '
+             << boolText(clock2Running_) << ' ' << clock1Direction_ << ' ' << clock2Direction_
+             << ' ' << clock1Time_ << ' ' << clock2Time_ << ' ' << clock1Initial_ << ' '
+             << clock2Initial_ << ' ' << computerColor_;
+    lines.push_back(gameLine.str());
+    std::string window = "WindowData ";
     if (menuSelections == nullptr) {
-        out << "null";
+        window += "null";
     } else {
-        for (int i = 0; i < MENU_GROUP_COUNT; ++i) out << menuSelections[i] << ' ';
+        for (int i = 0; i < MENU_GROUP_COUNT; ++i)
+            window += std::to_string(menuSelections[i]) + " ";
     }
-    out << "}\n";
-    for (const GuiMove& m : history_) out << m.text() << ' ';
-    out << "\n";
+    lines.push_back(window);
+    LevelSettings l = readLevelSettings(*gameLogic_);
+    std::ostringstream level;
+    level << "ComputerLevel " << l.levelMode << ' ' << l.availableTimeMs << ' ' << l.depthLimit
+          << ' ' << boolText(l.quiescence) << ' ' << boolText(l.pawnsAnalyse) << ' '
+          << boolText(l.advanceAnalyse) << ' ' << boolText(l.openingBook) << ' '
+          << boolText(l.nullMove) << ' ' << boolText(l.lateMoveReduction) << ' '
+          << boolText(l.seePruning) << ' ' << boolText(l.lazyEval) << ' ' << l.mistakesPercent
+          << ' ' << l.maxRandomValue << ' ' << l.threadCount;
+    lines.push_back(level.str());
+    lines.push_back("TakeBacksUsed " + std::to_string(takeBacksUsed_));
+    lines.push_back("HintsUsed " + std::to_string(hintsUsed_));
+    const bool computerWhite = computerColor_ != 1;
+    talvora::saveGame(gameLogic_->mainBoard(), path, computerWhite, !computerWhite, &lines);
 }
+
+namespace {
+
+// The settings line of a saved game: mode, time, depth, quiescence, pawns analyse, advance
+// analyse, opening book, null move, late move reduction, SEE pruning, lazy evaluation, mistakes,
+// random value, threads. Files without the SEE value (13 values) have it last-but-none: it is
+// simply absent and the other values follow in the same order.
+void applyComputerLevel(GameLogic& logic, const std::vector<std::string>& v) {
+    SearchAlgorithm& s = logic.search();
+    const bool withSee = v.size() >= 14;
+    auto each = [&logic](auto&& apply) {
+        for (int i = 0; i < logic.threadCount(); ++i) apply(logic.evaluator(i), i);
+    };
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string& w = v[i];
+        size_t field = i;
+        if (!withSee && i >= 9) field = i + 1;  // no SEE value: lazy evaluation comes ninth
+        switch (field) {
+            case 0:
+                s.setLevelMode(number(w));
+                break;
+            case 1:
+                s.setTimeControl(0, number(w), 0);
+                break;
+            case 2:
+                s.setDepthLimit(number(w));
+                break;
+            case 3:
+                s.setQuiescence(w == "true");
+                break;
+            case 4:
+                each([&](Evaluator& e, int) { e.setPawnsAnalyse(w == "true"); });
+                break;
+            case 5:
+                each([&](Evaluator&, int index) {
+                    if (BitBoardEvaluator* b = bitBoardEvaluator(logic, index))
+                        b->setAdvanceAnalyse(w == "true");
+                });
+                break;
+            case 6:
+                s.setOpeningBook(w == "true");
+                break;
+            case 7:
+                s.setNullMove(w == "true");
+                break;
+            case 8:
+                s.setLateMoveReduction(w == "true");
+                break;
+            case 9:
+                s.setSeeQuiescencePruning(w == "true");
+                break;
+            case 10:
+                each([&](Evaluator& e, int) { e.setLazyEval(w == "true"); });
+                break;
+            case 11:
+                s.setRandomMistakesPercent(number(w));
+                break;
+            case 12: {
+                int value = number(w);
+                each([&](Evaluator& e, int) { e.setMaxRandomValue(value); });
+                break;
+            }
+            case 13:
+                s.setThreadCount(number(w));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
 
 void GameController::loadGame(MainWindow* window, const std::string& path) {
     record("loadGame " + path);
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("Can't read " + path);
     newGame();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("{WindowData ", 0) == 0) {
-            std::istringstream values(line.substr(12));
-            std::array<int, MENU_GROUP_COUNT> selections{};
-            bool complete = true;
-            for (int& v : selections)
-                if (!(values >> v)) complete = false;
-            if (complete && window != nullptr) window->restoreMenuSelections(selections.data());
-            continue;
+    std::vector<std::string> comments =
+        talvora::loadGame(gameLogic_->mainBoard(), gameLogic_->mainGenerator(), path);
+    std::string failure;
+    try {
+        for (const std::string& comment : comments) {
+            size_t space = comment.find(' ');
+            std::string key = comment.substr(0, space);
+            std::string rest = space == std::string::npos ? "" : comment.substr(space + 1);
+            std::vector<std::string> v = words(rest);
+            if (key == "GameLogic") {
+                for (size_t i = 0; i < v.size() && i < 10; ++i) {
+                    switch (i) {
+                        case 0:
+                            twoHumans_ = v[i] == "true";
+                            break;
+                        case 1:
+                            clock1Running_ = v[i] == "true";
+                            break;
+                        case 2:
+                            clock2Running_ = v[i] == "true";
+                            break;
+                        case 3:
+                            clock1Direction_ = number(v[i]);
+                            break;
+                        case 4:
+                            clock2Direction_ = number(v[i]);
+                            break;
+                        case 5:
+                            clock1Time_ = number(v[i]);
+                            break;
+                        case 6:
+                            clock2Time_ = number(v[i]);
+                            break;
+                        case 7:
+                            clock1Initial_ = number(v[i]);
+                            break;
+                        case 8:
+                            clock2Initial_ = number(v[i]);
+                            break;
+                        default:
+                            computerColor_ = number(v[i]);
+                            break;
+                    }
+                }
+            } else if (key == "ComputerLevel") {
+                applyComputerLevel(*gameLogic_, v);
+            } else if (key == "WindowData") {
+                if (v.size() == 1 && v[0] == "null") continue;  // saved without menu choices
+                std::array<int, MENU_GROUP_COUNT> selections{};
+                if (v.size() < selections.size())
+                    throw std::runtime_error("Incomplete menu choices in the game file.");
+                for (size_t i = 0; i < selections.size(); ++i) selections[i] = number(v[i]);
+                if (window != nullptr) window->restoreMenuSelections(selections.data());
+            } else if (key == "TakeBacksUsed") {
+                takeBacksUsed_ = number(rest);
+            } else if (key == "HintsUsed") {
+                hintsUsed_ = number(rest);
+            }
         }
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word) {
-            std::optional<GuiMove> m = findMove(word);
-            if (!m) throw std::runtime_error("Illegal move in " + path + ": " + word);
-            makeMove(*m);
-        }
+    } catch (const std::exception& error) {
+        failure = error.what();
     }
+    refreshSearchClock();
     refreshBoardCopy();
-    sideToMove_ = boardSide_;
+    if (!playedMoves_.empty()) lastMove_ = GuiMove::of(playedMoves_.back());
+    sideToMove_ = gameLogic_->mainBoard().getSideToMove();
     if (twoHumans_ && sideToMove_ == 1 && boardPanel_ != nullptr) boardPanel_->rotateBoard();
+    if (!failure.empty()) Main::showMessage(failure, true);
 }
 
 void GameController::autosaveAndMarkExiting(const int* menuSelections) {
     exiting_ = true;
-    if (!history_.empty()) saveGame("LastGame.pgn", true, menuSelections);
+    stopThinking();
+    if (gameLogic_->mainBoard().historySize() > 0) saveGame("LastGame.pgn", true, menuSelections);
 }
 
 }  // namespace talvora

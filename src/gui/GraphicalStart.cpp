@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "gui/AnimationThread.h"
@@ -20,7 +23,12 @@ std::unique_ptr<QApplication> application;
 // The application keeps a reference to its argument count for its whole life.
 int applicationArgc = 0;
 
-// Message boxes are widgets and live on the GUI thread; other threads wait for the user's answer.
+// Set once the window's event loop has ended: a box asked for after that is not shown (nobody
+// could answer it).
+std::atomic<bool> dialogsClosed{false};
+
+// Message boxes are widgets and live on the GUI thread; another thread waits for the user's
+// answer, but gives up waiting when the window's event loop has ended.
 void showDialog(const std::string& text) {
     QString message = QString::fromStdString(text);
     QString caption = QString::fromStdString(Main::title());
@@ -28,10 +36,22 @@ void showDialog(const std::string& text) {
         QMessageBox box(QMessageBox::Information, caption, message, QMessageBox::Ok);
         box.exec();
     };
-    if (QThread::currentThread() == qApp->thread())
+    if (QThread::currentThread() == qApp->thread()) {
         show();
-    else
-        QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+        return;
+    }
+    if (dialogsClosed) return;
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    QMetaObject::invokeMethod(
+        qApp,
+        [show, answered] {
+            if (!dialogsClosed) show();
+            answered->set_value();
+        },
+        Qt::QueuedConnection);
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (dialogsClosed) return;
 }
 
 }  // namespace
@@ -49,14 +69,20 @@ GraphicalFrontEnd graphicalFrontEnd() {
     };
     gui.run = [](GameLogic& first, GameLogic* second) {
         try {
+            dialogsClosed = false;
             GameController controller(&first, second);
             MainWindow window(controller);
             AnimationThread animation(*window.getBoardPanel(), controller);
             window.getBoardPanel()->setAnimationThread(&animation);
             animation.start();
             window.show();
+            // The toolkit keeps the main thread; the computer player gets a thread of its own,
+            // which is stopped and joined before the window goes away.
+            controller.startThread();
             QApplication::exec();
+            dialogsClosed = true;
             animation.stop();
+            controller.shutdown();
         } catch (const std::exception& failure) {
             Main::showMessage(std::string("Game User Interface: ") + failure.what(), true);
         }

@@ -11,6 +11,10 @@
 #include <exception>
 #include <fstream>
 
+#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/SearchAlgorithm.h"
+#include "game/GameLogic.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
@@ -179,15 +183,16 @@ void MainWindow::buildGameMenus() {
 
 void MainWindow::selectInitialLevelItem() {
     int i = 0;
-    if (gameController_.levelMode() != 2) {
-        long long t = gameController_.timeLimitMs() / 1000;
+    const LevelSettings level = gameController_.levelSettings();
+    if (level.levelMode != 2) {
+        long long t = level.timeLimitMs / 1000;
         for (int k = 0; k < 7; ++k)
             if (timedPresetSeconds[k] <= t) i = k;
         levelItems_[LEVEL_TIME_1 + i]->setChecked(true);
         menuSelections_[LEVEL_ITEMS] = i + 7;
     } else {
-        i = gameController_.isQuiescence() ? 3 : 0;
-        while (levelPresetDepth[i] < gameController_.depthLimit() && i < 6) ++i;
+        i = level.quiescence ? 3 : 0;
+        while (levelPresetDepth[i] < level.depthLimit && i < 6) ++i;
         levelItems_[LEVEL_1 + i]->setChecked(true);
         menuSelections_[LEVEL_ITEMS] = i;
     }
@@ -461,16 +466,52 @@ void MainWindow::computerPlaysBlack() {
 }
 
 void MainWindow::applyLevelPreset(int index) {
-    gameController_.applyLevelPreset(levelPresetDepth[index], levelPresetQuiescence[index],
-                                     levelPresetMistakes[index], levelPresetRandom[index],
-                                     index > 3);
+    gameController_.changeLevel([index](GameLogic& logic) {
+        SearchAlgorithm& s = logic.search();
+        s.setLevelMode(2);
+        s.setDepthLimit(levelPresetDepth[index]);
+        s.setQuiescence(levelPresetQuiescence[index]);
+        s.setRandomMistakesPercent(levelPresetMistakes[index]);
+        for (int i = 0; i < logic.threadCount(); ++i) {
+            Evaluator& e = logic.evaluator(i);
+            e.setMaxRandomValue(levelPresetRandom[index]);
+            e.setPawnsAnalyse(true);
+            e.setLazyEval(false);
+            if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(true);
+        }
+        // Only the three strongest depth levels open from the book.
+        s.setOpeningBook(index > 3);
+        s.setNullMove(false);
+        s.setLateMoveReduction(false);
+        s.setSeeQuiescencePruning(false);
+        s.setThreadCount(logic.threadCount());
+    });
     startStopwatchForClock1();
     menuSelections_[LEVEL_ITEMS] = index;
 }
 
 void MainWindow::applyTimedPreset(int index) {
-    gameController_.applyTimedPreset(timedPresetSeconds[index]);
+    gameController_.changeLevel([index](GameLogic& logic) {
+        SearchAlgorithm& s = logic.search();
+        s.setLevelMode(1);
+        s.setTimeControl(0, timedPresetSeconds[index] * 1000, 0);
+        s.setRandomMistakesPercent(0);
+        s.setQuiescence(true);
+        for (int i = 0; i < logic.threadCount(); ++i) {
+            Evaluator& e = logic.evaluator(i);
+            e.setMaxRandomValue(0);
+            e.setPawnsAnalyse(true);
+            e.setLazyEval(true);
+            if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(true);
+        }
+        s.setOpeningBook(true);
+        s.setNullMove(true);
+        s.setLateMoveReduction(true);
+        s.setSeeQuiescencePruning(true);
+        s.setThreadCount(logic.threadCount());
+    });
     menuSelections_[LEVEL_ITEMS] = index + 7;
+    boardPanel_->update();
 }
 
 void MainWindow::startStopwatchForClock1() {

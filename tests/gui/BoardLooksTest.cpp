@@ -13,7 +13,7 @@ namespace {
 class BoardLooksTest : public GuiTest {};
 
 TEST_F(BoardLooksTest, everyStyleAndPieceSetShowsThePieces) {
-    GameController controller;
+    GameController controller{&freshLogic()};
     for (const char* m : {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5c6", "d7c6", "d2d4"})
         controller.makeMove(*controller.findMove(m));
     ChessBoarPanel panel(controller);
@@ -48,7 +48,7 @@ TEST_F(BoardLooksTest, everyStyleAndPieceSetShowsThePieces) {
 }
 
 TEST_F(BoardLooksTest, paletteButtonsAndChooserAreDrawnInTheStripAboveTheBoard) {
-    GameController controller;
+    GameController controller{&freshLogic()};
     ChessBoarPanel panel(controller);
     panel.show();
     panel.resize(476, 518);

@@ -34,7 +34,7 @@ class ChessBoarPanelTest : public GuiTest {
         release(panel.get(), to.x(), to.y());
     }
 
-    GameController controller;
+    GameController controller{&freshLogic()};
     std::unique_ptr<ChessBoarPanel> panel;
 };
 

@@ -49,7 +49,7 @@ class GuiStateFileTest : public GuiTest {
         return values;
     }
 
-    GameController controller;
+    GameController controller{&freshLogic()};
 };
 
 TEST_F(GuiStateFileTest, everyChoiceWritesTheFiveBytesAndTheNextStartShowsThem) {

@@ -1,9 +1,23 @@
 #include "gui/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
 
+#include "chess/model/Board.h"
+#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/SearchAlgorithm.h"
+#include "game/GameLogic.h"
+#include "main/ConfigFile.h"
 #include "main/Main.h"
 
 namespace talvora::test {
@@ -21,8 +35,13 @@ class QtEnvironment final : public ::testing::Environment {
         static char* argv[] = {name, nullptr};
         if (QApplication::instance() == nullptr) new QApplication(argc, argv);
         Main::interfaceMode = static_cast<int>(InterfaceMode::GRAPHIC);
-        Main::setDialogSink(
-            [](const std::string& text) { GuiTest::messagesForSink().push_back(text); });
+        // Boxes asked for by the controller thread are collected under a lock; a test reads
+        // them once the controller has handed its job back (through its own lock).
+        Main::setDialogSink([](const std::string& text) {
+            static std::mutex guard;
+            std::lock_guard<std::mutex> lock(guard);
+            GuiTest::messagesForSink().push_back(text);
+        });
     }
 };
 
@@ -39,7 +58,82 @@ void send(QWidget* widget, QEvent::Type type, int x, int y, bool right) {
     QApplication::sendEvent(widget, &event);
 }
 
+std::string configText(const std::map<std::string, std::string>& overrides) {
+    std::ifstream in(std::filesystem::path(TALVORA_SOURCE_DIR) / "data" / "Talvora.config");
+    std::string line, result;
+    std::map<std::string, std::string> pending = overrides;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find(" = ");
+        if (eq != std::string::npos) {
+            auto it = pending.find(line.substr(0, eq));
+            if (it != pending.end()) {
+                result += it->first + " = " + it->second + "\n";
+                pending.erase(it);
+                continue;
+            }
+        }
+        result += line + "\n";
+    }
+    for (const auto& [key, value] : pending) result += key + " = " + value + "\n";
+    return result;
+}
+
+GameLogic& buildLogic() {
+    // Kept for the whole run: the engine refers to its configuration.
+    static std::vector<std::unique_ptr<ConfigFile>> configs;
+    configs.push_back(std::make_unique<ConfigFile>(ConfigFile::fromText(
+        configText({{"TranspositionTableMemory(MB)", "2"}, {"LogicalProcessorsCount", "1"}}))));
+    auto* logic = new GameLogic(*configs.back());
+    return *logic;
+}
+
+void setUpGame(GameLogic& logic) {
+    logic.mainBoard().newGame(false);
+    SearchAlgorithm& s = logic.search();
+    s.setStopFlags(false);
+    s.setLevelMode(1);
+    s.setDepthLimit(2);
+    s.setTimeControl(0, 300000, 0);
+    s.setQuiescence(true);
+    s.setOpeningBook(false);
+    s.setNullMove(true);
+    s.setLateMoveReduction(true);
+    s.setSeeQuiescencePruning(true);
+    s.setRandomMistakesPercent(0);
+    s.setThreadCount(logic.threadCount());
+    s.seedRandom(7);
+    for (int i = 0; i < logic.threadCount(); ++i) {
+        Evaluator& e = logic.evaluator(i);
+        e.setMaxRandomValue(0);
+        e.setPawnsAnalyse(true);
+        e.setLazyEval(true);
+        if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(true);
+    }
+}
+
 }  // namespace
+
+GameLogic& freshLogic() {
+    static GameLogic& logic = buildLogic();
+    setUpGame(logic);
+    return logic;
+}
+
+GameLogic& freshMatchLogic() {
+    static GameLogic& logic = buildLogic();
+    setUpGame(logic);
+    return logic;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 std::vector<std::string>& GuiTest::messagesForSink() {
     static std::vector<std::string> list;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,19 @@
 
 class QWidget;
 
+namespace talvora {
+class GameLogic;
+}
+
 namespace talvora::test {
+
+// One engine for the whole test program (building one takes a while), built from the shipped
+// configuration with a small table and one search thread. Each call sets up a new game with the
+// tests' level: five minutes for the whole game (depth 2 when a test switches to depth), no book,
+// no randomness.
+GameLogic& freshLogic();
+// A second engine for the match (built on first use).
+GameLogic& freshMatchLogic();
 
 // Answers the window's questions and file choosers from prepared lists, and remembers what was
 // asked. An empty list answers "No" / "cancelled".
@@ -76,6 +89,9 @@ class GuiTest : public ::testing::Test {
     QTemporaryDir dir_;
     QString previousDir_;
 };
+
+// Serves events until the condition holds or the time runs out; returns the condition.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // Mouse events delivered straight to a widget.
 void press(QWidget* widget, int x, int y, bool right = false);

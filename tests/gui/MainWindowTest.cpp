@@ -6,6 +6,10 @@
 #include <QPushButton>
 #include <fstream>
 
+#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/SearchAlgorithm.h"
+#include "game/GameLogic.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
@@ -23,6 +27,7 @@ class MainWindowTest : public GuiTest {
     void SetUp() override {
         GuiTest::SetUp();
         makeWindow();
+        controller.startThread();
     }
 
     void makeWindow() {
@@ -67,7 +72,7 @@ class MainWindowTest : public GuiTest {
         return nullptr;
     }
 
-    GameController controller;
+    GameController controller{&freshLogic()};
     std::shared_ptr<ScriptedDialogs::Shared> dialogs;
     std::unique_ptr<MainWindow> window;
     int exitStatus = -100;
@@ -181,7 +186,11 @@ TEST_F(MainWindowTest, initialLevelItemFollowsTheSearchSettings) {
         {2, 300000, 9, false, LEVEL_7},  // deeper than every preset stops at the last
     };
     for (const Case& c : cases) {
-        controller.setSearchLevel(c.mode, c.timeMs, c.depth, c.quiescence);
+        SearchAlgorithm& search = controller.gameLogic().search();
+        search.setLevelMode(c.mode);
+        search.setTimeControl(0, static_cast<int>(c.timeMs), 0);
+        search.setDepthLimit(c.depth);
+        search.setQuiescence(c.quiescence);
         makeWindow();
         EXPECT_TRUE(window->levelItem(c.item)->isChecked()) << c.item;
         EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), c.item);
@@ -258,26 +267,68 @@ TEST_F(MainWindowTest, clockItemsSetTheHumanClocks) {
 }
 
 TEST_F(MainWindowTest, fixedLevelsApplyPresetsAndTurnClockOneIntoAStopwatch) {
-    const char* expected[7] = {"1 0 0 0 0", "2 0 0 0 0", "4 0 3 200 0", "1 1 0 0 0",
-                               "2 1 0 0 1", "3 1 0 0 1", "4 1 0 0 1"};
+    // The depth levels: depth, quiescence, mistakes, random value, book; all in depth mode with
+    // the pruning and lazy evaluation off, pawn and advance analysis on, every thread.
+    struct Preset {
+        int depth;
+        bool quiescence;
+        int mistakes;
+        int random;
+        bool book;
+    } presets[7] = {{1, false, 0, 0, false}, {2, false, 0, 0, false}, {4, false, 3, 200, false},
+                    {1, true, 0, 0, false},  {2, true, 0, 0, true},   {3, true, 0, 0, true},
+                    {4, true, 0, 0, true}};
+    GameLogic& logic = controller.gameLogic();
+    SearchAlgorithm& search = logic.search();
+    search.setTimeControl(0, 420000, 0);
     for (int i = 0; i < 7; ++i) {
         window->clockItem(0, 2)->trigger();
         window->levelItem(LEVEL_1 + i)->trigger();
-        EXPECT_EQ(controller.callLog().back(), std::string("applyLevelPreset ") + expected[i]);
+        const LevelSettings l = controller.levelSettings();
+        EXPECT_EQ(l.levelMode, 2) << i;
+        EXPECT_EQ(l.depthLimit, presets[i].depth) << i;
+        EXPECT_EQ(l.quiescence, presets[i].quiescence) << i;
+        EXPECT_EQ(l.mistakesPercent, presets[i].mistakes) << i;
+        EXPECT_EQ(l.openingBook, presets[i].book) << i;
+        EXPECT_EQ(l.timeLimitMs, 420000) << i;  // the time control stays
+        EXPECT_FALSE(l.nullMove || l.lateMoveReduction || l.seePruning) << i;
+        for (int t = 0; t < logic.threadCount(); ++t) {
+            Evaluator& e = logic.evaluator(t);
+            EXPECT_EQ(e.getMaxRandomValue(), presets[i].random) << i;
+            EXPECT_TRUE(e.isPawnsAnalyse());
+            EXPECT_FALSE(e.isLazyEval());
+            EXPECT_TRUE(dynamic_cast<BitBoardEvaluator&>(e).isAdvanceAnalyse());
+        }
+        EXPECT_EQ(l.threadCount, logic.threadCount());
         EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), i);
         EXPECT_EQ(controller.clock1Direction(), 1);
         EXPECT_EQ(controller.clock1Time(), 0);
         EXPECT_TRUE(controller.clock1Running());
         EXPECT_TRUE(window->clockItem(0, 8)->isChecked());
         EXPECT_EQ(window->menuSelection(CLOCK1_ITEMS), 2);  // the remembered choice stays
+        EXPECT_EQ(controller.clockText(1), "--:--");        // depth levels have no clock
     }
     const int seconds[7] = {1, 5, 15, 60, 300, 900, 3600};
+    search.setDepthLimit(5);
+    search.setThreadCount(1);
     for (int i = 0; i < 7; ++i) {
         window->clockItem(0, 3)->trigger();
         window->levelItem(LEVEL_TIME_1 + i)->trigger();
-        EXPECT_EQ(controller.callLog().back(), "applyTimedPreset " + std::to_string(seconds[i]));
+        const LevelSettings l = controller.levelSettings();
+        EXPECT_EQ(l.levelMode, 1) << i;
+        EXPECT_EQ(l.timeLimitMs, seconds[i] * 1000) << i;
+        EXPECT_EQ(l.availableTimeMs, seconds[i] * 1000) << i;
+        EXPECT_EQ(l.depthLimit, 5) << i;  // the depth stays
+        EXPECT_TRUE(l.quiescence && l.openingBook && l.nullMove && l.lateMoveReduction &&
+                    l.seePruning && l.lazyEval && l.pawnsAnalyse && l.advanceAnalyse)
+            << i;
+        EXPECT_EQ(l.mistakesPercent, 0);
+        EXPECT_EQ(l.maxRandomValue, 0);
+        EXPECT_EQ(l.threadCount, logic.threadCount());
         EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), i + 7);
         EXPECT_TRUE(window->clockItem(0, 3)->isChecked());  // clocks left alone
+        EXPECT_EQ(controller.clock1Direction(), -1);
+        EXPECT_EQ(controller.clockText(1), GameController::formatClock(seconds[i] * 1000LL, false));
     }
 }
 
@@ -305,6 +356,7 @@ TEST_F(MainWindowTest, actionItemsCallTheController) {
     for (const Case& c : cases) {
         window->actionItem(c.item)->trigger();
         EXPECT_EQ(controller.callLog().back(), c.call);
+        ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
     }
     ASSERT_FALSE(messages().empty());
     EXPECT_NE(messages().back().find("Move number: 1"), std::string::npos);
@@ -416,10 +468,16 @@ TEST_F(MainWindowTest, editModeAsksWhenMovesWouldBeLostAndShowsTheBoardState) {
 }
 
 TEST_F(MainWindowTest, editMenuChangesSideCastlingAndEnPassant) {
+    play({"e2e4"});
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(EDIT_BOARD)->trigger();
     ASSERT_EQ(window->installedMenuBar(), window->editMenuBar());
+    window->editItem(EditItem::WHITE_PLAYER_TO_MOVE)->trigger();
+    EXPECT_EQ(controller.getSideToMove(), 0);
+    EXPECT_EQ(controller.boardSideToMove(), 0);
     window->editItem(EditItem::BLACK_PLAYER_TO_MOVE)->trigger();
     EXPECT_EQ(controller.getSideToMove(), 1);
+    EXPECT_EQ(controller.boardSideToMove(), 1);
     // Unticking boxes recomputes all four bits in box order.
     window->castlingBox(WHITE_LONG_CASTLE)->trigger();
     EXPECT_EQ(controller.getCastlingRights(), 1 | 4 | 8);
@@ -427,9 +485,15 @@ TEST_F(MainWindowTest, editMenuChangesSideCastlingAndEnPassant) {
     EXPECT_EQ(controller.getCastlingRights(), 1 | 8);
     window->castlingBox(WHITE_LONG_CASTLE)->trigger();
     EXPECT_EQ(controller.getCastlingRights(), 1 | 2 | 8);
-    for (int k = 1; k <= 8; ++k) {
+    // Only the file a pawn has just passed can be taken en passant: the board refuses the others
+    // with a message and keeps its file.
+    window->enPassantItem(5)->trigger();
+    EXPECT_EQ(controller.getEnPassantFile(), 4);
+    for (int k : {1, 2, 3, 4, 6, 7, 8}) {
+        messages().clear();
         window->enPassantItem(k)->trigger();
-        EXPECT_EQ(controller.getEnPassantFile(), k - 1);
+        EXPECT_EQ(controller.getEnPassantFile(), 4) << k;
+        EXPECT_FALSE(messages().empty()) << k;
     }
     window->enPassantItem(0)->trigger();
     EXPECT_EQ(controller.getEnPassantFile(), -1);
@@ -500,6 +564,9 @@ TEST_F(MainWindowTest, watchingAndAnalysingEnterAndLeaveTheReview) {
         window->playerItem(REVERSE_BOARD)->trigger();
         dialogs->openPaths.push_back(path("g.pgn"));
         window->fileItem(c.item)->trigger();
+        // Analysing comments on the first move (on the controller thread) before showing it.
+        EXPECT_TRUE(
+            waitFor([this] { return controller.isIdle() && controller.historySize() > 0; }));
         EXPECT_EQ(window->installedMenuBar(), c.bar);
         EXPECT_EQ(window->getBoardPanel()->viewMode(), c.view);
         EXPECT_TRUE(window->getBoardPanel()->autoPlay());

@@ -58,7 +58,7 @@ run_once() {
     local name=$1 appearance=$2
     local dir="$work/$name"
     mkdir -p "$dir"
-    cp "$source_dir/data/Talvora.config" "$dir/"
+    cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$dir/"
     if [ -n "$appearance" ]; then printf "$appearance" >"$dir/Talvora.gui.config"; fi
     (cd "$dir" && QT_QPA_PLATFORM=xcb exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
     app_pid=$!
