@@ -6,6 +6,8 @@
 
 #include "chess/boards/bitboard/BitBoard.h"
 #include "chess/boards/bitboard/BitBoardMoveGenerator.h"
+#include "chess/boards/classic/ClassicBoardFactory.h"
+#include "chess/boards/extended/ExtendedBoardFactory.h"
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
@@ -46,14 +48,14 @@ ThreadEngine makeThreadEngine(const std::string& structure, const ConfigFile& co
                               bool gameBoard) {
     if (structure == "BitBoard") return makeBitBoardEngine(config, gameBoard);
     if (structure == "ClassicBoard") {
-        // ClassicBoard factory plugs in here (ClassicBoard, ClassicBoardMoveGenerator,
-        // ClassicBoardEvaluator). Until it exists the bit-board engine stands in.
-        return makeBitBoardEngine(config, gameBoard);
+        ClassicBoardSet set = makeClassicBoardSet(config, gameBoard);
+        return ThreadEngine{std::move(set.evaluator), std::move(set.board),
+                            std::move(set.generator)};
     }
     if (structure == "ExtendedBoard") {
-        // ExtendedBoard factory plugs in here (ExtendedBoard, ExtendedBoardMoveGenerator,
-        // ExtendedBoardEvaluator). Until it exists the bit-board engine stands in.
-        return makeBitBoardEngine(config, gameBoard);
+        ExtendedBoardSet set = makeExtendedBoardSet(config, gameBoard);
+        return ThreadEngine{std::move(set.evaluator), std::move(set.board),
+                            std::move(set.generator)};
     }
     throw FatalConfigError("Error in config file. BoardStructure not set properly.");
 }
