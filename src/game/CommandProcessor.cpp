@@ -1,19 +1,479 @@
 #include "game/CommandProcessor.h"
 
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
+#include "chess/model/Board.h"
+#include "chess/model/GameFiles.h"
+#include "chess/model/MoveGenerator.h"
+#include "chess/model/MoveList.h"
+#include "engine/book/BookBuilder.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
+#include "main/ConfigFile.h"
 #include "main/Main.h"
 
 namespace talvora {
 
+namespace {
+
+class CommandError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+int number(const std::string& text) {
+    int value = 0;
+    if (!ConfigFile::parseInt(text, value))
+        throw CommandError("Not a whole number: \"" + text + "\"");
+    return value;
+}
+
+int checkedInt(std::int64_t value, const std::string& what) {
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw CommandError(what + " is out of range");
+    return static_cast<int>(value);
+}
+
+std::int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<std::string> splitAtSpaces(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t space = text.find(' ', pos);
+        if (space == std::string::npos) {
+            words.push_back(text.substr(pos));
+            break;
+        }
+        words.push_back(text.substr(pos, space - pos));
+        pos = space + 1;
+    }
+    while (!words.empty() && words.back().empty()) words.pop_back();
+    return words;
+}
+
+// Whole-time mode for the duration of a suite run, also when the run fails halfway.
+class WholeTimeMode final {
+  public:
+    explicit WholeTimeMode(SearchAlgorithm& search) : search_(search) {
+        search_.setWholeTimeMode(true);
+    }
+    ~WholeTimeMode() { search_.setWholeTimeMode(false); }
+    WholeTimeMode(const WholeTimeMode&) = delete;
+    WholeTimeMode& operator=(const WholeTimeMode&) = delete;
+
+  private:
+    SearchAlgorithm& search_;
+};
+
+}  // namespace
+
+CommandProcessor::CommandProcessor(GameLogic& logic)
+    : gameLogic(logic),
+      board(logic.mainBoard(0)),
+      generator(logic.mainGenerator(0)),
+      evaluator(logic.evaluator(0)),
+      search(logic.search()) {
+    // XBoard hosts send SIGINT to interrupt thinking; this engine does not react to it, and a
+    // person at the console ends the program with "quit".
+    if (Main::mode() != InterfaceMode::GRAPHIC) std::signal(SIGINT, SIG_IGN);
+}
+
+void CommandProcessor::printBoard() {
+    board.print();
+    Main::showMessage("", false);
+}
+
+void CommandProcessor::requireKings() const {
+    board.requireKing(WHITE);
+    board.requireKing(BLACK);
+}
+
+void CommandProcessor::saveCurrentGame(const std::string& fileName) {
+    saveGame(board, fileName, computerSide == WHITE, computerSide == BLACK, nullptr);
+}
+
 bool CommandProcessor::process(const std::vector<std::string>& words) {
-    if (words.empty()) throw std::invalid_argument("Empty command line");
+    if (words.empty()) throw CommandError("Empty command line");
+    bool keepRunning = true;
+    if (!dispatch(words, keepRunning)) userMove(words);
+    return keepRunning;
+}
+
+bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& keepRunning) {
     const std::string& command = words[0];
-    if (command == "exit" || command == "quit") return false;
-    if (command == "print") return true;
-    Main::showMessage("Unknown command", false);
-    return true;
+    const std::size_t count = words.size();
+    auto is = [&](const char* word, std::size_t needed) {
+        return command == word && count >= needed;
+    };
+
+    if (is("exit", 1) || is("quit", 1)) {
+        saveCurrentGame(LAST_GAME_FILE);
+        keepRunning = false;
+        return true;
+    }
+    if (is("clearboard", 1)) {
+        board.clearBoard(true);
+        board.setSideToMove(WHITE);
+        board.setCastlingRights(0);
+        board.setEnPassantFile(-1);
+        printBoard();
+        return true;
+    }
+    if (is("setplayer", 2)) {
+        const char side = words[1].empty() ? '\0' : words[1][0];
+        if (side == 'w') {
+            board.setSideToMove(WHITE);
+            return true;
+        }
+        if (side == 'b') {
+            board.setSideToMove(BLACK);
+            return true;
+        }
+    }
+    if (is("setcastlingflags", 2)) {
+        const int rights = number(words[1]);
+        if (rights < 0 || rights > 15)
+            throw CommandError("Castling flags are a number from 0 to 15");
+        board.setCastlingRights(rights);
+        return true;
+    }
+    if (is("setenpassant", 2)) {
+        const int file = number(words[1]);
+        if (file < -1 || file > 7)
+            throw CommandError("The en-passant file is a number from -1 to 7");
+        board.setEnPassantFile(file);
+        return true;
+    }
+    if (is("setfield", 2)) {
+        const std::string& field = words[1];
+        if (field.size() < 3) throw CommandError("setfield needs file, rank and piece, as in e1K");
+        bool placed = true;
+        try {
+            board.setField(field[0] - 'a', field[1] - '1', field[2], true);
+        } catch (const PositionError&) {
+            placed = false;  // a square off the board: no command
+        }
+        if (placed) {
+            printBoard();
+            return true;
+        }
+    }
+    if (is("setboard", 2)) {
+        std::string fen;
+        for (std::size_t i = 1; i < count; ++i) fen += words[i] + " ";
+        board.setBoardFromFen(fen);
+        printBoard();
+        return true;
+    }
+    if (is("savegame", 2)) {
+        saveCurrentGame(words[1] + ".pgn");
+        return true;
+    }
+    if (is("loadgame", 2)) {
+        loadGame(board, generator, words[1] + ".pgn");
+        printBoard();
+        return true;
+    }
+    if (is("loadboard", 2)) {
+        if (count == 2)
+            loadBoard(board, BENCH_FILE, number(words[1]));
+        else
+            loadBoard(board, words[1], number(words[2]));
+        printBoard();
+        return true;
+    }
+    if (is("createopenbook", 2) || is("createfullbook", 2)) {
+        BookBuilder::build(search.getOpeningBook(), words[1], command == "createfullbook");
+        return true;
+    }
+    if (is("bookproduct", 2)) {
+        BookBuilder::product(words[1]);
+        return true;
+    }
+    if (is("debugpath", 2)) {
+        const int plies = number(words[1]);
+        requireKings();
+        Main::writeLine("debug path: " + search.principalLine(std::nullopt, plies));
+        return true;
+    }
+    if (is("tableinfo", 1)) {
+        Main::writeLine(
+            "transposition table used space: " + std::to_string(search.countUsedEntries()) +
+            " of " + std::to_string(search.getTableSize()));
+        return true;
+    }
+    if (is("generatortest", 2)) {
+        const int loops = number(words[1]);
+        printBoard();
+        const std::int64_t start = nowMilliseconds();
+        generatorLoop(loops);
+        Main::showMessage(std::to_string(nowMilliseconds() - start) + "ms", true);
+        return true;
+    }
+    if (is("treetest", 2) || is("perftest", 2)) {
+        const int depth = number(words[1]);
+        printBoard();
+        const std::int64_t start = nowMilliseconds();
+        perft(depth);
+        Main::showMessage("nodes " + std::to_string(perftNodes) + " time " +
+                              std::to_string(nowMilliseconds() - start) + "ms",
+                          true);
+        return true;
+    }
+    if (is("epdtest", 2)) {
+        epdTest(words[1] + ".epd");
+        return true;
+    }
+    if (is("protover", 1)) {
+        Main::writeLine("feature myname=\"" + Main::title() + "\"");
+        Main::writeLine("feature setboard=1");
+        Main::writeLine("feature time=1");
+        Main::writeLine("feature analyze=0");
+        Main::writeLine("feature done=1");
+        return true;
+    }
+    if (is("xboard", 1)) {
+        Main::interfaceMode = static_cast<int>(InterfaceMode::XBOARD);
+        return true;
+    }
+    if (is("newgame", 1) || is("new", 1)) {
+        board.newGame(true);
+        search.resetClock();
+        printBoard();
+        return true;
+    }
+    if (is("takeback", 1) || is("undo", 1)) {
+        if (board.historySize() < 1) throw CommandError("There is no move to take back");
+        Main::log("takeback", false, false);
+        Main::log("", false, false);
+        board.unmakeMove();
+        printBoard();
+        return true;
+    }
+    if (is("remove", 1)) {
+        if (board.historySize() < 2) throw CommandError("There are no two moves to take back");
+        Main::log("remove", false, false);
+        Main::log("", false, false);
+        board.unmakeMove();
+        board.unmakeMove();
+        printBoard();
+        return true;
+    }
+    if (is("hint", 1)) {
+        requireKings();
+        const std::optional<std::string> hint = search.hintText(std::nullopt, count > 1);
+        Main::printInline("Hint: " + hint.value_or(""));
+        return true;
+    }
+    if (is("print", 1)) {
+        printBoard();
+        return true;
+    }
+    if (is("eval", 1)) {
+        requireKings();
+        const int score = evaluator.evaluateFull();
+        const float value =
+            static_cast<float>(score) / static_cast<float>(evaluator.getPawnScore());
+        Main::showMessage("Score = " + SearchAlgorithm::floatText(value), true);
+        Main::showMessage("", false);
+        return true;
+    }
+    if (is("draw", 1)) {
+        requireKings();
+        if (search.isAheadByPawn()) Main::writeLine("offer draw");
+        return true;
+    }
+    if (is("quiescencesearch", 2) || is("usebook", 2)) {
+        const bool quiescence = command == "quiescencesearch";
+        if (words[1] == "on" || words[1] == "off") {
+            const bool on = words[1] == "on";
+            if (quiescence)
+                search.setQuiescence(on);
+            else
+                search.setOpeningBook(on);
+            return true;
+        }
+    }
+    if (is("depth", 2) || is("sd", 2)) {
+        search.setDepthLimit(number(words[1]));
+        if (search.getLevelMode() == 1) search.setLevelMode(3);
+        return true;
+    }
+    if (is("level", 4) || is("st", 4)) {
+        const int moves = number(words[1]);
+        const std::vector<std::string> base = [&] {
+            std::vector<std::string> parts;
+            std::size_t pos = 0;
+            while (true) {
+                const std::size_t colon = words[2].find(':', pos);
+                parts.push_back(words[2].substr(
+                    pos, colon == std::string::npos ? std::string::npos : colon - pos));
+                if (colon == std::string::npos) break;
+                pos = colon + 1;
+            }
+            return parts;
+        }();
+        const std::int64_t minutes = number(base[0]);
+        const std::int64_t seconds = base.size() > 1 ? number(base[1]) : 0;
+        const std::int64_t incrementSeconds = number(words[3]);
+        search.setTimeControl(moves, checkedInt((60 * minutes + seconds) * 1000, "The period time"),
+                              checkedInt(incrementSeconds * 1000, "The increment"));
+        if (search.getLevelMode() == 2) search.setLevelMode(3);
+        return true;
+    }
+    if (is("time", 2)) {
+        search.setRemainingTime(
+            checkedInt(static_cast<std::int64_t>(number(words[1])) * 10, "The time"));
+        return true;
+    }
+    if (is("levelmode", 2)) {
+        const std::string& mode = words[1];
+        const int levelMode = mode == "depth"        ? 2
+                              : mode == "time"       ? 1
+                              : mode == "time&depth" ? 3
+                                                     : 0;
+        if (levelMode != 0) {
+            search.setLevelMode(levelMode);
+            return true;
+        }
+    }
+    if (is("force", 1)) {
+        forceMode = true;
+        return true;
+    }
+    if (is("go", 1)) {
+        forceMode = false;
+        engineMove(count > 1 && words[1] == "silent");
+        return true;
+    }
+    if (is("ping", 2)) {
+        Main::writeLine("pong " + std::to_string(number(words[1])));
+        return true;
+    }
+    static const std::array<const char*, 13> IGNORED = {
+        "accepted", "rejected", "random",   "?",    "result", "hard", "easy",
+        "name",     "rating",   "computer", "post", "nopost", "otim"};
+    for (const char* word : IGNORED)
+        if (command == word) return true;
+    return false;
+}
+
+void CommandProcessor::userMove(const std::vector<std::string>& words) {
+    const std::optional<Move> move = generator.findMove(words[0]);
+    if (!move) {
+        Main::writeLine(UNKNOWN_COMMAND);
+        return;
+    }
+    const bool silent = words.size() > 1 && words[1] == "silent";
+    Main::log(words[0], false, false);
+    Main::log("", false, false);
+    board.makeMove(*move);
+    if (!silent) printBoard();
+    if (gameLogic.checkGameEnd(false, true)) return;
+    gameLogic.clearDrawFlags();
+    if (forceMode) return;
+    engineMove(silent);
+}
+
+void CommandProcessor::engineMove(bool silent) {
+    requireKings();
+    computerSide = board.getSideToMove();
+    const std::optional<Move> move = search.think();
+    if (!move) {
+        Main::log("resign", true, false);
+        return;
+    }
+    Main::log("move " + move->toString(), true, false);
+    Main::log("", true, false);
+    board.makeMove(*move);
+    if (!silent) printBoard();
+    gameLogic.checkGameEnd(true, true);
+}
+
+void CommandProcessor::perft(int depth) {
+    ++perftNodes;
+    if (depth <= 0) return;
+    const std::optional<Move> last = board.getLastMove();
+    const bool inCheck = board.isCheckAfter(last ? &*last : nullptr);
+    MoveList moves;
+    generator.generateMoves(moves, false, true, false);
+    for (const Move& move : moves) {
+        board.makeMove(move);
+        if (!board.leavesKingAttacked(move, inCheck) && !board.isDrawDetected()) perft(depth - 1);
+        board.unmakeMove();
+    }
+}
+
+void CommandProcessor::generatorLoop(int count) {
+    MoveList moves;
+    for (int i = 0; i < count; ++i) generator.generateMoves(moves, false, true, false);
+}
+
+void CommandProcessor::epdTest(const std::string& fileName) {
+    std::ifstream suite(fileName);
+    if (!suite) throw CommandError("Can't read the test suite " + fileName);
+    std::ofstream results(EPD_RESULT_FILE, std::ios::trunc);
+    if (!results) throw CommandError(std::string("Can't write the result file ") + EPD_RESULT_FILE);
+
+    int points = 0;
+    int position = 0;
+    {
+        WholeTimeMode wholeTime(search);
+        const std::int64_t start = nowMilliseconds();
+        std::string line;
+        while (std::getline(suite, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            ++position;
+            try {
+                const std::string used = line.substr(0, line.find(';'));
+                const std::vector<std::string> words = splitAtSpaces(used);
+                if (words.size() < 4) continue;
+                std::string expected = words.back();
+                if (!expected.empty() && expected.back() == '+') expected.pop_back();
+                if (expected.size() >= 2 && expected[expected.size() - 2] == '=')
+                    expected.erase(expected.size() - 2);
+                board.setBoardFromFen(words[0] + " " + words[1] + " " + words[2] + " " + words[3] +
+                                      " ");
+                const std::optional<std::string> expectedMove =
+                    GameLogic::sanToCoordinate(board, generator, expected, false);
+                search.clearTranspositionTable();
+                const std::vector<Move> best = search.thinkAll();
+                search.subtractPeriod();
+
+                const std::string numbered = std::to_string(position) + ". " + used;
+                results << numbered << '\n';
+                Main::showMessage(numbered, false);
+                if (best.empty()) continue;
+                bool found = false;
+                for (const Move& move : best)
+                    if (expectedMove && move.toString() == *expectedMove) found = true;
+                if (found)
+                    points += best.size() == 1 ? 2 : 1;
+                else
+                    Main::log("Failed: " + used + " my move: " + best.front().toString(), true,
+                              false);
+            } catch (const std::exception&) {
+                // A line that does not describe a test position is skipped.
+            }
+        }
+        Main::writeLine("Time (s) = " + std::to_string((nowMilliseconds() - start) / 1000));
+    }
+    results.close();
+    Main::log("Passed " + SearchAlgorithm::floatText(static_cast<float>(points) / 2.0f) + "/" +
+                  std::to_string(position),
+              true, false);
 }
 
 }  // namespace talvora

@@ -1,25 +1,71 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace talvora {
 
+class Board;
 class ConfigFile;
+class Evaluator;
+class MoveGenerator;
+class SearchAlgorithm;
 
-// The engine container built from one configuration. (Start-up stand-in: reads the engine set-up
-// keys; the boards, generators, evaluators and search arrive with the chess core.)
+// The engine built from one configuration: one board, move generator and evaluator of the chosen
+// representation per search thread (index 0 holds the game), the search over them, and the rules
+// that end a game.
 class GameLogic final {
   public:
-    explicit GameLogic(const ConfigFile& config);
+    // Result texts of a finished game.
+    static constexpr const char* WHITE_MATES = "1-0 {White mates}";
+    static constexpr const char* BLACK_MATES = "0-1 {Black mates}";
+    static constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}";
+    static constexpr const char* INSUFFICIENT_MATERIAL = "1/2-1/2 {Draw by insufficient material}";
+    static constexpr const char* FIFTY_MOVES = "1/2-1/2 {Draw by 50 move rule}";
+    static constexpr const char* REPETITION = "1/2-1/2 {Draw by triple repetition}";
 
+    explicit GameLogic(const ConfigFile& config);
+    ~GameLogic();
+    GameLogic(const GameLogic&) = delete;
+    GameLogic& operator=(const GameLogic&) = delete;
+
+    // Number of search threads of the most recently built engine.
     static int processorsCount;
 
-    int threadCount() const { return threads_; }
+    Board& mainBoard(int ignored = 0);
+    MoveGenerator& mainGenerator(int ignored = 0);
+    Evaluator& evaluator(int index);
+    Board& board(int index);
+    MoveGenerator& generator(int index);
+    SearchAlgorithm& search();
+    int threadCount() const { return static_cast<int>(boards_.size()); }
     const std::string& boardStructure() const { return structure_; }
+    const ConfigFile& config() const { return config_; }
+
+    // Is the game on the game board over? Without allDrawRules only insufficient material counts
+    // among the draws (a fifty-move or repetition draw is declared after an engine move only).
+    // With report the result text is written.
+    bool checkGameEnd(bool allDrawRules, bool report);
+    // Forgets a draw that the boards have detected.
+    void clearDrawFlags();
+
+    // The coordinate text (e2e4, e7e8q) of a move written in standard algebraic notation, or none
+    // when no legal move fits. With play the move is also made. Text too short to name a
+    // destination, and an illegal castling with play, throw std::invalid_argument.
+    static std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generator,
+                                                      const std::string& san, bool play);
 
   private:
-    int threads_ = 1;
+    void build(const ConfigFile& config);
+
+    const ConfigFile& config_;
     std::string structure_;
+    std::vector<std::unique_ptr<Evaluator>> evaluators_;
+    std::vector<std::unique_ptr<Board>> boards_;
+    std::vector<std::unique_ptr<MoveGenerator>> generators_;
+    std::unique_ptr<SearchAlgorithm> search_;
 };
 
 }  // namespace talvora

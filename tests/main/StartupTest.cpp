@@ -121,6 +121,7 @@ TEST(ConsoleLoop, EmptyLineAfterEachCommandInTextModeOnly) {
     EXPECT_EQ(out.back(), "");
     EXPECT_NE(out[out.size() - 2], "");
 
+    dir.copyData("Talvora.book");  // without a book, start-up reports it (and an empty line)
     auto xboard = runIn(dir, "xboard", "nosuchcommand\nquit\n");
     ASSERT_EQ(xboard.exitStatus, 0);
     for (const auto& line : lines(xboard.out)) EXPECT_NE(line, "");

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace talvora {
+
+// The computer's own clock for tournament-style time controls: periods of a number of moves, a
+// time per period, an increment per move, and a correction fed by the host's "time" reports.
+// All times are in milliseconds. The rules are pure arithmetic on elapsed time so that they can be
+// checked without waiting.
+class TimeControl final {
+  public:
+    // Level mode bits.
+    static constexpr int TIME = 1;
+    static constexpr int DEPTH = 2;
+
+    int levelMode = TIME;
+    int depthLimit = 4;
+    int movesPerPeriod = 0;  // 0: the whole game is one period
+    int periodTime = 300000;
+    int increment = 0;
+    int movesMade = 0;
+    int timeUsed = 0;
+    int timeCorrection = 0;
+    bool oneSecondMode = false;
+    bool wholeTimeMode = false;
+
+    bool hasTimeLimit() const noexcept { return (levelMode & TIME) != 0; }
+    bool hasDepthLimit() const noexcept { return (levelMode & DEPTH) != 0; }
+
+    // Time the computer may still spend on the game as it stands.
+    int availableTime() const noexcept;
+
+    // Before iteration `next` (after `elapsed` ms of this search): false when time forbids it.
+    // `pieces` is the smaller of the two sides' piece counts (kings and pawns included).
+    bool timeAllowsIteration(int next, std::int64_t elapsed, int pieces) const noexcept;
+
+    // The test made inside the search.
+    bool isTimeUp(std::int64_t elapsed) const noexcept;
+
+    void setTimeControl(int moves, int periodMs, int incrementMs) noexcept;
+    void resetClock() noexcept;
+    // Brings the available time to `remaining`; returns true when a correction was needed.
+    bool setRemainingTime(int remaining) noexcept;
+    void subtractPeriod() noexcept { timeUsed -= periodTime; }
+};
+
+// Milliseconds of a monotonic wall clock; replaceable so that the clock rules can be tested.
+using MillisecondClock = std::function<std::int64_t()>;
+std::int64_t steadyMilliseconds() noexcept;
+
+}  // namespace talvora

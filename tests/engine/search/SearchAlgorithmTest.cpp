@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchFixture.h"
+#include "main/Main.h"
+#include "support/Process.h"
+
+namespace talvora {
+namespace {
+
+using test::SearchEngine;
+
+std::string logSince(std::size_t offset) {
+    const std::string log = test::readFile(Main::LOG_FILE);
+    return offset <= log.size() ? log.substr(offset) : log;
+}
+std::size_t logSize() {
+    return test::readFile(Main::LOG_FILE).size();
+}
+
+struct TacticCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    std::set<std::string> best;  // the moves that solve it
+    bool mate;
+};
+
+TEST(SearchTactics, FindsMatesAndWinningCaptures) {
+    const TacticCase cases[] = {
+        {"back-rank mate in 1", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 2, {"a1a8"}, true},
+        {"mate in 1 for black",
+         "8/8/8/8/8/6k1/5q2/7K b - - 0 1",
+         2,
+         {"f2g2", "f2f1", "f2h2"},
+         true},
+        {"rook ladder mate in 2", "7k/8/8/8/8/8/R7/1R5K w - - 0 1", 5, {"a2a7", "b1b7"}, true},
+        {"queen takes an undefended queen",
+         "4k3/8/8/3q4/8/8/3Q4/4K3 w - - 0 1",
+         3,
+         {"d2d5"},
+         false},
+        {"knight fork wins the queen", "4k3/8/q7/1N6/8/8/7P/4K3 w - - 0 1", 4, {"b5c7"}, false},
+    };
+    for (const TacticCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchEngine engine;
+        engine.setFen(c.fen);
+        engine.depthLevel(c.depth);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
+        if (c.mate) {
+            EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE);
+        } else {
+            EXPECT_LT(engine.search().getLastValue(), SearchAlgorithm::MATE);
+        }
+    }
+}
+
+TEST(SearchTactics, MateInThree) {
+    // King and rook against a cornered king: Kc6, Kb6 (or Kc7) and a rook mate on the back rank
+    // or the a-file. The engine, defending with its own search, is mated within three moves.
+    SearchEngine engine;
+    engine.setFen("k7/8/8/3K4/8/8/8/7R w - - 0 1");
+    std::string game;
+    for (int whiteMove = 1; whiteMove <= 3; ++whiteMove) {
+        engine.depthLevel(8);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE) << game;
+        game += move->toString() + " ";
+        engine.board().makeMove(*move);
+        engine.depthLevel(4);
+        const std::optional<Move> reply = engine.search().think();
+        if (!reply) break;
+        game += reply->toString() + " ";
+        engine.board().makeMove(*reply);
+    }
+    MoveList legal;
+    engine.set().generator->generateMoves(legal, false, false, false);
+    EXPECT_TRUE(legal.empty()) << game;
+    EXPECT_TRUE(engine.board().isInCheck()) << game;
+}
+
+const char* const MIDDLEGAMES[] = {
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+    "rnbqkb1r/pp3ppp/4pn2/2pp4/3P4/2P1PN2/PP3PPP/RNBQKB1R w KQkq - 0 5",
+    "r2qkbnr/ppp2ppp/2np4/4p3/2B1P1b1/5N2/PPPP1PPP/RNBQ1RK1 w kq - 2 5",
+};
+
+TEST(SearchDriver, FixedDepthSearchIsReproducible) {
+    for (const char* fen : MIDDLEGAMES) {
+        SCOPED_TRACE(fen);
+        std::vector<std::string> runs;
+        for (int run = 0; run < 2; ++run) {
+            SearchEngine engine;
+            engine.setFen(fen);
+            engine.depthLevel(4);
+            const std::vector<Move> finals = engine.search().thinkAll();
+            const SearchAlgorithm& s = engine.search();
+            std::ostringstream summary;
+            summary << s.getLastValue() << ' ' << s.alphaBetaNodes() << ' ' << s.quiescenceNodes()
+                    << ':';
+            for (const Move& m : finals) summary << ' ' << m.toString();
+            for (int i = 0; i < s.getRootMoves().size(); ++i)
+                summary << ' ' << s.getRootMoves()[i].toString() << '=' << s.getRootValue(i);
+            runs.push_back(summary.str());
+            ASSERT_FALSE(finals.empty());
+            for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+    }
+}
+
+TEST(SearchDriver, MatedSideHasNoMoveAndStalemateGivesNone) {
+    {
+        SearchEngine engine;
+        engine.setFen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+        engine.depthLevel(3);
+        const std::size_t before = logSize();
+        EXPECT_FALSE(engine.search().think().has_value());
+        EXPECT_FALSE(engine.search().isThinking());
+        EXPECT_EQ(engine.search().getClock().movesMade, 0);  // the clock is not charged
+        EXPECT_EQ(logSince(before).find("depth = "), std::string::npos);
+    }
+    {
+        SearchEngine engine;
+        engine.setFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+        engine.depthLevel(3);
+        EXPECT_FALSE(engine.search().think().has_value());
+        EXPECT_EQ(engine.search().getLastValue(), 0);
+    }
+}
+
+TEST(SearchDriver, LogLinesOfADepthSearch) {
+    SearchEngine engine;
+    engine.board().newGame(false);
+    engine.depthLevel(2);
+    const std::size_t before = logSize();
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    const std::vector<std::string> lines = test::lines(logSince(before));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "1.");
+    EXPECT_EQ(lines[1].rfind("Depth 1 done  Time passed ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("depth = 2/", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("nodes = ", 0), 0u);
+    EXPECT_NE(lines[3].find(" alpha-beta nodes = "), std::string::npos);
+    EXPECT_EQ(lines[4].rfind("bestMoveValue = ", 0), 0u);
+    EXPECT_EQ(lines[5].rfind("Best Moves Count = ", 0), 0u);
+    EXPECT_EQ(lines[6].rfind("Best Moves: ", 0), 0u);
+    EXPECT_EQ(lines[7].rfind("Final Moves: ", 0), 0u);
+    EXPECT_EQ(engine.search().getClock().movesMade, 1);
+}
+
+TEST(SearchDriver, DepthOneWithoutQuiescencePurgesIllegalRootMoves) {
+    SearchEngine engine;
+    // The white king may not step next to the rook's file; every remaining move is legal.
+    engine.setFen("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1");
+    engine.depthLevel(1);
+    engine.search().setQuiescence(false);
+    const std::size_t before = logSize();
+    const std::vector<Move> finals = engine.search().thinkAll();
+    ASSERT_FALSE(finals.empty());
+    for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
+    EXPECT_EQ(logSince(before).find("done  Time passed"), std::string::npos);
+    const MoveList& root = engine.search().getRootMoves();
+    for (const Move& m : root) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
+}
+
+TEST(SearchDriver, EqualRootMovesAreAllKeptAndChosenAtRandom) {
+    // Taking either knight leaves king against king and knight: two root moves scoring exactly
+    // 0, every other move leaves Black two knights up.
+    std::set<std::string> chosen;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+        SearchEngine engine;
+        engine.search().seedRandom(seed);
+        engine.setFen("7k/8/8/2n1n3/3K4/8/8/8 w - - 0 1");
+        engine.depthLevel(3);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        chosen.insert(move->toString());
+        const std::vector<Move>& finals = engine.search().getFinalMoves();
+        std::set<std::string> texts;
+        for (const Move& m : finals) texts.insert(m.toString());
+        EXPECT_EQ(texts, (std::set<std::string>{"d4c5", "d4e5"}));
+        EXPECT_EQ(engine.search().getLastValue(), 0);
+        const SearchAlgorithm& s = engine.search();
+        // Best in all three iterations: equal counts, so chance decides.
+        for (const Move& m : finals) EXPECT_EQ(s.getRootBestHistory(m.from, m.to), 3);
+    }
+    EXPECT_TRUE(chosen.count("d4c5"));
+    EXPECT_TRUE(chosen.count("d4e5"));
+}
+
+TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
+    // Black's only move Ka7 runs into Ra1 mate: depth 1 does not see it, depth 2 does; the move
+    // of depth 1 is played all the same.
+    SearchEngine engine;
+    engine.setFen("k7/2K5/8/8/8/8/8/7R b - - 0 1");
+    engine.depthLevel(4);
+    const std::size_t before = logSize();
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->toString(), "a8a7");
+    EXPECT_NE(logSince(before).find("Depth 2 found hit checkmate but continue playing\n"),
+              std::string::npos);
+    EXPECT_EQ(engine.search().getLastDepth(), 1);
+}
+
+TEST(SearchDriver, BookMoveIsPlayedWithoutSearching) {
+    test::TempDir dir;
+    dir.write("Talvora.book", "e2e4 e7e5 \n");
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.OpenBook.Default", "true"}});
+    engine.search().getOpeningBook().load((dir / "Talvora.book").string());
+    engine.board().newGame(false);
+    std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->toString(), "e2e4");
+    EXPECT_EQ(engine.search().getClock().movesMade, 1);
+    EXPECT_EQ(engine.search().alphaBetaNodes(), 0);
+    // A game set up from a position never asks the book.
+    engine.setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    engine.depthLevel(1);
+    move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_GT(engine.search().alphaBetaNodes(), 0);
+}
+
+}  // namespace
+}  // namespace talvora

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchFixture.h"
+#include "main/Main.h"
+#include "support/Process.h"
+
+namespace talvora {
+namespace {
+
+using test::ManualClock;
+using test::SearchEngine;
+
+const char* const POSITION = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+std::string logSince(std::size_t offset) {
+    return test::readFile(Main::LOG_FILE).substr(offset);
+}
+std::size_t logSize() {
+    return test::readFile(Main::LOG_FILE).size();
+}
+
+// The clock stands still after the start of the search at a chosen elapsed time: the iteration
+// decisions then depend on that time only.
+struct FrozenElapsed {
+    explicit FrozenElapsed(std::int64_t elapsedMs) : elapsed(elapsedMs) {}
+    std::int64_t elapsed;
+    std::atomic<int> reads{0};
+    MillisecondClock function() {
+        return [this] { return reads.fetch_add(1) == 0 ? std::int64_t{0} : elapsed; };
+    }
+};
+
+TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
+    // 3000 ms of 300000: too late for iteration 4 of a 48-move game (5e >= 2 x 6250), far from
+    // the in-search limit (a quarter of the available time).
+    SearchEngine engine;
+    engine.setFen(POSITION);
+    engine.search().setLevelMode(3);
+    engine.search().setDepthLimit(6);
+    FrozenElapsed clock(3000);
+    engine.search().setMillisecondClock(clock.function());
+    const std::size_t before = logSize();
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_EQ(engine.search().getLastDepth(), 3);
+    const std::string log = logSince(before);
+    EXPECT_NE(log.find("timeLeft = 297000\n"), std::string::npos);  // read after the start
+    EXPECT_NE(log.find("Depth 2 done  Time passed 3000ms\n"), std::string::npos);
+    EXPECT_EQ(log.find("Depth 3 done"), std::string::npos);
+    EXPECT_NE(log.find("depth = 3/"), std::string::npos);
+    // The time is charged and the move counted.
+    EXPECT_EQ(engine.search().getClock().timeUsed, 3000);
+    EXPECT_EQ(engine.search().getClock().movesMade, 1);
+    EXPECT_EQ(engine.search().getAvailableTime(), 297000);
+}
+
+TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
+    SearchEngine engine;
+    engine.setFen(POSITION);
+    engine.search().setLevelMode(3);
+    engine.search().setDepthLimit(5);
+    FrozenElapsed clock(2000);  // 5 x 2000 < 2 x 6250: every iteration may start
+    engine.search().setMillisecondClock(clock.function());
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_EQ(engine.search().getLastDepth(), 5);
+}
+
+TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
+    // 80000 ms of 300000 passed: (300000 - 80000) / 3 <= 80000, so the search stops itself at
+    // its next clock test; the move comes from the first iteration.
+    SearchEngine engine;
+    engine.setFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    engine.search().setLevelMode(3);
+    engine.search().setDepthLimit(8);
+    FrozenElapsed clock(80000);
+    engine.search().setMillisecondClock(clock.function());
+    const std::size_t before = logSize();
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_TRUE(engine.isLegal(*move));
+    EXPECT_EQ(engine.search().getLastDepth(), 1);
+    EXPECT_NE(logSince(before).find("Depth 2 aborted\n"), std::string::npos);
+    EXPECT_TRUE(engine.search().isStopRequested());
+    EXPECT_TRUE(engine.search().isTimeUp());
+}
+
+TEST(SearchClock, DepthModeIgnoresTheClock) {
+    SearchEngine engine;
+    engine.setFen(POSITION);
+    engine.depthLevel(4);
+    FrozenElapsed clock(10000000);
+    engine.search().setMillisecondClock(clock.function());
+    const std::size_t before = logSize();
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_EQ(engine.search().getLastDepth(), 4);
+    EXPECT_EQ(logSince(before).find("timeLeft"), std::string::npos);
+}
+
+TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
+    SearchEngine engine;
+    engine.setFen(POSITION);
+    engine.search().setLevelMode(3);
+    engine.search().setDepthLimit(2);
+    engine.search().setTimeControl(0, 20000, 0);
+    engine.search().setWholeTimeMode(true);
+    FrozenElapsed clock(10);
+    engine.search().setMillisecondClock(clock.function());
+    const std::size_t before = logSize();
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_NE(logSince(before).find("timeForPuzzle = 20000\n"), std::string::npos);
+}
+
+TEST(SearchClock, TimeCorrectionIsLoggedOnlyWhenNeeded) {
+    SearchEngine engine;
+    engine.search().setTimeControl(40, 300000, 0);
+    std::size_t before = logSize();
+    engine.search().setRemainingTime(300000);
+    EXPECT_EQ(logSince(before), "");
+    engine.search().setRemainingTime(290000);
+    EXPECT_EQ(logSince(before), "Time correction = -10000\n\n");
+    EXPECT_EQ(engine.search().getAvailableTime(), 290000);
+    EXPECT_EQ(engine.search().getTimeLimit(), 300000);
+    engine.search().resetClock();
+    EXPECT_EQ(engine.search().getAvailableTime(), 300000);
+}
+
+TEST(SearchClock, TimeLeftCountsTheRunningSearch) {
+    SearchEngine engine;
+    ManualClock clock;
+    clock.step = 250;
+    engine.search().setMillisecondClock(clock.function());
+    engine.setFen(POSITION);
+    engine.depthLevel(1);
+    ASSERT_TRUE(engine.search().think().has_value());
+    // Each reading of the clock moves it on by 250 ms.
+    const int used = engine.search().getClock().timeUsed;
+    EXPECT_GT(used, 0);
+    EXPECT_EQ(used % 250, 0);
+    EXPECT_LT(engine.search().getTimeLeft(), 300000 - used);
+}
+
+}  // namespace
+}  // namespace talvora

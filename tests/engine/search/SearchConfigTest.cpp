@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchFixture.h"
+#include "main/Main.h"
+
+namespace talvora {
+namespace {
+
+using test::SearchEngine;
+
+// Shows the text-mode echo of building a search with these keys.
+std::string echoOf(const std::map<std::string, std::string>& overrides) {
+    const int savedMode = Main::interfaceMode.load();
+    // Boards and evaluators echo too; only the search's own lines are looked at.
+    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
+    testing::internal::CaptureStdout();
+    { SearchEngine engine(1, overrides); }
+    std::string out = testing::internal::GetCapturedStdout();
+    Main::interfaceMode = savedMode;
+    const std::size_t start = out.find("MoveOrdering.KillerMove = ");
+    return start == std::string::npos ? out : out.substr(start);
+}
+
+TEST(SearchConfig, EchoOfTheShippedKeys) {
+    const std::string echo = echoOf({{"TranspositionTableMemory(MB)", "3"}});
+    const std::string expected =
+        "MoveOrdering.KillerMove = 90\n"
+        "MoveOrdering.TranspositionTableMove = 2000\n"
+        "MoveOrdering.TranspositionTableMove.ExactDepth = 3000\n"
+        "TranspositionTableMemory(MB) = 3\n"
+        "Algorithm.QuiescenceSearch.Default = true\n"
+        "Algorithm.NullMove = true\n"
+        "Algorithm.NullMove.Verified = true\n"
+        "Algorithm.NullMove.Reduce = 2\n"
+        "Algorithm.LMR = true\n"
+        "Algorithm.SEEQuiescencePruning = true\n"
+        "Algorithm.RandomMistakesPercent = 0\n"
+        "<OptionalValue>Algorithm.OpenBook.Default = false\n"
+        "Algorithm.Level.Mode.Default = 1\n"
+        "Algorithm.Level.TimeMoves.Default = 40\n"
+        "Algorithm.Level.Time.Default = 300000\n"
+        "Algorithm.Level.TimeIncrement.Default = 0\n"
+        "Algorithm.Level.Depth.Default = 6\n"
+        "\n"
+        "Loading book\n";
+    EXPECT_EQ(echo.substr(0, expected.size()), expected);
+}
+
+TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
+    const std::map<std::string, std::string> none = {
+        {"<OptionalValue>Algorithm.QuiescenceSearch.Default", ""},
+        {"<OptionalValue>Algorithm.OpenBook.Default", ""},
+        {"<OptionalValue>Algorithm.Level.Mode.Default", ""},
+        {"<OptionalValue>Algorithm.Level.TimeMoves.Default", ""},
+        {"<OptionalValue>Algorithm.Level.Time.Default", ""},
+        {"<OptionalValue>Algorithm.Level.TimeIncrement.Default", ""},
+        {"<OptionalValue>Algorithm.Level.Depth.Default", ""}};
+    SearchEngine engine(1, none);
+    SearchAlgorithm& s = engine.search();
+    EXPECT_EQ(s.getLevelMode(), 1);
+    EXPECT_EQ(s.getTimeLimit(), 300000);
+    EXPECT_EQ(s.getClock().movesPerPeriod, 0);
+    EXPECT_EQ(s.getClock().increment, 0);
+    EXPECT_EQ(s.getDepthLimit(), 4);
+    EXPECT_TRUE(s.isQuiescence());
+    EXPECT_TRUE(s.isOpeningBook());
+    const std::string echo = echoOf(none);
+    EXPECT_NE(echo.find("Algorithm.RandomMistakesPercent = 0\n\nLoading book\n"),
+              std::string::npos);
+}
+
+TEST(SearchConfig, LevelModeTextsAndSeconds) {
+    struct Case {
+        const char* text;
+        int mode;
+    };
+    for (const Case c : {Case{"Time", 1}, Case{"Depth", 2}, Case{"time", 3}, Case{"Both", 3}}) {
+        SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Mode.Default", c.text},
+                                {"<OptionalValue>Algorithm.Level.Time.Default", "60"},
+                                {"<OptionalValue>Algorithm.Level.TimeIncrement.Default", "2"}});
+        EXPECT_EQ(engine.search().getLevelMode(), c.mode) << c.text;
+        EXPECT_EQ(engine.search().getTimeLimit(), 60000);
+        EXPECT_EQ(engine.search().getClock().increment, 2000);
+    }
+    const std::string echo = echoOf({{"<OptionalValue>Algorithm.Level.Mode.Default", "time"},
+                                     {"<OptionalValue>Algorithm.Level.Time.Default", "60"}});
+    EXPECT_NE(echo.find("Algorithm.Level.Mode.Default = 3\n"), std::string::npos);
+    EXPECT_NE(echo.find("Algorithm.Level.Time.Default = 60000\n"), std::string::npos);
+}
+
+TEST(SearchConfig, TableSizes) {
+    struct Case {
+        const char* megabytes;
+        std::size_t entries;
+    };
+    for (const Case c : {Case{"1", 16384}, Case{"3", 32768}, Case{"70000", std::size_t{1} << 30},
+                         Case{"65536", std::size_t{1} << 30}}) {
+        const ConfigFile config = test::configWith({{"TranspositionTableMemory(MB)", c.megabytes}});
+        EXPECT_EQ(SearchAlgorithm::tableEntriesFor(config), c.entries) << c.megabytes;
+    }
+    SearchEngine engine(1, {{"TranspositionTableMemory(MB)", "1"}});
+    EXPECT_EQ(engine.search().getTableSize(), 16384u);
+    EXPECT_EQ(engine.search().countUsedEntries(), 16384u);
+}
+
+TEST(SearchConfig, BadOrMissingKeysAreFatal) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Algorithm.NullMove", "", "Error in config file. Value Algorithm.NullMove not found."},
+        {"Algorithm.NullMove.Reduce", "two",
+         "Error in config file. Value Algorithm.NullMove.Reduce not set properly."},
+        {"TranspositionTableMemory(MB)", "0",
+         "Error in config file. Value TranspositionTableMemory(MB) not set properly."},
+        {"<OptionalValue>Algorithm.Level.Depth.Default", "deep",
+         "Error in config file. Value <OptionalValue>Algorithm.Level.Depth.Default not set "
+         "properly."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        test::BitBoardSet set(test::configWith({}));
+        const ConfigFile config = test::configWith({{c.key, c.value}});
+        try {
+            SearchAlgorithm search(config, {set.evaluator.get()}, {set.generator.get()},
+                                   {set.board.get()});
+            FAIL() << "accepted";
+        } catch (const FatalConfigError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+// The largest table the file can ask for (2^30 entries) is more than most machines have free;
+// there it must be reported as a configuration error instead of failing later.
+TEST(SearchConfig, TableTooLargeForTheMachineIsAConfigurationError) {
+    const std::size_t needed = (std::size_t{1} << 30) * sizeof(TableEntry);
+    if (TranspositionTable::availableMemory() >= needed) GTEST_SKIP() << "machine has the memory";
+    test::BitBoardSet set(test::configWith({}));
+    const ConfigFile config = test::configWith({{"TranspositionTableMemory(MB)", "65536"}});
+    try {
+        SearchAlgorithm search(config, {set.evaluator.get()}, {set.generator.get()},
+                               {set.board.get()});
+        FAIL() << "accepted";
+    } catch (const FatalConfigError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Error in config file. Value TranspositionTableMemory(MB) not set properly.");
+    }
+}
+
+}  // namespace
+}  // namespace talvora

@@ -1,0 +1,83 @@
+#include "engine/search/SearchFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "game/GameLogic.h"
+#include "support/Process.h"
+
+namespace talvora::test {
+
+ConfigFile configWith(const std::map<std::string, std::string>& overrides) {
+    const std::string text =
+        readFile(std::filesystem::path(TALVORA_SOURCE_DIR) / "data" / "Talvora.config");
+    std::istringstream in(text);
+    std::string line;
+    std::string result;
+    std::map<std::string, std::string> pending = overrides;
+    while (std::getline(in, line)) {
+        const std::size_t eq = line.find(" = ");
+        if (eq != std::string::npos && line.rfind("/", 0) != 0) {
+            const std::string key = line.substr(0, eq);
+            auto it = pending.find(key);
+            if (it != pending.end()) {
+                if (!it->second.empty()) result += key + " = " + it->second + "\n";
+                pending.erase(it);
+                continue;
+            }
+        }
+        result += line + "\n";
+    }
+    for (const auto& [key, value] : pending)
+        if (!value.empty()) result += key + " = " + value + "\n";
+    return ConfigFile::fromText(result);
+}
+
+std::map<std::string, std::string> quietSearchKeys() {
+    return {{"TranspositionTableMemory(MB)", "4"},
+            {"<OptionalValue>Algorithm.OpenBook.Default", "false"},
+            {"Evaluator.MaxRandomValue", "0"},
+            {"Algorithm.RandomMistakesPercent", "0"}};
+}
+
+SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>& overrides)
+    : config([&] {
+          std::map<std::string, std::string> keys = quietSearchKeys();
+          for (const auto& [key, value] : overrides) keys[key] = value;
+          return configWith(keys);
+      }()),
+      savedProcessors_(GameLogic::processorsCount) {
+    std::vector<Evaluator*> evaluators;
+    std::vector<MoveGenerator*> generators;
+    std::vector<Board*> boards;
+    for (int t = 0; t < threads; ++t) {
+        sets_.push_back(std::make_unique<BitBoardSet>(config));
+        evaluators.push_back(sets_.back()->evaluator.get());
+        generators.push_back(sets_.back()->generator.get());
+        boards.push_back(sets_.back()->board.get());
+    }
+    GameLogic::processorsCount = threads;
+    search_ = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards);
+    search_->seedRandom(20261212);
+}
+
+SearchEngine::~SearchEngine() {
+    search_.reset();
+    GameLogic::processorsCount = savedProcessors_;
+}
+
+void SearchEngine::depthLevel(int depth) {
+    search_->setLevelMode(TimeControl::DEPTH);
+    search_->setDepthLimit(depth);
+}
+
+bool SearchEngine::isLegal(const Move& move) {
+    MoveList legal;
+    set(0).generator->generateMoves(legal, false, false, false);
+    for (const Move& m : legal)
+        if (m.sameAs(move)) return true;
+    return false;
+}
+
+}  // namespace talvora::test

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchFixture.h"
+
+namespace talvora {
+namespace {
+
+using test::SearchEngine;
+
+MoveList scored(std::initializer_list<int> scores) {
+    MoveList list;
+    int from = 0;
+    for (int score : scores) {
+        Move m;
+        m.set(from, from + 8, 0, 0, -1, 0, 0, 0, 0, score);
+        ++from;
+        list.add(m);
+    }
+    return list;
+}
+
+std::string order(const MoveList& list) {
+    std::string text;
+    for (const Move& m : list) text += std::to_string(m.from) + ":" + std::to_string(m.score) + " ";
+    return text;
+}
+
+TEST(SearchNode, SortMovesPartitionsThenSortsTheScoredMoves) {
+    struct Case {
+        std::initializer_list<int> scores;
+        bool nonZeroFirst;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{0, 5, 0, 7}, true, "3:7 1:5 2:0 0:0 "},    {{0, 0, 0}, true, "0:0 1:0 2:0 "},
+        {{3, 3, 0, 9}, true, "3:9 0:3 1:3 2:0 "},    {{}, true, ""},
+        {{-5, 0, 4, 4}, false, "2:4 3:4 1:0 0:-5 "}, {{0, -1, 2}, true, "2:2 1:-1 0:0 "},
+    };
+    for (const Case& c : cases) {
+        MoveList list = scored(c.scores);
+        SearchAlgorithm::sortMoves(list, c.nonZeroFirst);
+        EXPECT_EQ(order(list), c.expected);
+    }
+}
+
+TEST(SearchNode, KillerBonusesFollowTheTwoSlots) {
+    SearchEngine engine;
+    SearchAlgorithm& s = engine.search();
+    MoveList list = scored({0, 0, 0, 0});
+    s.applyKillerBonus(0, list, 3);  // no killer lists yet
+    EXPECT_EQ(order(list), "0:0 1:0 2:0 3:0 ");
+    s.storeKiller(0, list[1], 3);
+    s.storeKiller(0, list[2], 3);  // slot 1: move 2, slot 2: move 1
+    s.applyKillerBonus(0, list, 3);
+    EXPECT_EQ(order(list), "0:0 1:0 2:90 3:0 ");
+    MoveList without2 = scored({0, 0, 0, 0});
+    without2.removeAt(2);
+    s.applyKillerBonus(0, without2, 3);  // slot 1 absent: slot 2 counts
+    EXPECT_EQ(order(without2), "0:0 1:90 3:0 ");
+    s.prepareSearch();  // entries emptied: nothing at ply 3 any more
+    MoveList fresh = scored({0, 0, 0, 0});
+    s.applyKillerBonus(0, fresh, 3);
+    EXPECT_EQ(order(fresh), "0:0 1:0 2:0 3:0 ");
+}
+
+TEST(SearchNode, TableMoveBonusDependsOnTheExactDepth) {
+    SearchEngine engine;
+    MoveList list = scored({0, 0, 0});
+    engine.search().addTableMoveBonus(1, 9, 0, list, false);
+    engine.search().addTableMoveBonus(2, 10, 0, list, true);
+    engine.search().addTableMoveBonus(-1, 0, 0, list, true);
+    engine.search().addTableMoveBonus(0, 8, 5, list, true);  // promotion differs: no bonus
+    EXPECT_EQ(order(list), "0:0 1:2000 2:3000 ");
+}
+
+TEST(SearchNode, NoLegalMoveIsMateOrStalemateAndStoresNothing) {
+    struct Case {
+        const char* fen;
+        bool inCheck;
+        int expected;
+    };
+    for (const Case c : {Case{"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, -SearchAlgorithm::MATE},
+                         Case{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, 0}}) {
+        SearchEngine engine;
+        engine.setFen(c.fen);
+        engine.search().prepareSearch();
+        EXPECT_EQ(engine.search().alphaBeta(0, 3, 2, -30000, 30000, c.inCheck, false, false, false),
+                  c.expected);
+        const auto key = static_cast<std::int64_t>(engine.board().getHashKey());
+        EXPECT_NE(engine.search().getTable().snapshot(key).key, key);
+    }
+}
+
+TEST(SearchNode, RandomMistakesRemoveMovesBelowTheRoot) {
+    // White has exactly ten quiet moves and nothing to capture: each searched move is one
+    // quiescence node (inside a zero-window search: no re-searches).
+    const char* fen = "7k/8/8/8/8/P7/1P1P1P2/7K w - - 0 1";
+    for (int percent : {0, 50, 90}) {
+        SearchEngine engine(1, {{"Algorithm.RandomMistakesPercent", std::to_string(percent)}});
+        engine.setFen(fen);
+        engine.search().prepareSearch();
+        engine.search().alphaBeta(0, 1, 1, -30000, 30000, false, true, false, false);
+        EXPECT_EQ(engine.search().quiescenceNodes(), 10 - 10 * percent / 100) << percent;
+        // The root always searches everything.
+        engine.search().prepareSearch();
+        engine.search().searchRoot(1);
+        EXPECT_EQ(engine.search().getRootMoves().size(), 10);
+    }
+}
+
+TEST(SearchNode, QuiescenceStandsPatAndPrunesLosingCaptures) {
+    SearchEngine engine;
+    // The only capture, Qxd5, loses the queen to the pawn on c6.
+    engine.setFen("4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1");
+    SearchAlgorithm& s = engine.search();
+    s.prepareSearch();
+    const int pruned = s.quiesce(0, 0, -30000, 30000);
+    EXPECT_EQ(s.quiescenceNodes(), 1);
+    s.setSeeQuiescencePruning(false);
+    s.prepareSearch();
+    const int searched = s.quiesce(0, 0, -30000, 30000);
+    EXPECT_GT(s.quiescenceNodes(), 1);
+    EXPECT_EQ(pruned, searched);  // standing pat is better than the losing capture
+    // A stand-pat score at or above beta ends the node at once.
+    s.prepareSearch();
+    const int cut = s.quiesce(0, 0, -30000, -20000);
+    EXPECT_GE(cut, -20000);
+    EXPECT_EQ(s.quiescenceNodes(), 1);
+}
+
+TEST(SearchNode, ThirdRepetitionScoresZeroWithoutSearch) {
+    SearchEngine engine;
+    engine.board().newGame(false);
+    engine.set().play("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1");
+    engine.search().prepareSearch();
+    engine.search().searchRoot(3);
+    const SearchAlgorithm& s = engine.search();
+    bool seen = false;
+    for (int i = 0; i < s.getRootMoves().size(); ++i) {
+        if (s.getRootMoves()[i].toString() != "f6g8") continue;
+        EXPECT_EQ(s.getRootValue(i), 0);
+        seen = true;
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST(SearchNode, TableStoresFinishedNodes) {
+    SearchEngine engine;
+    engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    engine.search().prepareSearch();
+    const int value = engine.search().searchRoot(3);
+    const auto key = static_cast<std::int64_t>(engine.board().getHashKey());
+    const TableEntry root = engine.search().getTable().snapshot(key);
+    EXPECT_EQ(root.key, key);
+    EXPECT_EQ(root.depth, 3);
+    EXPECT_EQ(root.boundType, 3);
+    EXPECT_EQ(root.value, value);
+    engine.search().clearTranspositionTable();
+    EXPECT_EQ(engine.search().getTable().snapshot(key).key, 0);
+}
+
+}  // namespace
+}  // namespace talvora

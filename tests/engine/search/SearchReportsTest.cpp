@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchFixture.h"
+#include "main/Main.h"
+#include "support/Process.h"
+
+namespace talvora {
+namespace {
+
+using test::ManualClock;
+using test::SearchEngine;
+
+TEST(SearchReports, ScoreTexts) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{0.5f, "0.5"}, Case{1.0f, "1.0"}, Case{-2.5f, "-2.5"}, Case{0.35f, "0.35"},
+          Case{299.9f, "299.9"}, Case{0.0f, "0.0"}, Case{-0.01f, "-0.01"}, Case{1e-4f, "1.0E-4"},
+          Case{12345678.0f, "1.2345678E7"}})
+        EXPECT_EQ(SearchAlgorithm::floatText(c.value), c.text);
+    SearchEngine engine;  // pawn score 100
+    EXPECT_EQ(engine.search().formatScore(35), "0.35");
+    EXPECT_EQ(engine.search().formatScore(-250), "-2.5");
+    EXPECT_EQ(engine.search().formatScore(29990), "299.9");
+}
+
+// Analyses stop after one second of their own clock; this one runs 40 ms per reading.
+class AnalysisTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        clock.step = 40;
+        engine.search().setMillisecondClock(clock.function());
+        engine.search().setLevelMode(3);
+        engine.search().setDepthLimit(3);
+    }
+    SearchEngine engine;
+    ManualClock clock;
+};
+
+TEST_F(AnalysisTest, QuickScoreAndTheOneSecondLimit) {
+    engine.board().newGame(false);
+    const std::string text = engine.search().quickScoreText();
+    EXPECT_EQ(text.rfind("Current position after ", 0), 0u) << text;
+    EXPECT_NE(text.find(" move(s) score: "), std::string::npos);
+    EXPECT_GE(engine.search().getAnalysedDepth(), 2);
+    EXPECT_FALSE(engine.search().isThinking());
+    // The clock of the game is not charged by an analysis.
+    EXPECT_EQ(engine.search().getClock().movesMade, 0);
+    EXPECT_EQ(engine.search().getClock().timeUsed, 0);
+}
+
+TEST_F(AnalysisTest, FixedDepthAnalysisStopsAtItsDepth) {
+    engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    engine.search().prepareSearch();
+    engine.search().analysePosition(true, 3);
+    EXPECT_EQ(engine.search().getAnalysedDepth(), 3);
+}
+
+TEST_F(AnalysisTest, HintListsTheBestMovesAndKnowsTheUsersMove) {
+    engine.setFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    const std::optional<std::string> hint = engine.search().hintText(std::nullopt, false);
+    ASSERT_TRUE(hint.has_value());
+    EXPECT_EQ(*hint, "a1a8");
+    const std::optional<Move> mate = engine.set().generator->findMove("a1a8");
+    ASSERT_TRUE(mate.has_value());
+    EXPECT_FALSE(engine.search().hintText(mate, true).has_value());
+}
+
+TEST_F(AnalysisTest, FullHintJudgesTheUsersMove) {
+    engine.setFen("4k3/8/8/3q4/8/8/3Q4/4K3 w - - 0 1");
+    const std::string before = engine.board().toFen();
+    const std::optional<Move> poor = engine.set().generator->findMove("e1f1");
+    ASSERT_TRUE(poor.has_value());
+    const std::optional<std::string> hint = engine.search().hintText(poor, true);
+    ASSERT_TRUE(hint.has_value());
+    const std::string& text = *hint;
+    EXPECT_EQ(text.rfind("Current position score: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nCurrent position after "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nYour move e1f1 (score: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nBest move(s) are:\nd2d5 (score: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\nGame path(s) could be:\nd2d5 "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nQuick analyse depth = "), std::string::npos) << text;
+    EXPECT_EQ(engine.board().toFen(), before);
+}
+
+TEST_F(AnalysisTest, PrincipalLineLeavesTheBoardAsItWas) {
+    engine.board().newGame(false);
+    const std::string before = engine.board().toFen();
+    const std::string line = engine.search().principalLine(std::nullopt, 3);
+    const std::vector<std::string> words = Main::splitWords(line);
+    EXPECT_EQ(words.size(), 3u) << line;
+    EXPECT_EQ(line.back(), ' ');
+    EXPECT_EQ(engine.board().toFen(), before);
+    EXPECT_EQ(engine.search().getLevelMode(), 3);
+    EXPECT_EQ(engine.search().getDepthLimit(), 3);
+    EXPECT_FALSE(engine.search().isOpeningBook());
+    // A given first move opens the line.
+    const std::optional<Move> first = engine.set().generator->findMove("g1f3");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(engine.search().principalLine(first, 2).rfind("g1f3 ", 0), 0u);
+}
+
+TEST_F(AnalysisTest, PrincipalLineEndsAtMate) {
+    engine.setFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    EXPECT_EQ(engine.search().principalLine(std::nullopt, 3), "a1a8 ");
+}
+
+TEST(SearchReports, AheadByAPawn) {
+    SearchEngine engine;
+    engine.board().newGame(false);
+    EXPECT_FALSE(engine.search().isAheadByPawn());
+    engine.setFen("4k3/8/8/8/8/8/3Q4/4K3 w - - 0 1");
+    EXPECT_TRUE(engine.search().isAheadByPawn());
+}
+
+}  // namespace
+}  // namespace talvora

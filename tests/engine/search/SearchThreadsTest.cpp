@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchFixture.h"
+
+namespace talvora {
+namespace {
+
+using test::SearchEngine;
+
+// Two workers need two processors; the machines this runs on have at least two.
+bool twoProcessors() {
+    return std::thread::hardware_concurrency() >= 2;
+}
+
+struct Tactic {
+    const char* fen;
+    int depth;
+    std::set<std::string> best;
+    bool mate;
+};
+
+TEST(SearchThreads, TwoWorkersSolveTheSameTactics) {
+    if (!twoProcessors()) GTEST_SKIP() << "one processor";
+    const Tactic cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 2, {"a1a8"}, true},
+        {"7k/8/8/8/8/8/R7/1R5K w - - 0 1", 5, {}, true},
+        {"4k3/8/8/3q4/8/8/3Q4/4K3 w - - 0 1", 3, {"d2d5"}, false},
+        {"4k3/8/q7/1N6/8/8/7P/4K3 w - - 0 1", 4, {"b5c7"}, false},
+    };
+    for (const Tactic& c : cases) {
+        SCOPED_TRACE(c.fen);
+        SearchEngine engine(2);
+        EXPECT_EQ(engine.search().getThreadCount(), 2);
+        engine.setFen(c.fen);
+        engine.depthLevel(c.depth);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        EXPECT_TRUE(engine.isLegal(*move));
+        if (!c.best.empty()) {
+            EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
+        }
+        EXPECT_EQ(engine.search().getLastValue() == SearchAlgorithm::MATE, c.mate);
+    }
+}
+
+const char* const MIDDLEGAMES[] = {
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - 0 7",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "rnbqkb1r/pp3ppp/4pn2/2pp4/3P4/2P1PN2/PP3PPP/RNBQKB1R w KQkq - 0 5",
+};
+
+// The split search walks the tree in another order than the serial one, so values may differ by
+// the usual noise of reductions; they must stay close, and every move must be legal.
+TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
+    if (!twoProcessors()) GTEST_SKIP() << "one processor";
+    for (const char* fen : MIDDLEGAMES) {
+        SCOPED_TRACE(fen);
+        int values[2] = {0, 0};
+        for (int threads = 1; threads <= 2; ++threads) {
+            SearchEngine engine(threads);
+            engine.setFen(fen);
+            engine.depthLevel(4);
+            const std::vector<Move> finals = engine.search().thinkAll();
+            ASSERT_FALSE(finals.empty());
+            for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
+            values[threads - 1] = engine.search().getLastValue();
+            EXPECT_EQ(engine.search().getLastDepth(), 4);
+            // Both workers had moves to search.
+            for (int t = 0; t < threads; ++t) EXPECT_GT(engine.search().threadNodes(t), 0);
+        }
+        EXPECT_NEAR(values[0], values[1], 60) << values[0] << " vs " << values[1];
+    }
+}
+
+TEST(SearchThreads, ManySearchesInARowAndAStopFromOutside) {
+    if (!twoProcessors()) GTEST_SKIP() << "one processor";
+    SearchEngine engine(2);
+    engine.board().newGame(false);
+    // A game of short searches: the workers are handed jobs again and again.
+    for (int ply = 0; ply < 12; ++ply) {
+        engine.depthLevel(3);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        ASSERT_TRUE(engine.isLegal(*move)) << move->toString();
+        engine.board().makeMove(*move);
+    }
+    // A time search whose clock never moves ends only when someone stops it.
+    engine.search().setLevelMode(1);
+    engine.search().setMillisecondClock([] { return std::int64_t{5}; });
+    std::thread stopper([&] {
+        while (!engine.search().isThinking()) std::this_thread::yield();
+        // Let it reach the deeper iterations, then press stop.
+        while (engine.search().alphaBetaNodes() < 20000) std::this_thread::yield();
+        engine.search().setStopFlags(true);
+    });
+    const std::optional<Move> move = engine.search().think();
+    stopper.join();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_TRUE(engine.isLegal(*move));
+    EXPECT_FALSE(engine.search().isThinking());
+}
+
+TEST(SearchThreads, ThreadCountFollowsTheProcessors) {
+    SearchEngine single(1);
+    single.search().setThreadCount(4);
+    EXPECT_EQ(single.search().getThreadCount(), 1);
+    SearchEngine two(2);
+    two.search().setThreadCount(1);
+    EXPECT_EQ(two.search().getThreadCount(), 1);
+    two.search().setThreadCount(8);
+    EXPECT_EQ(two.search().getThreadCount(), 2);
+}
+
+}  // namespace
+}  // namespace talvora

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "engine/search/TranspositionTable.h"
+#include "main/ConfigFile.h"
+
+namespace talvora {
+namespace {
+
+constexpr std::int64_t KEY = 0x1234567800000005LL;
+
+TEST(TableEntry, IsSmall) {
+    EXPECT_LE(sizeof(TableEntry), 32u);
+}
+
+TEST(TranspositionTable, FreshTableMissesAndIndexesByLowBits) {
+    TranspositionTable table(16);
+    EXPECT_EQ(table.size(), 16u);
+    EXPECT_EQ(table.indexOf(KEY), 5u);
+    EXPECT_EQ(table.indexOf(-1), 15u);
+    ProbeResult r = table.probe(KEY, 1, 5, -100, 100);
+    EXPECT_FALSE(r.cutoff);
+    EXPECT_EQ(r.moveFrom, -1);
+    EXPECT_EQ(r.alpha, -100);
+    EXPECT_EQ(r.beta, 100);
+}
+
+struct ProbeCase {
+    const char* name;
+    int storedDepth, bound, value;
+    int depth, ply, alpha, beta;
+    bool cutoff;
+    int resultValue, alphaAfter, betaAfter;
+    bool exactDepth;
+};
+
+TEST(TranspositionTable, ProbeRules) {
+    const ProbeCase cases[] = {
+        {"exact cuts", 4, 3, 50, 4, 2, -100, 100, true, 50, -100, 100, true},
+        {"exact deeper cuts", 6, 3, 50, 4, 3, -100, 100, true, 50, -100, 100, false},
+        {"too shallow: move only", 3, 3, 50, 4, 2, -100, 100, false, 0, -100, 100, false},
+        {"root never cuts", 6, 3, 50, 4, 0, -100, 100, false, 0, -100, 100, false},
+        {"root child never cuts", 4, 3, 50, 4, 1, -100, 100, false, 0, -100, 100, true},
+        {"lower bound raises alpha", 4, 1, 50, 4, 2, -100, 100, false, 0, 50, 100, true},
+        {"lower bound at beta cuts", 4, 1, 150, 4, 2, -100, 100, true, 150, 150, 100, true},
+        {"lower bound below alpha", 4, 1, -150, 4, 2, -100, 100, false, 0, -100, 100, true},
+        {"upper bound lowers beta", 4, 2, 50, 4, 2, -100, 100, false, 0, -100, 50, true},
+        {"upper bound at alpha cuts", 4, 2, -100, 4, 2, -100, 100, true, -100, -100, -100, true},
+        {"fresh type leaves window", 4, 0, 50, 4, 2, -100, 100, false, 0, -100, 100, true},
+    };
+    for (const ProbeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranspositionTable table(8);
+        table.store(KEY, c.storedDepth, c.value, c.bound, 12, 28, 0);
+        ProbeResult r = table.probe(KEY, c.depth, c.ply, c.alpha, c.beta);
+        EXPECT_EQ(r.cutoff, c.cutoff);
+        if (c.cutoff) {
+            EXPECT_EQ(r.value, c.resultValue);
+        }
+        EXPECT_EQ(r.alpha, c.alphaAfter);
+        EXPECT_EQ(r.beta, c.betaAfter);
+        EXPECT_EQ(r.moveFrom, 12);
+        EXPECT_EQ(r.moveTo, 28);
+        EXPECT_EQ(r.exactDepth, c.exactDepth);
+    }
+}
+
+TEST(TranspositionTable, MateScoresAreStoredButNeverUsed) {
+    for (int value : {-29990, 29990, 29995}) {
+        TranspositionTable table(8);
+        table.store(KEY, 5, value, 3, 12, 28, 0);
+        EXPECT_EQ(table.snapshot(KEY).value, value);
+        ProbeResult r = table.probe(KEY, 2, 4, -100, 100);
+        EXPECT_FALSE(r.cutoff);
+        EXPECT_EQ(r.moveFrom, -1);
+    }
+}
+
+TEST(TranspositionTable, ReplacementKeepsDeeperResultsOfTheSamePosition) {
+    TranspositionTable table(8);
+    table.store(KEY, 5, 10, 3, 1, 2, 0);
+    table.store(KEY, 4, 20, 3, 3, 4, 0);  // shallower: kept out
+    EXPECT_EQ(table.snapshot(KEY).value, 10);
+    table.store(KEY, 5, 30, 1, 5, 6, 13);  // same depth replaces
+    const TableEntry e = table.snapshot(KEY);
+    EXPECT_EQ(e.value, 30);
+    EXPECT_EQ(e.boundType, 1);
+    EXPECT_EQ(e.movePromotion, 13);
+    const std::int64_t other = KEY + 8;  // same slot, other position
+    table.store(other, 1, 40, 2, 7, 8, 0);
+    const TableEntry replaced = table.snapshot(other);
+    EXPECT_EQ(replaced.key, other);
+    EXPECT_EQ(replaced.depth, 1);
+    EXPECT_EQ(table.probe(KEY, 1, 3, -100, 100).moveFrom, -1);
+    table.clear();
+    const TableEntry cleared = table.snapshot(other);
+    EXPECT_EQ(cleared.key, 0);
+    EXPECT_EQ(cleared.boundType, 0);
+    EXPECT_EQ(cleared.depth, 0);
+}
+
+TEST(TranspositionTable, SizeTheMachineCannotProvideIsAConfigurationError) {
+    const std::size_t tooMany = std::size_t{1} << 50;
+    try {
+        TranspositionTable table(tooMany);
+        FAIL() << "allocated an impossible table";
+    } catch (const FatalConfigError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Error in config file. Value TranspositionTableMemory(MB) not set properly.");
+    }
+}
+
+// Several threads hammer the same few slots; every snapshot must be one that some thread wrote
+// whole (the value is derived from the key and the depth), never a torn mix.
+TEST(TranspositionTable, EntriesAreReadAndWrittenWhole) {
+    TranspositionTable table(4);
+    std::atomic<bool> torn{false};
+    auto worker = [&](int seed) {
+        for (int i = 0; i < 20000; ++i) {
+            const std::int64_t key = (static_cast<std::int64_t>(seed * 7 + i % 13) << 32) | (i & 3);
+            const int depth = i % 7;
+            table.store(key, depth, static_cast<int>((key >> 32) * 3 + depth), 3, depth, depth + 1,
+                        0);
+            TableEntry e = table.snapshot(key);
+            if (e.key != 0 && (e.value != (e.key >> 32) * 3 + e.depth || e.moveFrom != e.depth ||
+                               e.moveTo != e.depth + 1))
+                torn = true;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) threads.emplace_back(worker, t + 1);
+    for (auto& t : threads) t.join();
+    EXPECT_FALSE(torn.load());
+}
+
+}  // namespace
+}  // namespace talvora

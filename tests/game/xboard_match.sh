@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A real XBoard host plays two games between the program and Fairy-Max, without a window, on a
+# virtual X server. Passes when both games end with a result and neither the saved games nor the
+# host's debug log show an illegal move, a loss on time or a protocol error.
+#   xboard_match.sh <talvora binary> <source directory> [games] [time control] [moves per session]
+# Exit status 77 (skipped) when xboard, Xvfb or fairymax is not installed.
+set -u
+binary=$(readlink -f "$1")
+source_dir=$(readlink -f "$2")
+games=${3:-2}
+time_control=${4:-0:30}
+moves_per_session=${5:-}
+export PATH="$PATH:/usr/games"
+
+for tool in xboard Xvfb fairymax; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "xboard_match: $tool is not installed, skipping"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/talvora-xboard.XXXXXX")
+xvfb_pid=""
+xboard_pid=""
+cleanup() {
+    [ -n "$xboard_pid" ] && kill "$xboard_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "xboard_match: files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+mkdir -p "$work/engine"
+cp "$source_dir/data/Talvora.config" "$work/engine/"
+[ -f "$source_dir/data/Talvora.book" ] && cp "$source_dir/data/Talvora.book" "$work/engine/"
+
+# A display number nobody uses yet.
+display=""
+for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "xboard_match: no free display"; exit 1; }
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+done
+
+pgn="$work/games.pgn"
+debug="$work/xboard.debug"
+tc_args=(-tc "$time_control" -inc 0)
+[ -n "$moves_per_session" ] && tc_args+=(-mps "$moves_per_session")
+(
+    cd "$work" &&
+    DISPLAY=":$display" exec xboard -noGUI -fcp "$binary xboard" -fd "$work/engine" \
+        -scp fairymax -matchGames "$games" "${tc_args[@]}" \
+        -saveGameFile "$pgn" -debug -nameOfDebugFile "$debug"
+) >"$work/xboard.out" 2>&1 &
+xboard_pid=$!
+
+# Wait until every game carries its result in the file (xboard does not always exit by itself).
+# Each game can take at most twice the time control plus start-up.
+results() {
+    if [ -f "$pgn" ]; then grep -cE '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$pgn" || true; else echo 0; fi
+}
+deadline=$((SECONDS + ${MATCH_TIMEOUT:-330}))
+while [ "$(results)" -lt "$games" ] && [ $SECONDS -lt $deadline ]; do
+    kill -0 "$xboard_pid" 2>/dev/null || break
+    sleep 1
+done
+sleep 1
+
+status=0
+finished=$(results)
+echo "xboard_match: $finished of $games games finished"
+if [ "$finished" -lt "$games" ]; then
+    echo "xboard_match: FAILED, not every game ended with a result"
+    status=1
+fi
+touch "$pgn" "$debug"
+if grep -inE 'illegal|forfeit|on time|time ?out|disconnect|abandon|crash|\{.*error' "$pgn"; then
+    echo "xboard_match: FAILED, the saved games show an irregular end"
+    status=1
+fi
+# Our engine's own replies ("<first"): an error or illegal-move reply, or "Unknown command" given to
+# a move of the host (commands outside the engine's subset, such as "white", are refused by design).
+if awk '
+    / >first : / { last = $0; sub(/^[0-9]+ >first : /, "", last) }
+    / <first : / {
+        reply = $0; sub(/^[0-9]+ <first : /, "", reply)
+        if (reply ~ /^(Illegal move|Error)/) { print; bad = 1 }
+        if (reply == "Unknown command" && last ~ /^[a-h][1-8][a-h][1-8][qrbn]?$/) {
+            print "refused move: " last; bad = 1
+        }
+    }
+    END { exit bad ? 0 : 1 }' "$debug"; then
+    echo "xboard_match: FAILED, the engine answered with a protocol error"
+    status=1
+fi
+if grep -E '^GameEnds' "$debug" | grep -iE 'illegal|forfeit|on time|time ?out|disconnect|crash|error'; then
+    echo "xboard_match: FAILED, the host ended a game irregularly"
+    status=1
+fi
+grep -E '^\[(White|Black|Result|Termination) ' "$pgn"
+grep -E '^\{|\}$' "$pgn" | grep -vE '^\[' | tail -n "$games"
+exit $status
