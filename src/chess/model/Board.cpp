@@ -256,7 +256,11 @@ void Board::setBoardFromFen(const std::string& text) {
         setCastlingRights(rights & 15);
     }
     if (epFile >= 0) setEnPassantFile(epFile);
-    if (fields.size() > 4) halfMoveClock = clock;
+    if (fields.size() > 4) {
+        halfMoveClock = clock;
+        // Without a move number the start of the game is the position as read, clock included.
+        if (fields.size() == 5) startFen = toFen();
+    }
     if (fields.size() > 5) {
         plyOffset = 2 * fullMove - 2 + (sideToMove == BLACK ? 1 : 0);
         startFen = text;
