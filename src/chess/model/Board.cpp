@@ -220,6 +220,9 @@ void Board::setBoardFromFen(const std::string& text) {
     }
     if (kings[WHITE] == 0) throw PositionError("FEN: the position has no white king");
     if (kings[BLACK] == 0) throw PositionError("FEN: the position has no black king");
+    // Check, mate and legality all follow one king per side.
+    if (kings[WHITE] > 1) throw PositionError("FEN: the position has more than one white king");
+    if (kings[BLACK] > 1) throw PositionError("FEN: the position has more than one black king");
     int side = WHITE;
     if (fields.size() > 1 && fields[1] == "b") side = BLACK;
     int epFile = -1;
