@@ -280,8 +280,8 @@ TEST(BitBoardEvaluator, EchoesItsConfiguration) {
          {"Evaluator.PositionTable.PawnScore:\n", "Evaluator.Material.PawnScore = 100\n",
           "Evaluator.PawnsAnalyse = true\n", "Evaluator.PawnsAnalyse.FreePawnMaximumAward = 15\n",
           "Evaluator.LazyEval = true\n", "Evaluator.BitBoard.UseAdvanceStrategyAnalyse = true\n",
-          "MoveOrdering.Takes:\n0 0 0 0 0 0 0 0 \n0 105 305 305 505 905 0 0 \n",
-          "MoveOrdering.Nomination:\n0 0 150 50 100 950 0 0 \n\n\n",
+          "MoveOrdering.Takes:\n0 0 0 0 0 0 0 0 \n0 15 35 35 55 95 0 0 \n",
+          "MoveOrdering.Nomination:\n0 0 5 1 3 30 0 0 \n\n\n",
           "TranspositionTableMemory(MB) = 64\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }

@@ -1,0 +1,91 @@
+// Tree counts of the three board representations, every legal move made and taken back:
+//   build/release/bench/talvora_bench --benchmark_filter=Boards
+// The array boards may be slower than the bitboard, but by no more than 3x.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "chess/boards/bitboard/BitBoard.h"
+#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
+#include "chess/boards/classic/ClassicBoardFactory.h"
+#include "chess/boards/extended/ExtendedBoardFactory.h"
+#include "chess/model/Perft.h"
+#include "engine/eval/BitBoardEvaluator.h"
+#include "main/ConfigFile.h"
+
+namespace {
+
+using namespace talvora;
+
+const ConfigFile& config() {
+    static const ConfigFile file(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config");
+    return file;
+}
+
+struct BitBoardEngine {
+    BitBoardEngine() : evaluator(config()), board(evaluator, config(), false), generator(board) {
+        evaluator.setBoard(board);
+    }
+    BitBoardEvaluator evaluator;
+    BitBoard board;
+    BitBoardMoveGenerator generator;
+};
+
+template <class BoardType, class GeneratorType>
+void countTree(benchmark::State& state, BoardType& board, GeneratorType& generator, const char* fen,
+               int depth, std::uint64_t expected) {
+    board.setBoardFromFen(fen);
+    Perft perft(board, generator);
+    std::uint64_t made = 0;
+    for (auto _ : state) {
+        perft.resetMadeMoves();
+        const std::uint64_t leaves = perft.leaves(depth);
+        if (leaves != expected) state.SkipWithError("wrong leaf count");
+        made = perft.madeMoves() + 1;  // the root counts as a node
+        benchmark::DoNotOptimize(leaves);
+    }
+    state.counters["nodes"] = static_cast<double>(made);
+    state.counters["nodes_per_second"] = benchmark::Counter(
+        static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+struct Position {
+    const char* fen;
+    int depth;
+    std::uint64_t leaves;
+};
+// The initial position to depth 5 (5,072,212 nodes), and a middle game full of castling, en
+// passant, promotions and pins to depth 4.
+constexpr Position START = {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609};
+constexpr Position KIWIPETE = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603};
+
+void BM_BoardsBitBoard(benchmark::State& state, Position position) {
+    auto engine = std::make_unique<BitBoardEngine>();
+    countTree(state, engine->board, engine->generator, position.fen, position.depth,
+              position.leaves);
+}
+
+void BM_BoardsClassicBoard(benchmark::State& state, Position position) {
+    ClassicBoardSet set = makeClassicBoardSet(config(), false);
+    countTree(state, *set.board, *set.generator, position.fen, position.depth, position.leaves);
+}
+
+void BM_BoardsExtendedBoard(benchmark::State& state, Position position) {
+    ExtendedBoardSet set = makeExtendedBoardSet(config(), false);
+    countTree(state, *set.board, *set.generator, position.fen, position.depth, position.leaves);
+}
+
+BENCHMARK_CAPTURE(BM_BoardsBitBoard, Start, START)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_BoardsClassicBoard, Start, START)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_BoardsExtendedBoard, Start, START)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_BoardsBitBoard, Kiwipete, KIWIPETE)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_BoardsClassicBoard, Kiwipete, KIWIPETE)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+BENCHMARK_CAPTURE(BM_BoardsExtendedBoard, Kiwipete, KIWIPETE)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+}  // namespace

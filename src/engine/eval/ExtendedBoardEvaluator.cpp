@@ -1,0 +1,17 @@
+#include "engine/eval/ExtendedBoardEvaluator.h"
+
+#include "chess/boards/extended/ExtendedBoard.h"
+
+namespace talvora {
+
+ExtendedBoardEvaluator::ExtendedBoardEvaluator(const ConfigFile& config)
+    : ArrayBoardEvaluator<ExtendedLayout, false>(config) {}
+
+void ExtendedBoardEvaluator::setBoard(Board& target) {
+    const auto* extended = dynamic_cast<const ExtendedBoard*>(&target);
+    if (extended == nullptr)
+        throw PositionError("The extended evaluator needs a board of the extended structure");
+    board = extended;
+}
+
+}  // namespace talvora
