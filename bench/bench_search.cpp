@@ -109,6 +109,8 @@ BENCHMARK(BM_SearchToDepth)
     ->ArgNames({"depth", "threads"})
     ->Args({6, 1})
     ->Args({6, 2})
+    ->Args({7, 1})
+    ->Args({7, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

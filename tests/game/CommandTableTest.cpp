@@ -2,8 +2,6 @@
 // are reported without ending the program, position editing and the game-end rules.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "game/ConsoleSupport.h"
 #include "main/Main.h"
 
@@ -158,6 +156,7 @@ TEST(CommandTable, FailuresAreReportedAndTheProgramGoesOn) {
         "sd deep",                           //
         "setcastlingflags 99",               // no such rights
         "setenpassant 8",                    // no such file
+        "setenpassant 4",                    // no pawn has just passed e3
         "setfield e1",                       // too short
         "loadboard x",                       //
         "perftest x",                        //
@@ -199,14 +198,15 @@ TEST(CommandTable, NoKingMeansNoEngineWorkButNoCrash) {
 TEST(CommandTable, BoardEditingInTextMode) {
     Console console;
     auto result = console.text(
-        "clearboard\nsetfield e1K\nsetfield e8k\nsetfield d1Q\nsetplayer b\nsetcastlingflags 0\n"
-        "setenpassant 3\nprint\nquit\n");
+        "clearboard\nsetfield e1K\nsetfield e8k\nsetfield d1Q\nsetfield d4P\nsetplayer b\n"
+        "setcastlingflags 0\nsetenpassant 3\nprint\nquit\n");
     ASSERT_EQ(result.exitStatus, 0);
     auto out = lines(result.out);
     EXPECT_TRUE(hasLine(out, "8 . . . . k . . . "));
+    EXPECT_TRUE(hasLine(out, "4 . . . P . . . . "));
     EXPECT_TRUE(hasLine(out, "1 . . . Q K . . . "));
     EXPECT_TRUE(hasLine(out, "  a b c d e f g h"));
-    EXPECT_TRUE(hasLine(out, "pB e4 cf0 w9 b0"));
+    EXPECT_TRUE(hasLine(out, "pB e4 cf0 w10 b0")) << result.out;
     // "clearboard" shows the empty board with White to move and no rights.
     EXPECT_TRUE(hasLine(out, "pW e0 cf0 w0 b0"));
     const std::string log = test::readFile(console.dir / "Talvora.log");
@@ -283,7 +283,7 @@ TEST(CommandTable, EvalAndHintShowOnlyInTextMode) {
     auto text = console.text("eval\nhint\nquit\n");
     auto out = lines(text.out);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const std::string& l) {
-        return std::regex_match(l, std::regex("Score = -?[0-9]+\\.[0-9]+"));
+        return l.starts_with("Score = ") && test::isDecimalWithPoint(std::string_view(l).substr(8));
     })) << text.out;
     EXPECT_TRUE(hasLineStarting(out, "Hint: ")) << text.out;
 }
@@ -300,16 +300,18 @@ TEST(CommandTable, TableInfoAndDebugPath) {
     auto result = console.xboard("tableinfo\ndebugpath 3\nquit\n");
     auto out = lines(result.out);
     ASSERT_GE(out.size(), 2u) << result.out;
-    EXPECT_TRUE(
-        std::regex_match(out[0], std::regex("transposition table used space: 0 of [1-9][0-9]*")))
-        << out[0];
+    const std::string used = "transposition table used space: 0 of ";
+    EXPECT_TRUE(out[0].starts_with(used) && test::isNumber(out[0].substr(used.size()))) << out[0];
     EXPECT_TRUE(hasLineStarting(out, "debug path: ")) << result.out;
     for (const auto& line : out) {
-        if (line.starts_with("debug path: ")) {
-            EXPECT_TRUE(
-                std::regex_match(line, std::regex("debug path: ([a-h][1-8][a-h][1-8][qrbn]? ){3}")))
-                << line;
-        }
+        if (!line.starts_with("debug path: ")) continue;
+        // Three moves, each followed by one space.
+        std::string path = line.substr(12);
+        EXPECT_TRUE(path.ends_with(" ")) << line;
+        std::replace(path.begin(), path.end(), ' ', '\n');
+        const auto moves = lines(path);
+        ASSERT_EQ(moves.size(), 3u) << line;
+        for (const auto& move : moves) EXPECT_TRUE(test::isMoveText(move)) << line;
     }
 }
 

@@ -1,8 +1,6 @@
 // Games against the engine through the real program: the XBoard exchange and text-mode play.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "game/ConsoleSupport.h"
 #include "main/Main.h"
 
@@ -12,8 +10,6 @@ namespace {
 using test::Console;
 using test::hasLine;
 using test::lines;
-
-const std::regex MOVE_LINE("move ([a-h][1-8])([a-h][1-8])[qrbn]?");
 
 // Indexes of the "move ..." lines.
 std::vector<std::size_t> moveLines(const std::vector<std::string>& out) {
@@ -32,9 +28,9 @@ TEST(EngineGame, XboardExchangeAfterNewForceMoveGo) {
     EXPECT_EQ(out[0], "feature myname=\"" + Main::title() + "\"");
     const auto moves = moveLines(out);
     ASSERT_EQ(moves.size(), 1u) << result.out;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(out[moves[0]], m, MOVE_LINE)) << out[moves[0]];
-    EXPECT_TRUE(m[1].str()[1] == '7' || m[1].str()[1] == '8') << "a Black move: " << out[moves[0]];
+    const std::string move = out[moves[0]].substr(5);
+    ASSERT_TRUE(test::isMoveText(move)) << out[moves[0]];
+    EXPECT_TRUE(move[1] == '7' || move[1] == '8') << "a Black move: " << move;
     ASSERT_LT(moves[0] + 1, out.size());
     EXPECT_EQ(out[moves[0] + 1], "");
     // The engine played Black: the saved game says so.

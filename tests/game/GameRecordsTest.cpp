@@ -1,8 +1,6 @@
 // Game files, position files, the tree count and the suite runner through the real program.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "game/ConsoleSupport.h"
 #include "main/Main.h"
 
@@ -150,7 +148,7 @@ TEST(TreeCount, CountsEveryNodeAndAddsUpOverRuns) {
     EXPECT_EQ(counts, (std::vector<std::string>{"nodes 21", "nodes 42", "nodes 43", "nodes 9366"}));
     for (const auto& line : out) {
         if (line.starts_with("nodes ")) {
-            EXPECT_TRUE(std::regex_match(line, std::regex("nodes [0-9]+ time [0-9]+ms"))) << line;
+            EXPECT_TRUE(test::isTreeCountLine(line)) << line;
         }
     }
 }
@@ -160,7 +158,7 @@ TEST(TreeCount, GeneratorLoopShowsItsTime) {
     auto result = console.text("generatortest 1000\nquit\n");
     auto out = lines(result.out);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const auto& l) {
-        return std::regex_match(l, std::regex("[0-9]+ms"));
+        return l.ends_with("ms") && test::isNumber(l.substr(0, l.size() - 2));
     })) << result.out;
 }
 

@@ -39,6 +39,21 @@ struct NullMoveFields : Board {
     static int& reversible(Board& board) { return board.*(&NullMoveFields::reversibleCount); }
 };
 
+// Clears the thinking flag however a search ends, a failure included, so that the front ends do
+// not take the engine for busy afterwards.
+class ThinkingFlag final {
+  public:
+    explicit ThinkingFlag(std::atomic<bool>& flag) : flag_(flag) {
+        flag_.store(true, std::memory_order_release);
+    }
+    ~ThinkingFlag() { flag_.store(false, std::memory_order_release); }
+    ThinkingFlag(const ThinkingFlag&) = delete;
+    ThinkingFlag& operator=(const ThinkingFlag&) = delete;
+
+  private:
+    std::atomic<bool>& flag_;
+};
+
 std::string lowerCase(const std::string& text) {
     std::string lower = text;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -300,7 +315,7 @@ std::optional<Move> SearchAlgorithm::think() {
     prepareSearch();
     logMoveNumber();
     searchStart_ = now();
-    thinking_.store(true, std::memory_order_release);
+    ThinkingFlag thinking(thinking_);
     if (clock_.hasTimeLimit()) {
         if (clock_.wholeTimeMode)
             logLine("timeForPuzzle = " + std::to_string(clock_.periodTime - clock_.timeUsed));
@@ -310,10 +325,9 @@ std::optional<Move> SearchAlgorithm::think() {
 
     int value = searchRoot(1);
     updateRootHistory(value);
-    if (value <= -MATE) {
-        thinking_.store(false, std::memory_order_release);
-        return std::nullopt;
-    }
+    lastDepth_ = 1;
+    lastValue_ = value;
+    if (value <= -MATE) return std::nullopt;
     saveRootLists();
     timeChecksEnabled_.store(true, std::memory_order_relaxed);
     int lastValue = value;
@@ -348,7 +362,7 @@ std::optional<Move> SearchAlgorithm::think() {
     const std::int64_t spent = elapsed();
     clock_.timeUsed += static_cast<int>(spent);
     clock_.movesMade += 1;
-    thinking_.store(false, std::memory_order_release);
+    thinking_.store(false, std::memory_order_release);  // the search is over; the choice follows
     const std::int64_t ab = alphaBetaNodes();
     const std::int64_t q = quiescenceNodes();
     logLine("depth = " + std::to_string(lastDepth) + "/" + std::to_string(deepestPly()) +
@@ -997,12 +1011,9 @@ int SearchAlgorithm::analysisIteration(int depth) {
 int SearchAlgorithm::analysePosition(bool fixedDepth, int depth) {
     logMoveNumber();
     searchStart_ = now();
-    thinking_.store(true, std::memory_order_release);
+    ThinkingFlag thinking(thinking_);
     int value = analysisIteration(1);
-    if (value <= -MATE) {
-        thinking_.store(false, std::memory_order_release);
-        return value;
-    }
+    if (value <= -MATE) return value;
     saveRootLists();
     if (!fixedDepth) timeChecksEnabled_.store(true, std::memory_order_relaxed);
     clock_.oneSecondMode = true;

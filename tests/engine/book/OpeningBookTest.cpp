@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/book/OpeningBook.h"
+#include "engine/search/SearchFixture.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 #include "support/Process.h"
@@ -105,13 +106,11 @@ TEST_F(OpeningBookTest, EmptyFileLoadsNothing) {
 }
 
 TEST_F(OpeningBookTest, MissingFileLeavesTheBookEmptyAndIsLogged) {
-    const std::string before = test::readFile(Main::LOG_FILE);
+    const test::LogWatch log;
     book.load((dir / "NoSuch.book").string());
     EXPECT_TRUE(book.getLines().empty());
     EXPECT_EQ(after({}), std::nullopt);
-    const std::string log = test::readFile(Main::LOG_FILE);
-    ASSERT_GE(log.size(), before.size());
-    EXPECT_NE(log.substr(before.size()).find("Loading book FAILED\n\n"), std::string::npos);
+    EXPECT_EQ(log.text(), "Loading book FAILED\n\n");
 }
 
 TEST_F(OpeningBookTest, WindowsLineEndsAndDoubleSpaces) {

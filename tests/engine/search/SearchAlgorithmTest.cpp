@@ -13,14 +13,6 @@ namespace {
 
 using test::SearchEngine;
 
-std::string logSince(std::size_t offset) {
-    const std::string log = test::readFile(Main::LOG_FILE);
-    return offset <= log.size() ? log.substr(offset) : log;
-}
-std::size_t logSize() {
-    return test::readFile(Main::LOG_FILE).size();
-}
-
 struct TacticCase {
     const char* name;
     const char* fen;
@@ -122,11 +114,11 @@ TEST(SearchDriver, MatedSideHasNoMoveAndStalemateGivesNone) {
         SearchEngine engine;
         engine.setFen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
         engine.depthLevel(3);
-        const std::size_t before = logSize();
+        const test::LogWatch log;
         EXPECT_FALSE(engine.search().think().has_value());
         EXPECT_FALSE(engine.search().isThinking());
         EXPECT_EQ(engine.search().getClock().movesMade, 0);  // the clock is not charged
-        EXPECT_EQ(logSince(before).find("depth = "), std::string::npos);
+        EXPECT_EQ(log.text().find("depth = "), std::string::npos);
     }
     {
         SearchEngine engine;
@@ -141,10 +133,10 @@ TEST(SearchDriver, LogLinesOfADepthSearch) {
     SearchEngine engine;
     engine.board().newGame(false);
     engine.depthLevel(2);
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
-    const std::vector<std::string> lines = test::lines(logSince(before));
+    const std::vector<std::string> lines = test::lines(log.text());
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0], "1.");
     EXPECT_EQ(lines[1].rfind("Depth 1 done  Time passed ", 0), 0u) << lines[1];
@@ -164,11 +156,11 @@ TEST(SearchDriver, DepthOneWithoutQuiescencePurgesIllegalRootMoves) {
     engine.setFen("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1");
     engine.depthLevel(1);
     engine.search().setQuiescence(false);
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     const std::vector<Move> finals = engine.search().thinkAll();
     ASSERT_FALSE(finals.empty());
     for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
-    EXPECT_EQ(logSince(before).find("done  Time passed"), std::string::npos);
+    EXPECT_EQ(log.text().find("done  Time passed"), std::string::npos);
     const MoveList& root = engine.search().getRootMoves();
     for (const Move& m : root) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
 }
@@ -204,11 +196,11 @@ TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
     SearchEngine engine;
     engine.setFen("k7/2K5/8/8/8/8/8/7R b - - 0 1");
     engine.depthLevel(4);
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ(move->toString(), "a8a7");
-    EXPECT_NE(logSince(before).find("Depth 2 found hit checkmate but continue playing\n"),
+    EXPECT_NE(log.text().find("Depth 2 found hit checkmate but continue playing\n"),
               std::string::npos);
     EXPECT_EQ(engine.search().getLastDepth(), 1);
 }

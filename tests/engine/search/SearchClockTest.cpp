@@ -13,13 +13,6 @@ using test::SearchEngine;
 
 const char* const POSITION = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
-std::string logSince(std::size_t offset) {
-    return test::readFile(Main::LOG_FILE).substr(offset);
-}
-std::size_t logSize() {
-    return test::readFile(Main::LOG_FILE).size();
-}
-
 // The clock stands still after the start of the search at a chosen elapsed time: the iteration
 // decisions then depend on that time only.
 struct FrozenElapsed {
@@ -40,10 +33,10 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
     engine.search().setDepthLimit(6);
     FrozenElapsed clock(3000);
     engine.search().setMillisecondClock(clock.function());
-    const std::size_t before = logSize();
+    const test::LogWatch watch;
     ASSERT_TRUE(engine.search().think().has_value());
     EXPECT_EQ(engine.search().getLastDepth(), 3);
-    const std::string log = logSince(before);
+    const std::string log = watch.text();
     EXPECT_NE(log.find("timeLeft = 297000\n"), std::string::npos);  // read after the start
     EXPECT_NE(log.find("Depth 2 done  Time passed 3000ms\n"), std::string::npos);
     EXPECT_EQ(log.find("Depth 3 done"), std::string::npos);
@@ -74,12 +67,12 @@ TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
     engine.search().setDepthLimit(8);
     FrozenElapsed clock(80000);
     engine.search().setMillisecondClock(clock.function());
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
     EXPECT_EQ(engine.search().getLastDepth(), 1);
-    EXPECT_NE(logSince(before).find("Depth 2 aborted\n"), std::string::npos);
+    EXPECT_NE(log.text().find("Depth 2 aborted\n"), std::string::npos);
     EXPECT_TRUE(engine.search().isStopRequested());
     EXPECT_TRUE(engine.search().isTimeUp());
 }
@@ -90,10 +83,10 @@ TEST(SearchClock, DepthModeIgnoresTheClock) {
     engine.depthLevel(4);
     FrozenElapsed clock(10000000);
     engine.search().setMillisecondClock(clock.function());
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
     EXPECT_EQ(engine.search().getLastDepth(), 4);
-    EXPECT_EQ(logSince(before).find("timeLeft"), std::string::npos);
+    EXPECT_EQ(log.text().find("timeLeft"), std::string::npos);
 }
 
 TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
@@ -105,19 +98,19 @@ TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
     engine.search().setWholeTimeMode(true);
     FrozenElapsed clock(10);
     engine.search().setMillisecondClock(clock.function());
-    const std::size_t before = logSize();
+    const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_NE(logSince(before).find("timeForPuzzle = 20000\n"), std::string::npos);
+    EXPECT_NE(log.text().find("timeForPuzzle = 20000\n"), std::string::npos);
 }
 
 TEST(SearchClock, TimeCorrectionIsLoggedOnlyWhenNeeded) {
     SearchEngine engine;
     engine.search().setTimeControl(40, 300000, 0);
-    std::size_t before = logSize();
+    const test::LogWatch log;
     engine.search().setRemainingTime(300000);
-    EXPECT_EQ(logSince(before), "");
+    EXPECT_EQ(log.text(), "");
     engine.search().setRemainingTime(290000);
-    EXPECT_EQ(logSince(before), "Time correction = -10000\n\n");
+    EXPECT_EQ(log.text(), "Time correction = -10000\n\n");
     EXPECT_EQ(engine.search().getAvailableTime(), 290000);
     EXPECT_EQ(engine.search().getTimeLimit(), 300000);
     engine.search().resetClock();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "game/GameLogic.h"
+#include "main/Main.h"
 #include "support/Process.h"
 
 namespace talvora::test {
@@ -65,6 +66,18 @@ SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>
 SearchEngine::~SearchEngine() {
     search_.reset();
     GameLogic::processorsCount = savedProcessors_;
+}
+
+LogWatch::LogWatch() : saved_(std::filesystem::current_path()), dir_(std::make_unique<TempDir>()) {
+    std::filesystem::current_path(dir_->path());
+}
+
+LogWatch::~LogWatch() {
+    std::filesystem::current_path(saved_);
+}
+
+std::string LogWatch::text() const {
+    return readFile(dir_->path() / Main::LOG_FILE);
 }
 
 void SearchEngine::depthLevel(int depth) {

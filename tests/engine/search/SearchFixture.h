@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "chess/ChessFixture.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "main/ConfigFile.h"
+#include "support/Process.h"
 
 namespace talvora::test {
 
@@ -40,6 +42,22 @@ class SearchEngine final {
     std::vector<std::unique_ptr<BitBoardSet>> sets_;
     std::unique_ptr<SearchAlgorithm> search_;
     int savedProcessors_;
+};
+
+// Moves the process into a fresh temporary directory for its lifetime, so that the log file the
+// test reads holds only its own lines (other test processes may run at the same time).
+class LogWatch final {
+  public:
+    LogWatch();
+    ~LogWatch();
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+    // Everything logged since the watch began.
+    std::string text() const;
+
+  private:
+    std::filesystem::path saved_;
+    std::unique_ptr<TempDir> dir_;
 };
 
 // A clock the test moves by hand; safe to read from several threads.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <thread>
 
@@ -54,26 +55,38 @@ const char* const MIDDLEGAMES[] = {
     "rnbqkb1r/pp3ppp/4pn2/2pp4/3P4/2P1PN2/PP3PPP/RNBQKB1R w KQkq - 0 5",
 };
 
-// The split search walks the tree in another order than the serial one, so values may differ by
-// the usual noise of reductions; they must stay close, and every move must be legal.
+// The split search shares the table between workers in an order that depends on timing, so its
+// values at a given depth vary like those of a serial search with another table history (the
+// serial search itself gives 6 or 63 in the first position depending on what the table holds).
+// The moves chosen must be legal and, judged by the serial search of the same depth, about as good
+// as the serial choice.
 TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
     if (!twoProcessors()) GTEST_SKIP() << "one processor";
     for (const char* fen : MIDDLEGAMES) {
         SCOPED_TRACE(fen);
-        int values[2] = {0, 0};
-        for (int threads = 1; threads <= 2; ++threads) {
-            SearchEngine engine(threads);
-            engine.setFen(fen);
-            engine.depthLevel(4);
-            const std::vector<Move> finals = engine.search().thinkAll();
-            ASSERT_FALSE(finals.empty());
-            for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
-            values[threads - 1] = engine.search().getLastValue();
-            EXPECT_EQ(engine.search().getLastDepth(), 4);
-            // Both workers had moves to search.
-            for (int t = 0; t < threads; ++t) EXPECT_GT(engine.search().threadNodes(t), 0);
+        SearchEngine serial(1);
+        serial.setFen(fen);
+        serial.depthLevel(4);
+        ASSERT_TRUE(serial.search().think().has_value());
+        const int serialBest = serial.search().getLastValue();
+        std::map<std::string, int> serialValues;
+        const SearchAlgorithm& s = serial.search();
+        for (int i = 0; i < s.getRootMoves().size(); ++i)
+            serialValues[s.getRootMoves()[i].toString()] = s.getRootValue(i);
+
+        SearchEngine parallel(2);
+        parallel.setFen(fen);
+        parallel.depthLevel(4);
+        const std::vector<Move> finals = parallel.search().thinkAll();
+        ASSERT_FALSE(finals.empty());
+        EXPECT_EQ(parallel.search().getLastDepth(), 4);
+        EXPECT_NEAR(parallel.search().getLastValue(), serialBest, 100);
+        for (const Move& m : finals) {
+            EXPECT_TRUE(parallel.isLegal(m)) << m.toString();
+            EXPECT_GE(serialValues[m.toString()], serialBest - 70) << m.toString();
         }
-        EXPECT_NEAR(values[0], values[1], 60) << values[0] << " vs " << values[1];
+        // Both workers had moves to search.
+        for (int t = 0; t < 2; ++t) EXPECT_GT(parallel.search().threadNodes(t), 0);
     }
 }
 
