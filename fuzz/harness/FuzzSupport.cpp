@@ -12,9 +12,12 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "chess/boards/classic/ClassicBoardFactory.h"
+#include "chess/boards/extended/ExtendedBoardFactory.h"
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/TimeControl.h"
 #include "game/GameLogic.h"
@@ -50,13 +53,63 @@ constexpr std::int64_t FAST_CLOCK = 100;
 
 struct EngineSet {
     std::vector<std::unique_ptr<ConfigFile>> configs;
-    std::vector<std::unique_ptr<GameLogic>> owned;
-    std::vector<GameLogic*> distinct;
+    std::vector<std::unique_ptr<GameLogic>> logics;
+    std::vector<GameLogic*> distinctLogics;
+    std::unique_ptr<ClassicBoardSet> classic;
+    std::unique_ptr<ExtendedBoardSet> extended;
+    std::vector<std::unique_ptr<SearchAlgorithm>> searches;
+    std::vector<Engine> engines;
 };
 
 EngineSet& engineSet() {
     static EngineSet set;
     return set;
+}
+
+// Time runs fast for the engines under test: a one-second analysis ("hint") or a move on a
+// tournament clock takes a few milliseconds, whatever clock the input sets.
+void fastClock(SearchAlgorithm& search) {
+    search.setMillisecondClock([] { return steadyMilliseconds() * FAST_CLOCK; });
+}
+
+template <typename Set>
+Engine standAlone(EngineSet& set, const char* structure, const ConfigFile& config, Set& parts) {
+    GameLogic::processorsCount = 1;
+    set.searches.push_back(
+        std::make_unique<SearchAlgorithm>(config, std::vector<Evaluator*>{parts.evaluator.get()},
+                                          std::vector<MoveGenerator*>{parts.generator.get()},
+                                          std::vector<Board*>{parts.board.get()}));
+    fastClock(*set.searches.back());
+    return Engine{structure,
+                  parts.board.get(),
+                  parts.generator.get(),
+                  parts.evaluator.get(),
+                  set.searches.back().get(),
+                  nullptr};
+}
+
+void buildEngines(EngineSet& set) {
+    prepareProcess();
+    std::set<std::string> kinds;
+    for (const char* structure : {"BitBoard", "ClassicBoard", "ExtendedBoard"}) {
+        set.configs.push_back(
+            std::make_unique<ConfigFile>(ConfigFile::fromText(configText(structure))));
+        const ConfigFile& config = *set.configs.back();
+        set.logics.push_back(std::make_unique<GameLogic>(config));
+        GameLogic* logic = set.logics.back().get();
+        fastClock(logic->search());
+        if (kinds.insert(typeid(logic->mainBoard(0)).name()).second) {
+            set.distinctLogics.push_back(logic);
+            set.engines.push_back(Engine{structure, &logic->mainBoard(0), &logic->mainGenerator(0),
+                                         &logic->evaluator(0), &logic->search(), logic});
+        } else if (std::string(structure) == "ClassicBoard") {
+            set.classic = std::make_unique<ClassicBoardSet>(makeClassicBoardSet(config, false));
+            set.engines.push_back(standAlone(set, structure, config, *set.classic));
+        } else {
+            set.extended = std::make_unique<ExtendedBoardSet>(makeExtendedBoardSet(config, false));
+            set.engines.push_back(standAlone(set, structure, config, *set.extended));
+        }
+    }
 }
 
 }  // namespace
@@ -112,26 +165,18 @@ std::string configText(const std::string& structure) {
     return text;
 }
 
-const std::vector<GameLogic*>& engines() {
+const std::vector<Engine>& engines() {
     EngineSet& set = engineSet();
-    if (!set.distinct.empty()) return set.distinct;
-    prepareProcess();
-    std::set<std::string> kinds;
-    for (const char* structure : {"BitBoard", "ClassicBoard", "ExtendedBoard"}) {
-        set.configs.push_back(
-            std::make_unique<ConfigFile>(ConfigFile::fromText(configText(structure))));
-        set.owned.push_back(std::make_unique<GameLogic>(*set.configs.back()));
-        GameLogic* logic = set.owned.back().get();
-        // Time runs fast for the engines under test: a one-second analysis ("hint") or a move
-        // on a tournament clock takes a few milliseconds, whatever clock the input sets.
-        logic->search().setMillisecondClock([] { return steadyMilliseconds() * FAST_CLOCK; });
-        if (kinds.insert(typeid(logic->mainBoard(0)).name()).second) set.distinct.push_back(logic);
-    }
-    return set.distinct;
+    if (set.engines.empty()) buildEngines(set);
+    return set.engines;
 }
 
-void resetSearch(GameLogic& logic) {
-    SearchAlgorithm& search = logic.search();
+const std::vector<GameLogic*>& logicEngines() {
+    engines();
+    return engineSet().distinctLogics;
+}
+
+void resetSearch(SearchAlgorithm& search) {
     search.setLevelMode(TimeControl::DEPTH);
     search.setDepthLimit(1);
     search.setQuiescence(true);
@@ -143,10 +188,18 @@ void resetSearch(GameLogic& logic) {
     Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
 }
 
-GameLogic& freshEngine(std::size_t index) {
-    GameLogic& logic = *engines()[index];
+Engine& freshEngine(std::size_t index) {
+    engines();
+    Engine& engine = engineSet().engines[index];
+    engine.board->newGame(false);
+    resetSearch(*engine.search);
+    return engine;
+}
+
+GameLogic& freshLogic(std::size_t index) {
+    GameLogic& logic = *logicEngines()[index];
     logic.mainBoard(0).newGame(false);
-    resetSearch(logic);
+    resetSearch(logic.search());
     return logic;
 }
 

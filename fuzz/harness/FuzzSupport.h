@@ -8,8 +8,10 @@
 
 namespace talvora {
 class Board;
+class Evaluator;
 class GameLogic;
 class MoveGenerator;
+class SearchAlgorithm;
 }  // namespace talvora
 
 // Shared set-up of the fuzz harnesses. Every harness works in a private temporary directory (so
@@ -29,16 +31,30 @@ const std::string& workDir();
 // one, no random terms) and the given board structure.
 std::string configText(const std::string& structure);
 
-// The engines to fuzz against, built once: one per board representation that is really distinct
-// (a structure that is still served by another representation's classes is left out).
-const std::vector<GameLogic*>& engines();
+// One board representation under test: its game board, generator, evaluator and search.
+struct Engine {
+    const char* structure;
+    Board* board;
+    MoveGenerator* generator;
+    Evaluator* evaluator;
+    SearchAlgorithm* search;
+    GameLogic* logic;  // the whole engine, when GameLogic builds this representation
+};
+
+// Every board representation, built once. Where GameLogic does not build a representation of its
+// own yet, its board set comes straight from the representation's factory with a search over it.
+const std::vector<Engine>& engines();
+
+// The engines that GameLogic builds (for the command processor), one per distinct board class.
+const std::vector<GameLogic*>& logicEngines();
 
 // The engine, its game reset to the initial position and its search to depth one.
-GameLogic& freshEngine(std::size_t index);
+Engine& freshEngine(std::size_t index);
+GameLogic& freshLogic(std::size_t index);
 
 // Resets a search to the fuzzing settings: depth-limited to one ply, book and quiescence on,
 // default clock, empty table.
-void resetSearch(GameLogic& logic);
+void resetSearch(SearchAlgorithm& search);
 
 // Writes bytes to a file in the working directory.
 void writeFile(const std::string& name, const std::uint8_t* data, std::size_t size);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = all.find('\0');
     const std::string bookText = all.substr(0, split);
     const std::string other = split == std::string::npos ? std::string() : all.substr(split + 1);
-    GameLogic& logic = fuzz::freshEngine(0);
+    GameLogic& logic = fuzz::freshLogic(0);
 
     fuzz::writeFile("fuzz.book", bookText);
     OpeningBook book(logic.config());

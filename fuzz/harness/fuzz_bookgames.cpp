@@ -16,7 +16,7 @@ using namespace talvora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    GameLogic& logic = fuzz::freshEngine(0);
+    GameLogic& logic = fuzz::freshLogic(0);
     const bool full = (data[0] & 1) != 0;
     fuzz::writeFile("games.pgn", data + 1, size - 1);
     fuzz::writeFile(BookBuilder::BOOK_FILE, "e2e4 \n");

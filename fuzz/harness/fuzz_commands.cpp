@@ -80,14 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!prepared) {
         fuzz::prepareProcess();
         writeFixtures();
-        fuzz::engines();
-        bookLines = fuzz::engines()[0]->search().getOpeningBook().getLines();
+        bookLines = fuzz::logicEngines()[0]->search().getOpeningBook().getLines();
         prepared = true;
     }
     if (size == 0) return 0;
     // The first byte picks the representation.
-    const std::size_t engineIndex = data[0] % fuzz::engines().size();
-    GameLogic& logic = fuzz::freshEngine(engineIndex);
+    const std::size_t engineIndex = data[0] % fuzz::logicEngines().size();
+    GameLogic& logic = fuzz::freshLogic(engineIndex);
     SearchAlgorithm& search = logic.search();
     search.getOpeningBook().setLines(bookLines);
     fuzz::removeFilesExcept(FIXTURES);

@@ -12,8 +12,8 @@ using namespace talvora;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::prepareProcess();
     fuzz::writeFile("suite.epd", data, size);
-    for (std::size_t e = 0; e < fuzz::engines().size(); ++e) {
-        GameLogic& logic = fuzz::freshEngine(e);
+    for (std::size_t e = 0; e < fuzz::logicEngines().size(); ++e) {
+        GameLogic& logic = fuzz::freshLogic(e);
         CommandProcessor processor(logic);
         try {
             processor.epdTest("suite.epd");

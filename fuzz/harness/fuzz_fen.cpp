@@ -16,9 +16,9 @@ using namespace talvora;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (std::size_t e = 0; e < fuzz::engines().size(); ++e) {
-        GameLogic& logic = fuzz::freshEngine(e);
-        Board& board = logic.mainBoard(0);
-        MoveGenerator& generator = logic.mainGenerator(0);
+        fuzz::Engine& engine = fuzz::freshEngine(e);
+        Board& board = *engine.board;
+        MoveGenerator& generator = *engine.generator;
         try {
             board.setBoardFromFen(text);
         } catch (const std::exception& failure) {
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             MoveList moves;
             generator.generateMoves(moves, true, false, true);
             generator.generateMoves(moves, false, false, true);
-            logic.evaluator(0).evaluateFull();
-            logic.search().think();
+            engine.evaluator->evaluateFull();
+            engine.search->think();
         } catch (const PositionError& failure) {
             // A position the engine refuses to work on (a side without its king).
             fuzz::checkFailure(failure, "position");

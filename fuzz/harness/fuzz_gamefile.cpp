@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::prepareProcess();
     fuzz::writeFile("fuzz.pgn", data, size);
     for (std::size_t e = 0; e < fuzz::engines().size(); ++e) {
-        GameLogic& logic = fuzz::freshEngine(e);
-        Board& board = logic.mainBoard(0);
-        MoveGenerator& generator = logic.mainGenerator(0);
+        fuzz::Engine& engine = fuzz::freshEngine(e);
+        Board& board = *engine.board;
+        MoveGenerator& generator = *engine.generator;
         loadGame(board, generator, "fuzz.pgn");
 
         const std::string fen = board.toFen();

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::prepareProcess();
     fuzz::writeFile("fuzz.bench", data, size);
     for (std::size_t e = 0; e < fuzz::engines().size(); ++e) {
-        GameLogic& logic = fuzz::freshEngine(e);
-        Board& board = logic.mainBoard(0);
+        fuzz::Engine& engine = fuzz::freshEngine(e);
+        Board& board = *engine.board;
         for (int block = 0; block < 3; ++block) {
             loadBoard(board, "fuzz.bench", block);
             board.print();
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 loadBoard(board, "fuzz.bench", block);
             }
             try {
-                fuzz::walkTree(board, logic.mainGenerator(0), 2);
-                logic.evaluator(0).evaluateFull();
+                fuzz::walkTree(board, *engine.generator, 2);
+                engine.evaluator->evaluateFull();
             } catch (const PositionError& failure) {
                 fuzz::checkFailure(failure, "loaded position");
             }

@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> lines =
         fuzz::splitLines(std::string(reinterpret_cast<const char*>(data), size));
     for (std::size_t e = 0; e < fuzz::engines().size(); ++e) {
-        GameLogic& logic = fuzz::freshEngine(e);
-        Board& board = logic.mainBoard(0);
-        MoveGenerator& generator = logic.mainGenerator(0);
+        fuzz::Engine& engine = fuzz::freshEngine(e);
+        Board& board = *engine.board;
+        MoveGenerator& generator = *engine.generator;
         if (!lines.empty() && !lines[0].empty()) {
             try {
                 board.setBoardFromFen(lines[0]);
