@@ -22,9 +22,7 @@ ctest --test-dir build/asan -j"$jobs" --output-on-failure -E '^(game\.xboard_mat
 # ThreadSanitizer: the search with its worker threads and the game controllers.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake --preset tsan
-cmake --build build/tsan -j"$jobs" --target talvora talvora_tests
+cmake --build build/tsan -j"$jobs" --target talvora talvora_tests talvora_gui_tests
 build/tsan/tests/talvora_tests \
-    --gtest_filter='Search*:TimeControl*:TranspositionTable*:TableEntry*:Analysis*:EngineGame*:*Controller*'
-if cmake --build build/tsan -j"$jobs" --target talvora_gui_tests 2>/dev/null; then
-    QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_tests --gtest_filter='*Controller*'
-fi
+    --gtest_filter='Search*:TimeControl*:TranspositionTable*:TableEntry*:Analysis*:EngineGame*'
+QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_tests --gtest_filter='*Controller*'
