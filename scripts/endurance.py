@@ -14,11 +14,12 @@ restarted), and the resident memory of the engine process after start-up and at 
 """
 import argparse
 import os
-import select
+import queue
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -35,6 +36,13 @@ class Engine:
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      text=True, bufsize=1)
         self.pings = 0
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
 
     def send(self, line):
         self.proc.stdin.write(line + "\n")
@@ -43,18 +51,20 @@ class Engine:
     def exchange(self, command, timeout=300):
         """Sends a command and a ping; returns the lines written before the pong."""
         self.pings += 1
-        self.send(command)
-        self.send("ping %d" % self.pings)
+        try:
+            self.send(command)
+            self.send("ping %d" % self.pings)
+        except BrokenPipeError:
+            raise Hang("the engine ended (status %s) before %r" % (self.proc.wait(), command))
         lines = []
         deadline = time.time() + timeout
         while True:
-            ready, _, _ = select.select([self.proc.stdout], [], [], max(0, deadline - time.time()))
-            if not ready:
+            try:
+                line = self.lines.get(timeout=max(0.01, deadline - time.time()))
+            except queue.Empty:
                 raise Hang("no answer to %r within %ds" % (command, timeout))
-            line = self.proc.stdout.readline()
-            if line == "":
+            if line is None:
                 raise Hang("the engine ended (status %s) after %r" % (self.proc.wait(), command))
-            line = line.rstrip("\n")
             if line == "pong %d" % self.pings:
                 return lines
             lines.append(line)
