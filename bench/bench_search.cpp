@@ -1,7 +1,9 @@
 // Search speed on middlegame positions: time to a fixed depth with one and with two threads,
 // and nodes per second.
 //   build/release/bench/talvora_bench --benchmark_filter=Search
-// The thread speed-up needs a quiet machine with at least two free cores.
+// The thread speed-up needs a quiet machine with at least two free cores: on a shared machine the
+// scheduler gives one session about one core, whatever its thread count (compare real time with
+// the process CPU time). "share2" is the second worker's part of the nodes (0.5 is even).
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -81,6 +81,36 @@ class Board {
         opponent = 1 - sideToMove;
     }
     void setHalfMoveClock(int clock) { halfMoveClock = clock; }
+
+    // The null move of the search: the side to move passes. The reply cannot capture en passant
+    // and the draw counters start afresh; the key follows both changes. Nothing enters the
+    // history or the repetition table.
+    struct NullMoveState {
+        int enPassantFile;
+        int halfMoveClock;
+        int reversibleCount;
+    };
+    NullMoveState makeNullMove() {
+        const NullMoveState saved{enPassantFile, halfMoveClock, reversibleCount};
+        if (enPassantFile >= 0) {
+            hashKey ^=
+                enPassantKeys[static_cast<std::size_t>(enPassantFile + 1)] ^ enPassantKeys[0];
+            enPassantFile = -1;
+        }
+        halfMoveClock = 0;
+        reversibleCount = 0;
+        switchSide();
+        return saved;
+    }
+    void unmakeNullMove(const NullMoveState& saved) {
+        switchSide();
+        if (saved.enPassantFile >= 0)
+            hashKey ^=
+                enPassantKeys[0] ^ enPassantKeys[static_cast<std::size_t>(saved.enPassantFile + 1)];
+        enPassantFile = saved.enPassantFile;
+        halfMoveClock = saved.halfMoveClock;
+        reversibleCount = saved.reversibleCount;
+    }
     bool isInCheck() const { return isSquareAttacked(requireKing(sideToMove)); }
     bool moveLeavesKingInCheck(const Move& move);
     void checkInsufficientMaterial() {

@@ -30,15 +30,6 @@ void logLine(const std::string& text) {
     Main::log(text, true, false);
 }
 
-// The null move passes the turn without moving: the reply must not capture en passant and the
-// draw counters start afresh, and all three are put back afterwards. The public setters would
-// also reset the repetition bookkeeping, so the fields are reached directly.
-struct NullMoveFields : Board {
-    static int& enPassant(Board& board) { return board.*(&NullMoveFields::enPassantFile); }
-    static int& halfMoves(Board& board) { return board.*(&NullMoveFields::halfMoveClock); }
-    static int& reversible(Board& board) { return board.*(&NullMoveFields::reversibleCount); }
-};
-
 // Clears the thinking flag however a search ends, a failure included, so that the front ends do
 // not take the engine for busy afterwards.
 class ThinkingFlag final {
@@ -53,6 +44,12 @@ class ThinkingFlag final {
   private:
     std::atomic<bool>& flag_;
 };
+
+inline void cpuRelax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 std::string lowerCase(const std::string& text) {
     std::string lower = text;
@@ -577,22 +574,10 @@ int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, b
     beta = probe.beta;
 
     if (nullMove_ && !noNullMove && !inCheck && ply > 0 && depth > 1) {
-        board.switchSide();
-        int& enPassant = NullMoveFields::enPassant(board);
-        int& halfMoves = NullMoveFields::halfMoves(board);
-        int& reversible = NullMoveFields::reversible(board);
-        const int savedEnPassant = enPassant;
-        const int savedHalfMoves = halfMoves;
-        const int savedReversible = reversible;
-        enPassant = -1;
-        halfMoves = 0;
-        reversible = 0;
+        const Board::NullMoveState saved = board.makeNullMove();
         const int v = -alphaBeta(t, ply + 1, std::max(0, depth - 1 - nullMoveReduce_), -beta,
                                  -beta + 1, false, inScout, true, reduced);
-        enPassant = savedEnPassant;
-        halfMoves = savedHalfMoves;
-        reversible = savedReversible;
-        board.switchSide();
+        board.unmakeNullMove(saved);
         if (v >= beta) {
             if (!nullMoveVerified_) return v;
             depth -= 1;  // verify: search the node normally, one ply shallower
@@ -751,14 +736,15 @@ int SearchAlgorithm::splitSearch(int ply, int depth, int alpha, int beta, bool i
     bump(state0.abNodes);
     reachPly(state0.maxPly, ply);
     Board& board0 = *boards_[0];
-    ProbeResult probe;
-    if (ply >= 2) {
-        probe =
-            table_->probe(static_cast<std::int64_t>(board0.getHashKey()), depth, ply, alpha, beta);
-        if (probe.cutoff) return probe.value;
-        alpha = probe.alpha;
-        beta = probe.beta;
-    }
+    // Near the root the table gives no bound (the probe itself refuses one below ply 2) but its
+    // move, the best of the previous iteration, is what makes the first move a good one; without
+    // it the master's first move is merely the best-scored capture and every worker then searches
+    // against a poor alpha.
+    const ProbeResult probe =
+        table_->probe(static_cast<std::int64_t>(board0.getHashKey()), depth, ply, alpha, beta);
+    if (probe.cutoff) return probe.value;
+    alpha = probe.alpha;
+    beta = probe.beta;
     if (inCheck) depth += 1;
 
     MoveList moves;
@@ -937,6 +923,7 @@ void SearchThread::wake() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         hasWork_ = true;
+        pending_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
 }
@@ -946,11 +933,20 @@ void SearchThread::wake() {
 void SearchThread::run() {
     running_.store(true, std::memory_order_release);
     while (true) {
+        // During a search the next move usually follows within microseconds, when the master has
+        // finished the split node below; waiting a moment saves the slow wake-up of a sleeper.
+        for (int spin = 0; spin < 4096 && !pending_.load(std::memory_order_acquire); ++spin) {
+            if ((spin & 255) == 255)
+                std::this_thread::yield();
+            else
+                cpuRelax();
+        }
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return hasWork_ || shutdown_; });
             if (shutdown_) return;
             hasWork_ = false;
+            pending_.store(false, std::memory_order_relaxed);
         }
         SearchAlgorithm::SplitJob job;
         {

@@ -278,6 +278,8 @@ class SearchThread final {
     // Guarded by mutex_: a job is waiting / the program is ending.
     bool hasWork_ = false;
     bool shutdown_ = false;
+    // Mirrors hasWork_ for the short spin before sleeping.
+    std::atomic<bool> pending_{false};
 
     std::atomic<bool> running_{false};
     std::mutex mutex_;

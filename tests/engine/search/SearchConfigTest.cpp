@@ -25,7 +25,7 @@ std::string echoOf(const std::map<std::string, std::string>& overrides) {
 TEST(SearchConfig, EchoOfTheShippedKeys) {
     const std::string echo = echoOf({{"TranspositionTableMemory(MB)", "3"}});
     const std::string expected =
-        "MoveOrdering.KillerMove = 90\n"
+        "MoveOrdering.KillerMove = 12\n"
         "MoveOrdering.TranspositionTableMove = 2000\n"
         "MoveOrdering.TranspositionTableMove.ExactDepth = 3000\n"
         "TranspositionTableMemory(MB) = 3\n"

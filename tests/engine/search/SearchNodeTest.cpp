@@ -53,11 +53,11 @@ TEST(SearchNode, KillerBonusesFollowTheTwoSlots) {
     s.storeKiller(0, list[1], 3);
     s.storeKiller(0, list[2], 3);  // slot 1: move 2, slot 2: move 1
     s.applyKillerBonus(0, list, 3);
-    EXPECT_EQ(order(list), "0:0 1:0 2:90 3:0 ");
+    EXPECT_EQ(order(list), "0:0 1:0 2:12 3:0 ");
     MoveList without2 = scored({0, 0, 0, 0});
     without2.removeAt(2);
     s.applyKillerBonus(0, without2, 3);  // slot 1 absent: slot 2 counts
-    EXPECT_EQ(order(without2), "0:0 1:90 3:0 ");
+    EXPECT_EQ(order(without2), "0:0 1:12 3:0 ");
     s.prepareSearch();  // entries emptied: nothing at ply 3 any more
     MoveList fresh = scored({0, 0, 0, 0});
     s.applyKillerBonus(0, fresh, 3);

@@ -90,6 +90,27 @@ TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
     }
 }
 
+// The master's first move at the root must be the previous iteration's best, so that the workers
+// search against a good alpha: then two workers visit about as many nodes as one thread. (Without
+// killer moves to hide it, a first move chosen by capture order alone costs several times more.)
+TEST(SearchThreads, SplitSearchDoesNotWasteNodes) {
+    if (!twoProcessors()) GTEST_SKIP() << "one processor";
+    const std::map<std::string, std::string> noKillers = {{"MoveOrdering.KillerMove", "0"}};
+    for (const char* fen : MIDDLEGAMES) {
+        SCOPED_TRACE(fen);
+        std::int64_t nodes[2] = {0, 0};
+        for (int threads = 1; threads <= 2; ++threads) {
+            SearchEngine engine(threads, noKillers);
+            engine.setFen(fen);
+            engine.depthLevel(5);
+            ASSERT_TRUE(engine.search().think().has_value());
+            nodes[threads - 1] =
+                engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        }
+        EXPECT_LT(nodes[1], nodes[0] * 3 / 2) << nodes[0] << " vs " << nodes[1];
+    }
+}
+
 TEST(SearchThreads, ManySearchesInARowAndAStopFromOutside) {
     if (!twoProcessors()) GTEST_SKIP() << "one processor";
     SearchEngine engine(2);
