@@ -339,3 +339,28 @@ TEST(CommandTable, InterruptSignalIsIgnoredInTheConsoleModes) {
 
 }  // namespace
 }  // namespace talvora
+
+namespace talvora {
+namespace {
+
+TEST(CommandTable, ExitSavesTheGameAndEndsLikeQuit) {
+    Console console;
+    auto result = console.xboard("force\nd2d4\nexit\nping 1\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "");  // nothing after "exit" is read
+    EXPECT_NE(test::readFile(console.dir / "LastGame.pgn").find("1. d2d4 "), std::string::npos);
+}
+
+// A host that starts the program in text mode switches it with "xboard": board prints stop.
+TEST(CommandTable, XboardCommandSwitchesTheOutputAtOnce) {
+    Console console;
+    auto result = console.text("print\nxboard\nprint\nping 6\nquit\n");
+    auto out = lines(result.out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "  a b c d e f g h"),
+              2);  // start-up and first print
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "pong 6");  // no empty line after commands any more
+}
+
+}  // namespace
+}  // namespace talvora
