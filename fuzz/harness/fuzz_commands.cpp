@@ -3,8 +3,8 @@
 // a position file, a game file, a book, a test suite and a book-building game file.
 //
 // The harness keeps every run short: searches are limited to two plies whatever the input sets,
-// tree tests to three plies, generator loops to a thousand rounds; file commands naming a path
-// outside the working directory are left out.
+// tree tests and principal lines to three plies, generator loops to a thousand rounds; file
+// commands naming a path outside the working directory are left out.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cap(words, "perftest", 3);
             cap(words, "treetest", 3);
             cap(words, "generatortest", 1000);
+            cap(words, "debugpath", 3);  // a search of that many plies, then one ply less, ...
         }
         bool keepRunning = true;
         try {
