@@ -220,6 +220,9 @@ void Board::setBoardFromFen(const std::string& text) {
     }
     if (kings[WHITE] == 0) throw PositionError("FEN: the position has no white king");
     if (kings[BLACK] == 0) throw PositionError("FEN: the position has no black king");
+    // Check, mate and legality all follow one king per side.
+    if (kings[WHITE] > 1) throw PositionError("FEN: the position has more than one white king");
+    if (kings[BLACK] > 1) throw PositionError("FEN: the position has more than one black king");
     int side = WHITE;
     if (fields.size() > 1 && fields[1] == "b") side = BLACK;
     int epFile = -1;
@@ -256,7 +259,11 @@ void Board::setBoardFromFen(const std::string& text) {
         setCastlingRights(rights & 15);
     }
     if (epFile >= 0) setEnPassantFile(epFile);
-    if (fields.size() > 4) halfMoveClock = clock;
+    if (fields.size() > 4) {
+        halfMoveClock = clock;
+        // Without a move number the start of the game is the position as read, clock included.
+        if (fields.size() == 5) startFen = toFen();
+    }
     if (fields.size() > 5) {
         plyOffset = 2 * fullMove - 2 + (sideToMove == BLACK ? 1 : 0);
         startFen = text;
