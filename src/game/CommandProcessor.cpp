@@ -18,6 +18,7 @@
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -45,22 +46,6 @@ std::int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::vector<std::string> splitAtSpaces(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t space = text.find(' ', pos);
-        if (space == std::string::npos) {
-            words.push_back(text.substr(pos));
-            break;
-        }
-        words.push_back(text.substr(pos, space - pos));
-        pos = space + 1;
-    }
-    while (!words.empty() && words.back().empty()) words.pop_back();
-    return words;
 }
 
 // Whole-time mode for the duration of a suite run, also when the run fails halfway.

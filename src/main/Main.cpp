@@ -9,6 +9,7 @@
 #include "game/CommandProcessor.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -125,23 +126,9 @@ void Main::reportException(const std::exception& failure) {
 }
 
 std::vector<std::string> Main::splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    if (line.empty()) {
-        words.emplace_back();
-        return words;
-    }
-    std::size_t pos = 0;
-    while (true) {
-        std::size_t space = line.find(' ', pos);
-        if (space == std::string::npos) {
-            words.push_back(line.substr(pos));
-            break;
-        }
-        words.push_back(line.substr(pos, space - pos));
-        pos = space + 1;
-    }
-    while (!words.empty() && words.back().empty()) words.pop_back();
-    return words;
+    // An empty line is one empty word; otherwise as everywhere else.
+    if (line.empty()) return {std::string()};
+    return splitAtSpaces(line);
 }
 
 int Main::runConsole(GameLogic& logic) {

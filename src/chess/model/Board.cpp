@@ -5,6 +5,7 @@
 #include "engine/search/SearchAlgorithm.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -34,22 +35,6 @@ class KeyGenerator final {
 };
 
 constexpr std::uint64_t KEY_SEED = 0x123456789ABCDEF1ULL;
-
-std::vector<std::string> splitAtSpaces(const std::string& text) {
-    std::vector<std::string> fields;
-    std::string current;
-    for (char c : text) {
-        if (c == ' ') {
-            fields.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    fields.push_back(current);
-    while (!fields.empty() && fields.back().empty()) fields.pop_back();
-    return fields;
-}
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;

@@ -7,6 +7,7 @@
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
 #include "main/Main.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -19,28 +20,6 @@ class GameFileError final : public std::runtime_error {
 
 std::string quotedTag(const std::string& name, const std::string& value) {
     return "[" + name + " \"" + value + "\"]";
-}
-
-bool readLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-std::vector<std::string> splitAtSpaces(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t space = text.find(' ', pos);
-        if (space == std::string::npos) {
-            words.push_back(text.substr(pos));
-            break;
-        }
-        words.push_back(text.substr(pos, space - pos));
-        pos = space + 1;
-    }
-    while (!words.empty() && words.back().empty()) words.pop_back();
-    return words;
 }
 
 void playWord(Board& board, MoveGenerator& generator, const std::string& word,

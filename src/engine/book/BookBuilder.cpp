@@ -15,6 +15,7 @@
 #include "engine/eval/BitBoardEvaluator.h"
 #include "game/GameLogic.h"
 #include "main/Main.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -24,29 +25,6 @@ class BookFileError final : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-bool readLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-// Split at single spaces; trailing empty words are dropped.
-std::vector<std::string> splitAtSpaces(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t space = text.find(' ', pos);
-        if (space == std::string::npos) {
-            words.push_back(text.substr(pos));
-            break;
-        }
-        words.push_back(text.substr(pos, space - pos));
-        pos = space + 1;
-    }
-    while (!words.empty() && words.back().empty()) words.pop_back();
-    return words;
-}
 
 std::vector<std::string> readAllLines(const std::string& fileName) {
     std::ifstream in(fileName);
