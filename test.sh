@@ -14,6 +14,7 @@ ctest --test-dir build/release -j"$jobs" --output-on-failure
 # AddressSanitizer and UBSan: every test but the real-host match and the window smoke tests,
 # which only repeat under the sanitizers what the release run has shown, at many times the cost.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset asan
 cmake --build build/asan -j"$jobs"
