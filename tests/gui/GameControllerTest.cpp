@@ -103,7 +103,7 @@ TEST_F(GameControllerTest, aMoveWhileTheComputerThinksIsIgnoredAndActionsAreRefu
     ASSERT_TRUE(controller.isThinking());
     dragPiece(centre(3, 1), centre(3, 3));
     EXPECT_EQ(controller.getGuiPiece(3, 1), 'P');
-    messages().clear();
+    clearMessages();
     for (int item : {TAKE_BACK, HINT, MOVES_AVALIBLE, GAME_INFO})
         window->actionItem(item)->trigger();
     ASSERT_EQ(messages().size(), 4u);
@@ -189,9 +189,10 @@ TEST_F(GameControllerTest, hintAndGameInfoAreWorkedOutWithoutHoldingTheWindow) {
               std::string::npos)
         << info;
     window->actionItem(MOVES_AVALIBLE)->trigger();
-    EXPECT_EQ(messages().back().rfind("20 moves avalible.\n\n", 0), 0u);
+    const std::string moves = messages().back();
+    EXPECT_EQ(moves.rfind("20 moves avalible.\n\n", 0), 0u);
     // Twenty moves fit on one line; the next line would start with the twenty-first.
-    EXPECT_EQ(std::count(messages().back().begin(), messages().back().end(), '\n'), 2);
+    EXPECT_EQ(std::count(moves.begin(), moves.end(), '\n'), 2);
 }
 
 TEST_F(GameControllerTest, humanClocksCountOnlyInPlayAndForTheSideToMove) {
@@ -404,7 +405,7 @@ TEST_F(LevelDialogTest, rowsLabelsAndChoices) {
         EXPECT_EQ(label->text().toStdString(), ComputerLevelDialog::rowLabels[r]);
         EXPECT_EQ(grid->itemAtPosition(r, 1)->widget(), row(r));
         EXPECT_EQ(dialog().helpButton(r)->text(), "Help");
-        messages().clear();
+        clearMessages();
         dialog().helpButton(r)->click();
         ASSERT_EQ(messages().size(), 1u);
         EXPECT_EQ(messages()[0], ComputerLevelDialog::helpTexts[r]);

@@ -37,11 +37,7 @@ class QtEnvironment final : public ::testing::Environment {
         Main::interfaceMode = static_cast<int>(InterfaceMode::GRAPHIC);
         // Boxes asked for by the controller thread are collected under a lock; a test reads
         // them once the controller has handed its job back (through its own lock).
-        Main::setDialogSink([](const std::string& text) {
-            static std::mutex guard;
-            std::lock_guard<std::mutex> lock(guard);
-            GuiTest::messagesForSink().push_back(text);
-        });
+        Main::setDialogSink([](const std::string& text) { GuiTest::recordMessage(text); });
     }
 };
 
@@ -135,20 +131,32 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-std::vector<std::string>& GuiTest::messagesForSink() {
-    static std::vector<std::string> list;
-    return list;
+namespace {
+// Boxes come from the controller thread as well as the GUI thread.
+std::mutex messageGuard;
+std::vector<std::string> recordedMessages;
+}  // namespace
+
+void GuiTest::recordMessage(const std::string& text) {
+    std::lock_guard<std::mutex> lock(messageGuard);
+    recordedMessages.push_back(text);
 }
 
-std::vector<std::string>& GuiTest::messages() {
-    return messagesForSink();
+std::vector<std::string> GuiTest::messages() {
+    std::lock_guard<std::mutex> lock(messageGuard);
+    return recordedMessages;
+}
+
+void GuiTest::clearMessages() {
+    std::lock_guard<std::mutex> lock(messageGuard);
+    recordedMessages.clear();
 }
 
 void GuiTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     previousDir_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
-    messages().clear();
+    clearMessages();
 }
 
 void GuiTest::TearDown() {

@@ -77,14 +77,17 @@ class ScriptedDialogs final : public WindowDialogs {
 // appearance file there) and collects the message boxes the program would show.
 class GuiTest : public ::testing::Test {
   public:
-    static std::vector<std::string>& messagesForSink();
+    // Records a box the program asked for; called from any thread.
+    static void recordMessage(const std::string& text);
 
   protected:
     void SetUp() override;
     void TearDown() override;
 
     QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
-    static std::vector<std::string>& messages();
+    // The boxes asked for so far (a copy taken under the recording lock) and forgetting them.
+    static std::vector<std::string> messages();
+    static void clearMessages();
 
     QTemporaryDir dir_;
     QString previousDir_;

@@ -490,7 +490,7 @@ TEST_F(MainWindowTest, editMenuChangesSideCastlingAndEnPassant) {
     window->enPassantItem(5)->trigger();
     EXPECT_EQ(controller.getEnPassantFile(), 4);
     for (int k : {1, 2, 3, 4, 6, 7, 8}) {
-        messages().clear();
+        clearMessages();
         window->enPassantItem(k)->trigger();
         EXPECT_EQ(controller.getEnPassantFile(), 4) << k;
         EXPECT_FALSE(messages().empty()) << k;
