@@ -7,37 +7,16 @@
 #include <vector>
 
 #include "chess/ChessFixture.h"
+#include "chess/PerftSuite.h"
 #include "chess/model/Perft.h"
 
 namespace talvora::test {
 namespace {
 
-struct PerftCase {
-    std::string fen;
-    std::vector<std::uint64_t> counts;  // counts[d - 1] = leaves at depth d
-};
+using test::PerftCase;
 
 std::vector<PerftCase> readSuite() {
-    std::ifstream in(std::string(TALVORA_SOURCE_DIR) + "/tests/data/perftsuite.epd");
-    std::vector<PerftCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        std::istringstream fields(line);
-        std::string part;
-        std::getline(fields, part, ';');
-        PerftCase c;
-        c.fen = part.substr(0, part.find_last_not_of(' ') + 1);
-        while (std::getline(fields, part, ';')) {
-            std::istringstream depthCount(part);
-            std::string depth;
-            std::uint64_t count = 0;
-            depthCount >> depth >> count;
-            c.counts.push_back(count);
-        }
-        cases.push_back(c);
-    }
-    return cases;
+    return test::readPerftSuite();
 }
 
 // Every position of the suite to the deepest depth that stays small enough for a quick run.
