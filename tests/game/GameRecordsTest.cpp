@@ -138,6 +138,21 @@ TEST(PositionFiles, BlockLayoutAndCastlingLine) {
     EXPECT_NE(log.find("loadboard mine.bench\n\n"), std::string::npos);
 }
 
+TEST(PositionFiles, ASecondKingOfOneSideIsReported) {
+    Console console;
+    std::string file = "first line\nsecond line\n";
+    file +=
+        ". . . . k . . .\n. . . . . . . .\n. . . . . . . .\n. . . . . . . .\n"
+        ". . . . . . . .\n. . . . . . . .\n. . . . . . . .\nK . . . K . . .\n-\nA\n\n";
+    console.dir.write("kings.bench", file);
+    auto result = console.text("loadboard kings.bench 0\nperftest 1\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.out.find("has more than one white king"), std::string::npos) << result.out;
+    // The board keeps what was placed before the second king: one white king, on a1.
+    auto out = lines(result.out);
+    EXPECT_TRUE(hasLine(out, "1 K . . . . . . . ")) << result.out;
+}
+
 TEST(TreeCount, CountsEveryNodeAndAddsUpOverRuns) {
     Console console;
     auto result = console.text("perftest 1\nperftest 1\nperftest 0\ntreetest 3\nquit\n");

@@ -302,6 +302,14 @@ void Board::clearBoard(bool log) {
 void Board::setField(int file, int rank, char letter, bool log) {
     if (file < 0 || file > 7 || rank < 0 || rank > 7)
         throw PositionError("setfield: square outside the board");
+    if (letter == 'K' || letter == 'k') {
+        // One king per side: putting a king down moves that side's king rather than adding a
+        // second one, which check, mate and the legality test could not cope with.
+        for (int f = 0; f < 8; ++f)
+            for (int r = 0; r < 8; ++r)
+                if ((f != file || r != rank) && getPieceLetter(f, r) == letter)
+                    placeLetter(f, r, '.');
+    }
     placeLetter(file, rank, letter);
     finishSetup();
     if (log) {

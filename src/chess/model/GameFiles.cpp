@@ -114,12 +114,19 @@ void loadBoard(Board& board, const std::string& fileName, int block) {
             if (!readLine(in, line))
                 throw GameFileError(fileName + " has no position number " + std::to_string(block));
         board.clearBoard(false);
+        int kings[2] = {0, 0};
         for (int rank = 7; rank >= 0; --rank) {
             if (!readLine(in, line)) throw GameFileError(fileName + " ends inside a position");
             for (int file = 0; file < 8; ++file) {
                 if (static_cast<int>(line.size()) <= 2 * file)
                     throw GameFileError("Rank line too short in " + fileName + ": " + line);
-                board.setField(file, rank, line[2 * file], false);
+                const char letter = line[2 * file];
+                // Check, mate and the legality test all rest on one king per side.
+                if ((letter == 'K' && ++kings[WHITE] > 1) || (letter == 'k' && ++kings[BLACK] > 1))
+                    throw GameFileError("Position " + std::to_string(block) + " in " + fileName +
+                                        " has more than one " +
+                                        (letter == 'K' ? "white" : "black") + " king");
+                board.setField(file, rank, letter, false);
             }
         }
         if (!readLine(in, line)) throw GameFileError(fileName + " ends before the castling line");

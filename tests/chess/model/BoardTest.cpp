@@ -164,6 +164,20 @@ TEST(Board, SetFieldKeepsCountsAndStartsANewHistory) {
     EXPECT_EQ(set.board->checkInvariants(), "");
 }
 
+TEST(Board, PuttingDownAKingMovesThatSidesKing) {
+    BitBoardSet set;
+    set.board->setField(4, 2, 'K', false);  // onto an empty square: the king on e1 leaves
+    set.board->setField(4, 7, 'k', false);  // onto its own square: nothing else changes
+    set.board->setField(3, 4, 'k', false);  // the black king to d5
+    const std::string fen = set.board->toFen();
+    EXPECT_EQ(fen.substr(0, fen.find(' ')), "rnbq1bnr/pppppppp/8/3k4/8/4K3/PPPPPPPP/RNBQ1BNR");
+    EXPECT_EQ(set.board->getKingSquare(WHITE), 20);
+    EXPECT_EQ(set.board->getKingSquare(BLACK), 35);
+    EXPECT_EQ(set.board->pieceCount(WHITE), 16);
+    EXPECT_EQ(set.board->pieceCount(BLACK), 16);
+    EXPECT_EQ(set.board->checkInvariants(), "");
+}
+
 TEST(Board, SetupKeepsAnEnPassantFileOnlyAfterADoubleStep) {
     BitBoardSet set;
     set.board->setBoardFromFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
