@@ -320,7 +320,9 @@ std::optional<Move> SearchAlgorithm::think() {
             logLine("timeLeft = " + std::to_string(clock_.availableTime() - elapsed()));
     }
 
+    firstIteration_.store(true, std::memory_order_relaxed);
     int value = searchRoot(1);
+    firstIteration_.store(false, std::memory_order_relaxed);
     updateRootHistory(value);
     lastDepth_ = 1;
     lastValue_ = value;
@@ -556,7 +558,7 @@ void SearchAlgorithm::removeRandomMoves(int t, MoveList& moves) {
 int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, bool inCheck,
                                bool inScout, bool noNullMove, bool reduced) {
     ThreadState& state = *threads_[static_cast<std::size_t>(t)];
-    if (state.stop.load(std::memory_order_relaxed)) return 0;
+    if (stopping(state)) return 0;
     const std::int64_t nodes = bump(state.abNodes);
     reachPly(state.maxPly, ply);
     if (clockTestDue(nodes) && (clock_.levelMode != TimeControl::DEPTH || clock_.oneSecondMode) &&
@@ -639,7 +641,7 @@ int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, b
             }
         }
         board.unmakeMove();
-        if (state.stop.load(std::memory_order_relaxed)) return 0;
+        if (stopping(state)) return 0;
         if (ply == 0) rootValues_[static_cast<std::size_t>(i)] = v;
         if (v >= beta) {
             storeKiller(t, move, ply);
@@ -670,7 +672,7 @@ int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, b
 
 int SearchAlgorithm::quiesce(int t, int ply, int alpha, int beta) {
     ThreadState& state = *threads_[static_cast<std::size_t>(t)];
-    if (state.stop.load(std::memory_order_relaxed)) return 0;
+    if (stopping(state)) return 0;
     const std::int64_t nodes = bump(state.qNodes);
     reachPly(state.maxPly, ply);
     if (clockTestDue(nodes) && clock_.levelMode != TimeControl::DEPTH && isTimeUp()) {
@@ -715,7 +717,7 @@ int SearchAlgorithm::quiesce(int t, int ply, int alpha, int beta) {
         }
         const int v = board.isDrawDetected() ? 0 : -quiesce(t, ply + 1, -beta, -alpha);
         board.unmakeMove();
-        if (state.stop.load(std::memory_order_relaxed)) return 0;
+        if (stopping(state)) return 0;
         if (v >= beta) return v;
         if (v > best) {
             best = v;
@@ -1008,7 +1010,9 @@ int SearchAlgorithm::analysePosition(bool fixedDepth, int depth) {
     logMoveNumber();
     searchStart_ = now();
     ThinkingFlag thinking(thinking_);
+    firstIteration_.store(true, std::memory_order_relaxed);
     int value = analysisIteration(1);
+    firstIteration_.store(false, std::memory_order_relaxed);
     if (value <= -MATE) return value;
     saveRootLists();
     if (!fixedDepth) timeChecksEnabled_.store(true, std::memory_order_relaxed);

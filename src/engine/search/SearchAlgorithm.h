@@ -178,6 +178,13 @@ class SearchAlgorithm final {
     std::int64_t now() const { return now_(); }
     std::int64_t elapsed() const { return now() - searchStart_; }
     bool clockTestDue(std::int64_t nodes) const noexcept;
+    // A raised stop flag ends the search, except in the first iteration: that one always runs to
+    // its end (it takes a moment), so that the root lists belong to this position and a stopped
+    // search still answers with a legal move.
+    bool stopping(const ThreadState& state) const noexcept {
+        return state.stop.load(std::memory_order_relaxed) &&
+               !firstIteration_.load(std::memory_order_relaxed);
+    }
     void updateRootHistory(int value);
     int purgeIllegalRootMoves();
     std::optional<Move> selectBestMove(int value);
@@ -224,6 +231,7 @@ class SearchAlgorithm final {
     std::int64_t searchStart_ = 0;
     std::atomic<bool> thinking_{false};
     std::atomic<bool> timeChecksEnabled_{false};
+    std::atomic<bool> firstIteration_{false};
 
     // root lists
     MoveList rootMoves_;

@@ -150,5 +150,34 @@ TEST(SearchThreads, ThreadCountFollowsTheProcessors) {
     EXPECT_EQ(two.search().getThreadCount(), 2);
 }
 
+// A stop request can arrive at any moment, even before the first iteration has looked at a
+// single root move (a window raises it repeatedly while it waits). The answer must still be a
+// legal move of the position on the board, never a leftover of the previous search or none.
+TEST(SearchThreads, StopRequestsDuringTheFirstIterationStillGiveALegalMove) {
+    const char* positions[] = {
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "4k3/8/8/3q4/8/8/3Q4/4K3 b - - 0 1",
+        "8/8/8/8/8/5k2/6p1/6K1 w - - 0 1",
+    };
+    for (int threads : {1, 2}) {
+        if (threads == 2 && !twoProcessors()) continue;
+        SCOPED_TRACE(threads);
+        SearchEngine engine(threads);
+        engine.depthLevel(30);
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            while (!done.load()) engine.search().setStopFlags(true);
+        });
+        for (int round = 0; round < 60; ++round) {
+            engine.setFen(positions[round % 3]);
+            const std::optional<Move> move = engine.search().think();
+            ASSERT_TRUE(move.has_value()) << positions[round % 3];
+            EXPECT_TRUE(engine.isLegal(*move)) << positions[round % 3] << " " << move->toString();
+        }
+        done = true;
+        stopper.join();
+    }
+}
+
 }  // namespace
 }  // namespace talvora
