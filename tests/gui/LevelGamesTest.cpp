@@ -25,6 +25,7 @@
 #include "gui/GameController.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/MainWindow.h"
+#include "gui/WindowTest.h"
 
 namespace talvora::test {
 namespace {
@@ -33,33 +34,14 @@ const char* levelGamesSetting() {
     return std::getenv("TALVORA_LEVEL_GAMES");
 }
 
-class LevelGames : public GuiTest, public ::testing::WithParamInterface<int> {
+class LevelGames : public WindowTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         if (levelGamesSetting() == nullptr) GTEST_SKIP() << "set TALVORA_LEVEL_GAMES to play";
-        GuiTest::SetUp();
-        dialogs = std::make_shared<ScriptedDialogs::Shared>();
-        window =
-            std::make_unique<MainWindow>(controller, std::make_unique<ScriptedDialogs>(dialogs));
-        window->show();
-        window->resize(544, 640);
-        QCoreApplication::processEvents();
-        controller.startThread();
+        WindowTest::SetUp();
     }
     void TearDown() override {
-        if (window) {
-            controller.shutdown();
-            window.reset();
-            GuiTest::TearDown();
-        }
-    }
-
-    ChessBoarPanel* panel() const { return window->getBoardPanel(); }
-
-    QPoint centre(int file, int rank) const {
-        int s = panel()->squareSize();
-        return {panel()->boardLeft() + file * s + s / 2,
-                panel()->boardTop() + (7 - rank) * s + s / 2};
+        if (window) WindowTest::TearDown();
     }
 
     // The person's move: a capture of the most valuable piece it can take, otherwise any move.
@@ -84,11 +66,7 @@ class LevelGames : public GuiTest, public ::testing::WithParamInterface<int> {
     }
 
     void playWithTheMouse(const Move& move) {
-        const QPoint from = centre(move.from % 8, move.from / 8);
-        const QPoint to = centre(move.to % 8, move.to / 8);
-        press(panel(), from.x(), from.y());
-        drag(panel(), to.x(), to.y());
-        release(panel(), to.x(), to.y());
+        dragPiece(centre(move.from % 8, move.from / 8), centre(move.to % 8, move.to / 8));
         if (panel()->choosingPromotion()) {
             const int s = panel()->squareSize();
             press(panel(), panel()->chooserX() + s / 2, panel()->chooserY() + s / 2);  // queen
@@ -101,11 +79,6 @@ class LevelGames : public GuiTest, public ::testing::WithParamInterface<int> {
         logic.mainGenerator().generateMoves(moves, false, false, false);
         return moves.size() == 0;
     }
-
-    GameLogic& logic = freshLogic();
-    GameController controller{&logic};
-    std::shared_ptr<ScriptedDialogs::Shared> dialogs;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_P(LevelGames, aWholeGameWithoutTheWindowStalling) {
