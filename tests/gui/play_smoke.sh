@@ -14,27 +14,10 @@ set -u
 binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
-for tool in Xvfb openbox xdotool wmctrl import convert xwininfo; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
+source "$source_dir/tests/support/x_session.sh"
+require_tools Xvfb openbox xdotool wmctrl import convert xwininfo
 shots="$source_dir/build/screenshots"
 mkdir -p "$shots"
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
     echo "FAILED: $*"
@@ -42,20 +25,7 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1000x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 50); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_x_session 1000x900
 
 # Waits (up to $2 tenths of a second) until the command in $1 succeeds.
 wait_until() {

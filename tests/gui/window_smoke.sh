@@ -11,45 +11,11 @@ set -u
 binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
-for tool in Xvfb openbox xdotool wmctrl import; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
+source "$source_dir/tests/support/x_session.sh"
+require_tools Xvfb openbox xdotool wmctrl import
 shots="$source_dir/build/screenshots"
 mkdir -p "$shots"
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Let the server pick a free display and tell us its number.
-Xvfb -displayfd 3 -screen 0 900x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 50); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_x_session 900x800
 
 failures=0
 
