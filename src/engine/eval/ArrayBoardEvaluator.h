@@ -62,19 +62,7 @@ int ArrayBoardEvaluator<Layout, dynamicLazyPawn>::evaluate(int alpha, int beta) 
             protectAward[colour] = (ending * kingProtectingPawnAward) >> 5;
             nearAward[colour] = (ending * kingNearPawnAward) >> 5;
         }
-        const int rights = b.getCastlingRights();
-        if ((rights & (WHITE_SHORT | WHITE_LONG)) == 0 && !b.isWhiteCastled())
-            sideScore[WHITE] -= moveBeforeCastlingPenalty;
-        if ((rights & (BLACK_SHORT | BLACK_LONG)) == 0 && !b.isBlackCastled())
-            sideScore[BLACK] -= moveBeforeCastlingPenalty;
-        if (b.isWhiteCastled()) {
-            protectAward[WHITE] = kingProtectingPawnAward;
-            nearAward[WHITE] = kingNearPawnAward;
-        }
-        if (b.isBlackCastled()) {
-            protectAward[BLACK] = kingProtectingPawnAward;
-            nearAward[BLACK] = kingNearPawnAward;
-        }
+        castlingTerms(b);
 
         if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) {
             for (int colour = 0; colour < 2; ++colour) {

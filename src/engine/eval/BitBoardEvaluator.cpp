@@ -87,7 +87,6 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
     sideScore[WHITE] = b.getPositional(WHITE);
     sideScore[BLACK] = b.getPositional(BLACK);
     if (pawnsAnalyse) {
-        const int castling = b.getCastlingRights();
         for (int c = 0; c < 2; ++c) {
             const int king = b.requireKing(c);
             const int opening = std::min(32, b.getMaterial(c) - b.getPawnCount(c));
@@ -98,18 +97,7 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
             protectAward[c] = (ending * kingProtectingPawnAward) >> 5;
             nearAward[c] = (ending * kingNearPawnAward) >> 5;
         }
-        if ((castling & 3) == 0 && !b.isWhiteCastled())
-            sideScore[WHITE] -= moveBeforeCastlingPenalty;
-        if ((castling & 12) == 0 && !b.isBlackCastled())
-            sideScore[BLACK] -= moveBeforeCastlingPenalty;
-        if (b.isWhiteCastled()) {
-            protectAward[WHITE] = kingProtectingPawnAward;
-            nearAward[WHITE] = kingNearPawnAward;
-        }
-        if (b.isBlackCastled()) {
-            protectAward[BLACK] = kingProtectingPawnAward;
-            nearAward[BLACK] = kingNearPawnAward;
-        }
+        castlingTerms(b);
         if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) {
             for (int c = 0; c < 2; ++c) {
                 const int e = 1 - c;

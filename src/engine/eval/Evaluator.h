@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+#include "chess/model/Pieces.h"
+
 namespace talvora {
 
 class Board;
@@ -54,6 +56,24 @@ class Evaluator {
         if (maxRandomValue <= 1) return 0;
         std::uniform_int_distribution<int> draw(0, 2 * maxRandomValue - 2);
         return draw(random) - maxRandomValue + 1;
+    }
+    // King safety by castling: a side that has lost both castling rights without castling pays
+    // the penalty; a side that has castled keeps the full pawn-shelter awards whatever the phase.
+    template <class BoardType>
+    void castlingTerms(const BoardType& b) {
+        const int rights = b.getCastlingRights();
+        if ((rights & (WHITE_SHORT | WHITE_LONG)) == 0 && !b.isWhiteCastled())
+            sideScore[WHITE] -= moveBeforeCastlingPenalty;
+        if ((rights & (BLACK_SHORT | BLACK_LONG)) == 0 && !b.isBlackCastled())
+            sideScore[BLACK] -= moveBeforeCastlingPenalty;
+        if (b.isWhiteCastled()) {
+            protectAward[WHITE] = kingProtectingPawnAward;
+            nearAward[WHITE] = kingNearPawnAward;
+        }
+        if (b.isBlackCastled()) {
+            protectAward[BLACK] = kingProtectingPawnAward;
+            nearAward[BLACK] = kingNearPawnAward;
+        }
     }
     // Reads one "key = value" integer/boolean and echoes it.
     static int readInt(const ConfigFile& config, const std::string& key);
