@@ -299,6 +299,22 @@ void Board::clearBoard(bool log) {
     clearSquares();
 }
 
+void Board::printStatusLines() {
+    // Below the squares: file letters; side, en-passant file + 1, castling rights, material;
+    // the fifty-move and repetition counters and the history length; the key; a draw mark.
+    Main::showMessage("  a b c d e f g h", false);
+    Main::showMessage(std::string("p") + (sideToMove == WHITE ? "W" : "B") + " e" +
+                          std::to_string(getEnPassantFile() + 1) + " cf" +
+                          std::to_string(castlingRights) + " w" + std::to_string(material[0]) +
+                          " b" + std::to_string(material[1]),
+                      false);
+    Main::showMessage("50m" + std::to_string(halfMoveClock) + " 3r" +
+                          std::to_string(reversibleCount) + " h" + std::to_string(historySize()),
+                      false);
+    Main::showMessage("hashCode " + std::to_string(static_cast<std::int64_t>(hashKey)), false);
+    if (drawDetected) Main::showMessage("DRAW", false);
+}
+
 void Board::setField(int file, int rank, char letter, bool log) {
     if (file < 0 || file > 7 || rank < 0 || rank > 7)
         throw PositionError("setfield: square outside the board");

@@ -183,6 +183,8 @@ class Board {
 
     // The shared part of copyFrom.
     void copyBoardState(const Board& source);
+    // The listing's lines below the squares, the same for every representation.
+    void printStatusLines();
     // Steps shared by every position setup through setField.
     void finishSetup();
     // Is there a pawn of the side not to move that has just passed the square of this file (the

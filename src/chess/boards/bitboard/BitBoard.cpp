@@ -525,17 +525,7 @@ void BitBoard::print() {
         Main::printInline(line);
         Main::printInline("\n");
     }
-    Main::showMessage("  a b c d e f g h", false);
-    Main::showMessage(std::string("p") + (sideToMove == WHITE ? "W" : "B") + " e" +
-                          std::to_string(enPassantFile + 1) + " cf" +
-                          std::to_string(castlingRights) + " w" + std::to_string(material[0]) +
-                          " b" + std::to_string(material[1]),
-                      false);
-    Main::showMessage("50m" + std::to_string(halfMoveClock) + " 3r" +
-                          std::to_string(reversibleCount) + " h" + std::to_string(historySize()),
-                      false);
-    Main::showMessage("hashCode " + std::to_string(static_cast<std::int64_t>(hashKey)), false);
-    if (drawDetected) Main::showMessage("DRAW", false);
+    printStatusLines();
 }
 
 std::string BitBoard::checkInvariants() const {
