@@ -1,54 +1,19 @@
 // Tree counts of the three board representations, every legal move made and taken back:
 //   build/release/bench/talvora_bench --benchmark_filter=Boards
 // The array boards may be slower than the bitboard, but by no more than 3x.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
+#include "BenchSupport.h"
 #include "chess/boards/classic/ClassicBoardFactory.h"
 #include "chess/boards/extended/ExtendedBoardFactory.h"
-#include "chess/model/Perft.h"
-#include "engine/eval/BitBoardEvaluator.h"
-#include "main/ConfigFile.h"
 
 namespace {
 
 using namespace talvora;
 
-const ConfigFile& config() {
-    static const ConfigFile file(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config");
-    return file;
-}
-
-struct BitBoardEngine {
-    BitBoardEngine() : evaluator(config()), board(evaluator, config(), false), generator(board) {
-        evaluator.setBoard(board);
-    }
-    BitBoardEvaluator evaluator;
-    BitBoard board;
-    BitBoardMoveGenerator generator;
-};
-
-template <class BoardType, class GeneratorType>
-void countTree(benchmark::State& state, BoardType& board, GeneratorType& generator, const char* fen,
-               int depth, std::uint64_t expected) {
-    board.setBoardFromFen(fen);
-    Perft perft(board, generator);
-    std::uint64_t made = 0;
-    for (auto _ : state) {
-        perft.resetMadeMoves();
-        const std::uint64_t leaves = perft.leaves(depth);
-        if (leaves != expected) state.SkipWithError("wrong leaf count");
-        made = perft.madeMoves() + 1;  // the root counts as a node
-        benchmark::DoNotOptimize(leaves);
-    }
-    state.counters["nodes"] = static_cast<double>(made);
-    state.counters["nodes_per_second"] = benchmark::Counter(
-        static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate);
-}
+using bench::BitBoardEngine;
+using bench::countTree;
 
 struct Position {
     const char* fen;
@@ -68,12 +33,12 @@ void BM_BoardsBitBoard(benchmark::State& state, Position position) {
 }
 
 void BM_BoardsClassicBoard(benchmark::State& state, Position position) {
-    ClassicBoardSet set = makeClassicBoardSet(config(), false);
+    ClassicBoardSet set = makeClassicBoardSet(bench::shippedConfig(), false);
     countTree(state, *set.board, *set.generator, position.fen, position.depth, position.leaves);
 }
 
 void BM_BoardsExtendedBoard(benchmark::State& state, Position position) {
-    ExtendedBoardSet set = makeExtendedBoardSet(config(), false);
+    ExtendedBoardSet set = makeExtendedBoardSet(bench::shippedConfig(), false);
     countTree(state, *set.board, *set.generator, position.fen, position.depth, position.leaves);
 }
 

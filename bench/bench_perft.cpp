@@ -9,45 +9,15 @@
 #include <memory>
 #include <string>
 
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
-#include "chess/model/Perft.h"
-#include "engine/eval/BitBoardEvaluator.h"
-#include "main/ConfigFile.h"
+#include "BenchSupport.h"
 
 namespace {
 
 using namespace talvora;
 
-struct Engine {
-    Engine()
-        : config(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config"),
-          evaluator(config),
-          board(evaluator, config, false),
-          generator(board) {
-        evaluator.setBoard(board);
-    }
-    ConfigFile config;
-    BitBoardEvaluator evaluator;
-    BitBoard board;
-    BitBoardMoveGenerator generator;
-};
-
 void runPerft(benchmark::State& state, const char* fen, int depth, std::uint64_t expected) {
-    auto engine = std::make_unique<Engine>();
-    engine->board.setBoardFromFen(fen);
-    Perft perft(engine->board, engine->generator);
-    std::uint64_t made = 0;
-    for (auto _ : state) {
-        perft.resetMadeMoves();
-        const std::uint64_t leaves = perft.leaves(depth);
-        if (leaves != expected) state.SkipWithError("wrong leaf count");
-        made = perft.madeMoves() + 1;  // the root counts as a node
-        benchmark::DoNotOptimize(leaves);
-    }
-    state.counters["nodes"] = static_cast<double>(made);
-    state.counters["nodes_per_second"] = benchmark::Counter(
-        static_cast<double>(made), benchmark::Counter::kIsIterationInvariantRate);
+    auto engine = std::make_unique<bench::BitBoardEngine>();
+    bench::countTree(state, engine->board, engine->generator, fen, depth, expected);
 }
 
 // 124,132,537 nodes: the initial position to depth 6.
