@@ -263,6 +263,9 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
         release(panel.get(), centre(k % 8, 3 + k / 8).x(), centre(k % 8, 3 + k / 8).y());
         EXPECT_EQ(controller.getGuiPiece(k % 8, 3 + k / 8), letters[k]) << k;
     }
+    // A king put down moves that side's king: one king per side.
+    EXPECT_EQ(controller.getGuiPiece(4, 0), '.');
+    EXPECT_EQ(controller.getGuiPiece(4, 7), '.');
     // Left of the palette nothing is picked.
     press(panel.get(), panel->boardLeft() + s - 2, y);
     EXPECT_FALSE(panel->selecting());
@@ -270,6 +273,7 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
     press(panel.get(), panel->boardLeft() + s + 11 * (s / 2) + 1, y);
     release(panel.get(), centre(0, 0).x(), centre(0, 0).y());
     EXPECT_EQ(controller.getGuiPiece(0, 0), 'k');
+    EXPECT_EQ(controller.getGuiPiece(3, 4), '.');
     // A board piece moves; dropped off the board it disappears; a right click empties a square.
     mouseMove(centre(1, 0), centre(1, 4));
     EXPECT_EQ(controller.getGuiPiece(1, 4), 'N');
@@ -281,8 +285,8 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
     EXPECT_EQ(controller.getGuiPiece(3, 0), '.');
     // Dropping on the same square changes nothing.
     controller.clearCallLog();
-    mouseMove(centre(4, 0), centre(4, 0));
-    EXPECT_EQ(controller.getGuiPiece(4, 0), 'K');
+    mouseMove(centre(5, 3), centre(5, 3));
+    EXPECT_EQ(controller.getGuiPiece(5, 3), 'K');
     EXPECT_TRUE(controller.callLog().empty());
 }
 
