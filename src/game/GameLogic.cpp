@@ -137,6 +137,17 @@ MoveGenerator& GameLogic::mainGenerator(int) {
 Evaluator& GameLogic::evaluator(int index) {
     return *evaluators_.at(index);
 }
+void GameLogic::setEvaluationTerms(int maxRandomValue, bool pawnsAnalyse, bool lazyEval,
+                                   bool advanceAnalyse) {
+    for (auto& e : evaluators_) {
+        e->setMaxRandomValue(maxRandomValue);
+        e->setPawnsAnalyse(pawnsAnalyse);
+        e->setLazyEval(lazyEval);
+        if (auto* bit = dynamic_cast<BitBoardEvaluator*>(e.get()))
+            bit->setAdvanceAnalyse(advanceAnalyse);
+    }
+}
+
 Board& GameLogic::board(int index) {
     return *boards_.at(index);
 }

@@ -43,6 +43,10 @@ class GameLogic final {
     int threadCount() const { return static_cast<int>(boards_.size()); }
     const std::string& boardStructure() const { return structure_; }
     const ConfigFile& config() const { return config_; }
+    // The evaluation switches of every thread's evaluator; the advance terms exist on the
+    // bitboard evaluator only and are ignored by the others.
+    void setEvaluationTerms(int maxRandomValue, bool pawnsAnalyse, bool lazyEval,
+                            bool advanceAnalyse);
 
     // Is the game on the game board over? Without allDrawRules only insufficient material counts
     // among the draws (a fifty-move or repetition draw is declared after an engine move only).

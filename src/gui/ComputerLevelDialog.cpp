@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/eval/BitBoardEvaluator.h"
-#include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
 #include "gui/GameController.h"
@@ -259,13 +257,7 @@ void ComputerLevelDialog::apply() {
         s.setOpeningBook(book);
         s.setRandomMistakesPercent(mistakes);
         s.setThreadCount(threads);
-        for (int i = 0; i < logic.threadCount(); ++i) {
-            Evaluator& e = logic.evaluator(i);
-            e.setLazyEval(pruning);
-            e.setPawnsAnalyse(pawns);
-            if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(advance);
-            e.setMaxRandomValue(random);
-        }
+        logic.setEvaluationTerms(random, pawns, pruning, advance);
     });
     if (mode == 1) mainWindow_.startStopwatchForClock1();
 }

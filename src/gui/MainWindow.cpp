@@ -11,8 +11,6 @@
 #include <exception>
 #include <fstream>
 
-#include "engine/eval/BitBoardEvaluator.h"
-#include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
 #include "gui/ChessBoarPanel.h"
@@ -472,13 +470,7 @@ void MainWindow::applyLevelPreset(int index) {
         s.setDepthLimit(levelPresetDepth[index]);
         s.setQuiescence(levelPresetQuiescence[index]);
         s.setRandomMistakesPercent(levelPresetMistakes[index]);
-        for (int i = 0; i < logic.threadCount(); ++i) {
-            Evaluator& e = logic.evaluator(i);
-            e.setMaxRandomValue(levelPresetRandom[index]);
-            e.setPawnsAnalyse(true);
-            e.setLazyEval(false);
-            if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(true);
-        }
+        logic.setEvaluationTerms(levelPresetRandom[index], true, false, true);
         // Only the three strongest depth levels open from the book.
         s.setOpeningBook(index > 3);
         s.setNullMove(false);
@@ -497,13 +489,7 @@ void MainWindow::applyTimedPreset(int index) {
         s.setTimeControl(0, timedPresetSeconds[index] * 1000, 0);
         s.setRandomMistakesPercent(0);
         s.setQuiescence(true);
-        for (int i = 0; i < logic.threadCount(); ++i) {
-            Evaluator& e = logic.evaluator(i);
-            e.setMaxRandomValue(0);
-            e.setPawnsAnalyse(true);
-            e.setLazyEval(true);
-            if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(true);
-        }
+        logic.setEvaluationTerms(0, true, true, true);
         s.setOpeningBook(true);
         s.setNullMove(true);
         s.setLateMoveReduction(true);

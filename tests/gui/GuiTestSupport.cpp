@@ -13,8 +13,6 @@
 #include <sstream>
 
 #include "chess/model/Board.h"
-#include "engine/eval/BitBoardEvaluator.h"
-#include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
@@ -98,13 +96,7 @@ void setUpGame(GameLogic& logic) {
     s.setRandomMistakesPercent(0);
     s.setThreadCount(logic.threadCount());
     s.seedRandom(7);
-    for (int i = 0; i < logic.threadCount(); ++i) {
-        Evaluator& e = logic.evaluator(i);
-        e.setMaxRandomValue(0);
-        e.setPawnsAnalyse(true);
-        e.setLazyEval(true);
-        if (auto* bit = dynamic_cast<BitBoardEvaluator*>(&e)) bit->setAdvanceAnalyse(true);
-    }
+    logic.setEvaluationTerms(0, true, true, true);
 }
 
 }  // namespace
