@@ -1,13 +1,14 @@
 #pragma once
 
-// What the tree-count benchmarks share: the shipped configuration and a bitboard engine built
-// from it, and the timed count itself.
+// What the tree-count benchmarks share: the shipped configuration and the bitboard set, and the
+// timed count itself.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
+#include "chess/boards/BoardSet.h"
 #include "chess/boards/bitboard/BitBoard.h"
 #include "chess/boards/bitboard/BitBoardMoveGenerator.h"
 #include "chess/model/Perft.h"
@@ -21,15 +22,7 @@ inline const ConfigFile& shippedConfig() {
     return file;
 }
 
-struct BitBoardEngine {
-    BitBoardEngine()
-        : evaluator(shippedConfig()), board(evaluator, shippedConfig(), false), generator(board) {
-        evaluator.setBoard(board);
-    }
-    BitBoardEvaluator evaluator;
-    BitBoard board;
-    BitBoardMoveGenerator generator;
-};
+using BitBoardEngine = BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator>;
 
 // Counts the tree below the FEN to the depth once per iteration, every move made and taken back
 // (leaves included); reports the nodes made per second, and an error when the leaf count is not

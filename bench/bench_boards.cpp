@@ -1,7 +1,6 @@
 // Tree counts of the three board representations, every legal move made and taken back:
 //   build/release/bench/talvora_bench --benchmark_filter=Boards
 // The array boards may be slower than the bitboard, but by no more than 3x.
-#include <memory>
 #include <string>
 
 #include "BenchSupport.h"
@@ -27,9 +26,8 @@ constexpr Position KIWIPETE = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603};
 
 void BM_BoardsBitBoard(benchmark::State& state, Position position) {
-    auto engine = std::make_unique<BitBoardEngine>();
-    countTree(state, engine->board, engine->generator, position.fen, position.depth,
-              position.leaves);
+    BitBoardEngine set = BitBoardEngine::make(bench::shippedConfig(), false);
+    countTree(state, *set.board, *set.generator, position.fen, position.depth, position.leaves);
 }
 
 void BM_BoardsClassicBoard(benchmark::State& state, Position position) {

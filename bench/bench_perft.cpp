@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "BenchSupport.h"
@@ -16,8 +15,8 @@ namespace {
 using namespace talvora;
 
 void runPerft(benchmark::State& state, const char* fen, int depth, std::uint64_t expected) {
-    auto engine = std::make_unique<bench::BitBoardEngine>();
-    bench::countTree(state, engine->board, engine->generator, fen, depth, expected);
+    bench::BitBoardEngine set = bench::BitBoardEngine::make(bench::shippedConfig(), false);
+    bench::countTree(state, *set.board, *set.generator, fen, depth, expected);
 }
 
 // 124,132,537 nodes: the initial position to depth 6.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "chess/boards/BoardSet.h"
 #include "chess/boards/bitboard/BitBoard.h"
 #include "chess/boards/bitboard/BitBoardMoveGenerator.h"
 #include "chess/boards/classic/ClassicBoardFactory.h"
@@ -32,31 +33,20 @@ struct ThreadEngine {
     std::unique_ptr<MoveGenerator> generator;
 };
 
-ThreadEngine makeBitBoardEngine(const ConfigFile& config, bool gameBoard) {
-    ThreadEngine engine;
-    auto evaluator = std::make_unique<BitBoardEvaluator>(config);
-    auto board = std::make_unique<BitBoard>(*evaluator, config, gameBoard);
-    evaluator->setBoard(*board);
-    engine.generator = std::make_unique<BitBoardMoveGenerator>(*board);
-    engine.evaluator = std::move(evaluator);
-    engine.board = std::move(board);
-    return engine;
+template <class Set>
+ThreadEngine threadEngineOf(Set set) {
+    return ThreadEngine{std::move(set.evaluator), std::move(set.board), std::move(set.generator)};
 }
 
 // The one place where "BoardStructure" picks a representation.
 ThreadEngine makeThreadEngine(const std::string& structure, const ConfigFile& config,
                               bool gameBoard) {
-    if (structure == "BitBoard") return makeBitBoardEngine(config, gameBoard);
-    if (structure == "ClassicBoard") {
-        ClassicBoardSet set = makeClassicBoardSet(config, gameBoard);
-        return ThreadEngine{std::move(set.evaluator), std::move(set.board),
-                            std::move(set.generator)};
-    }
-    if (structure == "ExtendedBoard") {
-        ExtendedBoardSet set = makeExtendedBoardSet(config, gameBoard);
-        return ThreadEngine{std::move(set.evaluator), std::move(set.board),
-                            std::move(set.generator)};
-    }
+    if (structure == "BitBoard")
+        return threadEngineOf(
+            BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator>::make(config, gameBoard));
+    if (structure == "ClassicBoard") return threadEngineOf(makeClassicBoardSet(config, gameBoard));
+    if (structure == "ExtendedBoard")
+        return threadEngineOf(makeExtendedBoardSet(config, gameBoard));
     throw FatalConfigError("Error in config file. BoardStructure not set properly.");
 }
 

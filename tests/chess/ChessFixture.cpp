@@ -13,12 +13,7 @@ const ConfigFile& shippedConfig() {
 
 BitBoardSet::BitBoardSet() : BitBoardSet(shippedConfig()) {}
 
-BitBoardSet::BitBoardSet(const ConfigFile& config) {
-    evaluator = std::make_unique<BitBoardEvaluator>(config);
-    board = std::make_unique<BitBoard>(*evaluator, config, false);
-    evaluator->setBoard(*board);
-    generator = std::make_unique<BitBoardMoveGenerator>(*board);
-}
+BitBoardSet::BitBoardSet(const ConfigFile& config) : BoardSet(BoardSet::make(config, false)) {}
 
 void BitBoardSet::play(const std::string& moves) {
     std::istringstream in(moves);

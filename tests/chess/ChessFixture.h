@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "chess/boards/BoardSet.h"
 #include "chess/boards/bitboard/BitBoard.h"
 #include "chess/boards/bitboard/BitBoardMoveGenerator.h"
 #include "engine/eval/BitBoardEvaluator.h"
@@ -14,12 +15,9 @@ namespace talvora::test {
 const ConfigFile& shippedConfig();
 
 // One bitboard engine set: evaluator, board and generator bound together.
-struct BitBoardSet {
+struct BitBoardSet : BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator> {
     BitBoardSet();
     explicit BitBoardSet(const ConfigFile& config);
-    std::unique_ptr<BitBoardEvaluator> evaluator;
-    std::unique_ptr<BitBoard> board;
-    std::unique_ptr<BitBoardMoveGenerator> generator;
 
     // Makes the legal move with this coordinate text; fails the test when there is none.
     void play(const std::string& moves);
