@@ -24,10 +24,7 @@ mkdir -p "$source_dir/build/screenshots"
 command -v import >/dev/null && import -window root "$source_dir/build/screenshots/missing-config.png" 2>/dev/null
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key Return
-for _ in $(seq 300); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $app_pid 2>/dev/null; then echo "program still running after the box was confirmed"; exit 1; fi
-wait $app_pid
-status=$?
-[ "$status" -eq 255 ] || { echo "exit status $status, expected 255"; exit 1; }
+wait_for_app 300 || { echo "program still running after the box was confirmed"; exit 1; }
+[ "$app_status" -eq 255 ] || { echo "exit status $app_status, expected 255"; exit 1; }
 grep -qx "Can't read config file" "$work/Talvora.log" || { echo "not logged"; exit 1; }
 echo "missing config: message box shown, logged, status 255"

@@ -151,18 +151,9 @@ file_menu_item() {
 }
 
 wait_for_exit() {
-    local name=$1 status=""
-    for _ in $(seq 1 150); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            wait "$app_pid"
-            status=$?
-            break
-        fi
-        sleep 0.1
-    done
-    [ -n "$status" ] || fail "$name: the program did not end"
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "$name: exit status $status, expected 0"
+    local name=$1
+    wait_for_app 150 || fail "$name: the program did not end"
+    [ "$app_status" -eq 0 ] || fail "$name: exit status $app_status, expected 0"
 }
 
 # 1. A move with the mouse, the computer's reply, quitting with Yes.

@@ -59,23 +59,13 @@ run_once() {
     fi
     # Close through the window manager (WM_DELETE_WINDOW), as the title bar's close button does.
     wmctrl -i -c "$window"
-    local status=""
-    for _ in $(seq 1 100); do
-        if ! kill -0 "$app_pid" 2>/dev/null; then
-            wait "$app_pid"
-            status=$?
-            break
-        fi
-        sleep 0.1
-    done
-    app_pid_done=$app_pid
-    app_pid=""
-    if [ -z "$status" ]; then
+    if ! wait_for_app 100; then
         echo "$name: the program did not end after the close request"
-        kill "$app_pid_done" 2>/dev/null
+        kill "$app_pid" 2>/dev/null
+        app_pid=""
         failures=$((failures + 1))
-    elif [ "$status" -ne 0 ]; then
-        echo "$name: exit status $status, expected 0"
+    elif [ "$app_status" -ne 0 ]; then
+        echo "$name: exit status $app_status, expected 0"
         failures=$((failures + 1))
     fi
     if [ -e "$dir/LastGame.pgn" ]; then

@@ -50,3 +50,20 @@ start_x_session() {
         sleep 0.1
     done
 }
+
+# Waits up to $1 tenths of a second for the program in $app_pid to end: then sets app_status to
+# its exit status, clears app_pid and succeeds; otherwise fails with app_pid kept (so that it is
+# stopped at the end) and app_status empty.
+wait_for_app() {
+    app_status=""
+    for _ in $(seq 1 "$1"); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"
+            app_status=$?
+            app_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
