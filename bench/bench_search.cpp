@@ -65,7 +65,12 @@ struct SearchSet {
             boards.push_back(boardsOwned.back().get());
         }
         GameLogic::processorsCount = threads;
-        search = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards);
+        search = std::make_unique<SearchAlgorithm>(
+            config, evaluators, generators, boards, [this](SearchShared& shared, int t) {
+                const std::size_t i = static_cast<std::size_t>(t);
+                return makeThreadSearch(shared, t, *boardsOwned[i], *generatorsOwned[i],
+                                        *evaluatorsOwned[i]);
+            });
         search->seedRandom(7);
     }
     ConfigFile config;
@@ -81,7 +86,7 @@ void BM_SearchToDepth(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(1));
     SearchSet set(threads);
     SearchAlgorithm& search = *set.search;
-    search.setLevelMode(2);
+    search.setLevelMode(LevelMode::DEPTH);
     search.setDepthLimit(depth);
     std::int64_t nodes = 0;
     std::int64_t secondThreadNodes = 0;

@@ -75,10 +75,12 @@ void fastClock(SearchAlgorithm& search) {
 template <typename Set>
 Engine standAlone(EngineSet& set, const char* structure, const ConfigFile& config, Set& parts) {
     GameLogic::processorsCount = 1;
-    set.searches.push_back(
-        std::make_unique<SearchAlgorithm>(config, std::vector<Evaluator*>{parts.evaluator.get()},
-                                          std::vector<MoveGenerator*>{parts.generator.get()},
-                                          std::vector<Board*>{parts.board.get()}));
+    set.searches.push_back(std::make_unique<SearchAlgorithm>(
+        config, std::vector<Evaluator*>{parts.evaluator.get()},
+        std::vector<MoveGenerator*>{parts.generator.get()}, std::vector<Board*>{parts.board.get()},
+        [&parts](SearchShared& shared, int t) {
+            return makeThreadSearch(shared, t, *parts.board, *parts.generator, *parts.evaluator);
+        }));
     fastClock(*set.searches.back());
     return Engine{structure,
                   parts.board.get(),
@@ -177,7 +179,7 @@ const std::vector<GameLogic*>& logicEngines() {
 }
 
 void resetSearch(SearchAlgorithm& search) {
-    search.setLevelMode(TimeControl::DEPTH);
+    search.setLevelMode(LevelMode::DEPTH);
     search.setDepthLimit(1);
     search.setQuiescence(true);
     search.setOpeningBook(true);

@@ -67,8 +67,7 @@ void cap(std::vector<std::string>& words, const char* command, int limit) {
 
 // Whatever the line set, the next search stays within two plies.
 void boundSearch(SearchAlgorithm& search) {
-    if ((search.getLevelMode() & TimeControl::DEPTH) == 0)
-        search.setLevelMode(search.getLevelMode() | TimeControl::DEPTH);
+    if (!search.getClock().hasDepthLimit()) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
     if (search.getDepthLimit() > 2) search.setDepthLimit(2);
 }
 

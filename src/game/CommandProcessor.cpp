@@ -12,6 +12,7 @@
 #include "chess/model/GameFiles.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "chess/model/TreeCount.h"
 #include "engine/book/BookBuilder.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
@@ -48,18 +49,26 @@ std::int64_t nowMilliseconds() {
         .count();
 }
 
-// Whole-time mode for the duration of a suite run, also when the run fails halfway.
-class WholeTimeMode final {
+// Whole-time mode for the duration of a suite run: every position gets the whole period of the
+// clock, and the clock is as it was before once the run ends, also when it fails halfway.
+class SuiteClock final {
   public:
-    explicit WholeTimeMode(SearchAlgorithm& search) : search_(search) {
-        search_.setWholeTimeMode(true);
+    explicit SuiteClock(SearchAlgorithm& search) : search_(search), saved_(search.getClock()) {}
+    ~SuiteClock() { search_.clockSettings() = saved_; }
+    SuiteClock(const SuiteClock&) = delete;
+    SuiteClock& operator=(const SuiteClock&) = delete;
+
+    // The clock for the next position: the period untouched by the positions before.
+    void startPosition() {
+        TimeControl& clock = search_.clockSettings();
+        clock = saved_;
+        clock.resetClock();
+        clock.wholeTimeMode = true;
     }
-    ~WholeTimeMode() { search_.setWholeTimeMode(false); }
-    WholeTimeMode(const WholeTimeMode&) = delete;
-    WholeTimeMode& operator=(const WholeTimeMode&) = delete;
 
   private:
     SearchAlgorithm& search_;
+    const TimeControl saved_;
 };
 
 }  // namespace
@@ -293,7 +302,8 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
     }
     if (is("depth", 2) || is("sd", 2)) {
         search.setDepthLimit(number(words[1]));
-        if (search.getLevelMode() == 1) search.setLevelMode(3);
+        if (search.getLevelMode() == LevelMode::TIME)
+            search.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (is("level", 4) || is("st", 4)) {
@@ -315,7 +325,8 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
         const std::int64_t incrementSeconds = number(words[3]);
         search.setTimeControl(moves, checkedInt((60 * minutes + seconds) * 1000, "The period time"),
                               checkedInt(incrementSeconds * 1000, "The increment"));
-        if (search.getLevelMode() == 2) search.setLevelMode(3);
+        if (search.getLevelMode() == LevelMode::DEPTH)
+            search.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
     }
     if (is("time", 2)) {
@@ -325,12 +336,12 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
     }
     if (is("levelmode", 2)) {
         const std::string& mode = words[1];
-        const int levelMode = mode == "depth"        ? 2
-                              : mode == "time"       ? 1
-                              : mode == "time&depth" ? 3
-                                                     : 0;
-        if (levelMode != 0) {
-            search.setLevelMode(levelMode);
+        std::optional<LevelMode> levelMode;
+        if (mode == "depth") levelMode = LevelMode::DEPTH;
+        if (mode == "time") levelMode = LevelMode::TIME;
+        if (mode == "time&depth") levelMode = LevelMode::TIME_AND_DEPTH;
+        if (levelMode) {
+            search.setLevelMode(*levelMode);
             return true;
         }
     }
@@ -388,22 +399,11 @@ void CommandProcessor::engineMove(bool silent) {
 }
 
 void CommandProcessor::perft(int depth) {
-    ++perftNodes;
-    if (depth <= 0) return;
-    const std::optional<Move> last = board.getLastMove();
-    const bool inCheck = board.isCheckAfter(last ? &*last : nullptr);
-    MoveList moves;
-    generator.generateMoves(moves, false, true, false);
-    for (const Move& move : moves) {
-        board.makeMove(move);
-        if (!board.leavesKingAttacked(move, inCheck) && !board.isDrawDetected()) perft(depth - 1);
-        board.unmakeMove();
-    }
+    perftNodes += gameLogic.treeCounter().countTree(depth);
 }
 
 void CommandProcessor::generatorLoop(int count) {
-    MoveList moves;
-    for (int i = 0; i < count; ++i) generator.generateMoves(moves, false, true, false);
+    gameLogic.treeCounter().generatorLoop(count);
 }
 
 void CommandProcessor::epdTest(const std::string& fileName) {
@@ -415,7 +415,7 @@ void CommandProcessor::epdTest(const std::string& fileName) {
     int points = 0;
     int position = 0;
     {
-        WholeTimeMode wholeTime(search);
+        SuiteClock suiteClock(search);
         const std::int64_t start = nowMilliseconds();
         std::string line;
         while (std::getline(suite, line)) {
@@ -434,8 +434,8 @@ void CommandProcessor::epdTest(const std::string& fileName) {
                 const std::optional<std::string> expectedMove =
                     GameLogic::sanToCoordinate(board, generator, expected, false);
                 search.clearTranspositionTable();
+                suiteClock.startPosition();
                 const std::vector<Move> best = search.thinkAll();
-                search.subtractPeriod();
 
                 const std::string numbered = std::to_string(position) + ". " + used;
                 results << numbered << '\n';

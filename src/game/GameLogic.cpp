@@ -12,8 +12,10 @@
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "chess/model/TreeCount.h"
 #include "engine/eval/BitBoardEvaluator.h"
 #include "engine/eval/Evaluator.h"
+#include "engine/search/NodeSearches.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
@@ -26,35 +28,39 @@ namespace {
 
 constexpr int MAX_THREADS = 256;
 
-// One search thread's board, generator and evaluator, all of one representation.
-struct ThreadEngine {
-    std::unique_ptr<Evaluator> evaluator;
-    std::unique_ptr<Board> board;
-    std::unique_ptr<MoveGenerator> generator;
-};
-
-template <class Set>
-ThreadEngine threadEngineOf(Set set) {
-    return ThreadEngine{std::move(set.evaluator), std::move(set.board), std::move(set.generator)};
-}
-
-// The one place where "BoardStructure" picks a representation.
-ThreadEngine makeThreadEngine(const std::string& structure, const ConfigFile& config,
-                              bool gameBoard) {
-    if (structure == "BitBoard")
-        return threadEngineOf(
-            BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator>::make(config, gameBoard));
-    if (structure == "ClassicBoard") return threadEngineOf(makeClassicBoardSet(config, gameBoard));
-    if (structure == "ExtendedBoard")
-        return threadEngineOf(makeExtendedBoardSet(config, gameBoard));
-    throw FatalConfigError("Error in config file. BoardStructure not set properly.");
-}
-
 bool isKnownStructure(const std::string& structure) {
     return structure == "ClassicBoard" || structure == "ExtendedBoard" || structure == "BitBoard";
 }
 
 }  // namespace
+
+// Builds the sets of one representation for every thread, the tree counter on the game board and
+// the maker of each thread's node search, all for the concrete types.
+template <class Set>
+void GameLogic::buildRepresentation(const ConfigFile& config, int threads) {
+    struct Typed {
+        typename Set::BoardType* board;
+        typename Set::GeneratorType* generator;
+        typename Set::EvaluatorType* evaluator;
+    };
+    std::vector<Typed> typed;
+    for (int i = 0; i < threads; ++i) {
+        Main::showMessage("Structure " + structure_, false);
+        Main::showMessage("", false);
+        Set set = Set::make(config, i == 0);
+        typed.push_back({set.board.get(), set.generator.get(), set.evaluator.get()});
+        evaluators_.push_back(std::move(set.evaluator));
+        boards_.push_back(std::move(set.board));
+        generators_.push_back(std::move(set.generator));
+    }
+    treeCounter_ =
+        std::make_unique<TreeCounterFor<typename Set::BoardType, typename Set::GeneratorType>>(
+            *typed[0].board, *typed[0].generator);
+    makeSearch_ = [typed](SearchShared& shared, int t) {
+        const Typed& set = typed[static_cast<std::size_t>(t)];
+        return makeThreadSearch(shared, t, *set.board, *set.generator, *set.evaluator);
+    };
+}
 
 GameLogic::GameLogic(const ConfigFile& config) : config_(config) {
     try {
@@ -92,16 +98,16 @@ void GameLogic::build(const ConfigFile& config) {
     evaluators_.reserve(n);
     boards_.reserve(n);
     generators_.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        if (!isKnownStructure(structure_))
-            throw FatalConfigError("Error in config file. BoardStructure not set properly.");
-        Main::showMessage("Structure " + structure_, false);
-        Main::showMessage("", false);
-        ThreadEngine engine = makeThreadEngine(structure_, config, i == 0);
-        evaluators_.push_back(std::move(engine.evaluator));
-        boards_.push_back(std::move(engine.board));
-        generators_.push_back(std::move(engine.generator));
-    }
+    // The one place where "BoardStructure" picks a representation.
+    if (!isKnownStructure(structure_))
+        throw FatalConfigError("Error in config file. BoardStructure not set properly.");
+    if (structure_ == "BitBoard")
+        buildRepresentation<BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator>>(config,
+                                                                                          n);
+    else if (structure_ == "ClassicBoard")
+        buildRepresentation<ClassicBoardSet>(config, n);
+    else
+        buildRepresentation<ExtendedBoardSet>(config, n);
 
     std::vector<Evaluator*> evaluators;
     std::vector<MoveGenerator*> generators;
@@ -111,7 +117,8 @@ void GameLogic::build(const ConfigFile& config) {
         generators.push_back(generators_[i].get());
         boards.push_back(boards_[i].get());
     }
-    search_ = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards);
+    search_ =
+        std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards, makeSearch_);
 
     for (int i = 0; i < 4; ++i) Main::showMessage("", false);
     Main::showMessage(Main::title(), false);
@@ -151,17 +158,18 @@ SearchAlgorithm& GameLogic::search() {
 bool GameLogic::checkGameEnd(bool allDrawRules, bool report) {
     Board& board = *boards_[0];
     if (board.isDrawDetected()) {
-        const int reason = board.getDrawReason();
+        const DrawReason reason = board.getDrawReason();
         if (allDrawRules) {
             if (report) {
-                if (reason == 1) Main::log(INSUFFICIENT_MATERIAL, true, true);
-                if (reason == 2) Main::log(FIFTY_MOVES, true, true);
-                if (reason == 3) Main::log(REPETITION, true, true);
+                if (reason == DrawReason::INSUFFICIENT_MATERIAL)
+                    Main::log(INSUFFICIENT_MATERIAL, true, true);
+                if (reason == DrawReason::FIFTY_MOVES) Main::log(FIFTY_MOVES, true, true);
+                if (reason == DrawReason::REPETITION) Main::log(REPETITION, true, true);
             }
             Main::log("", true, false);
             return true;
         }
-        if (reason == 1) {
+        if (reason == DrawReason::INSUFFICIENT_MATERIAL) {
             if (report) Main::log(INSUFFICIENT_MATERIAL, true, true);
             Main::log("", true, false);
             return true;

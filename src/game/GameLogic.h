@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@ class ConfigFile;
 class Evaluator;
 class MoveGenerator;
 class SearchAlgorithm;
+class SearchShared;
+class ThreadSearch;
+class TreeCounter;
 
 // The engine built from one configuration: one board, move generator and evaluator of the chosen
 // representation per search thread (index 0 holds the game), the search over them, and the rules
@@ -40,6 +44,8 @@ class GameLogic final {
     Board& board(int index);
     MoveGenerator& generator(int index);
     SearchAlgorithm& search();
+    // The tree count and generator loop on the game board, for its representation.
+    TreeCounter& treeCounter() { return *treeCounter_; }
     int threadCount() const { return static_cast<int>(boards_.size()); }
     const std::string& boardStructure() const { return structure_; }
     const ConfigFile& config() const { return config_; }
@@ -63,12 +69,16 @@ class GameLogic final {
 
   private:
     void build(const ConfigFile& config);
+    template <class Set>
+    void buildRepresentation(const ConfigFile& config, int threads);
 
     const ConfigFile& config_;
     std::string structure_;
     std::vector<std::unique_ptr<Evaluator>> evaluators_;
     std::vector<std::unique_ptr<Board>> boards_;
     std::vector<std::unique_ptr<MoveGenerator>> generators_;
+    std::unique_ptr<TreeCounter> treeCounter_;
+    std::function<std::unique_ptr<ThreadSearch>(SearchShared&, int)> makeSearch_;
     std::unique_ptr<SearchAlgorithm> search_;
 };
 

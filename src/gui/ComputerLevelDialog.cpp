@@ -247,7 +247,7 @@ void ComputerLevelDialog::apply() {
         SearchAlgorithm& s = logic.search();
         // Depth-only play switches off the pruning that makes a fixed depth see less.
         const bool pruning = mode != 1;
-        s.setLevelMode(mode + 1);
+        s.setLevelMode(levelModeOf(mode + 1));
         s.setNullMove(pruning);
         s.setLateMoveReduction(pruning);
         s.setSeeQuiescencePruning(pruning);

@@ -848,17 +848,17 @@ void GameController::tickClocks(long long elapsedMs) {
 }
 
 void GameController::refreshSearchClock() {
-    searchLevelMode_[0] = gameLogic_->search().getLevelMode();
+    searchLevelMode_[0] = levelModeNumber(gameLogic_->search().getLevelMode());
     searchAvailable_[0] = gameLogic_->search().getAvailableTime();
     if (matchGameLogic_ != nullptr) {
-        searchLevelMode_[1] = matchGameLogic_->search().getLevelMode();
+        searchLevelMode_[1] = levelModeNumber(matchGameLogic_->search().getLevelMode());
         searchAvailable_[1] = matchGameLogic_->search().getAvailableTime();
     }
 }
 
 std::string GameController::clockText(int side) const {
     auto searchClock = [this](int logic) -> std::string {
-        if (searchLevelMode_[logic] == TimeControl::DEPTH) return "--:--";
+        if (searchLevelMode_[logic] == levelModeNumber(LevelMode::DEPTH)) return "--:--";
         long long left = searchAvailable_[logic];
         if (searchRunning_[logic]) left -= steadyMilliseconds() - searchStarted_[logic];
         return formatClock(left, false);
@@ -900,7 +900,7 @@ LevelSettings GameController::readLevelSettings(GameLogic& logic) {
     SearchAlgorithm& s = logic.search();
     Evaluator& e = logic.evaluator(0);
     LevelSettings l;
-    l.levelMode = s.getLevelMode();
+    l.levelMode = levelModeNumber(s.getLevelMode());
     l.timeLimitMs = s.getTimeLimit();
     l.availableTimeMs = s.getAvailableTime();
     l.depthLimit = s.getDepthLimit();
@@ -993,7 +993,7 @@ void applyComputerLevel(GameLogic& logic, const std::vector<std::string>& v) {
         if (!withSee && i >= 9) field = i + 1;  // no SEE value: lazy evaluation comes ninth
         switch (field) {
             case 0:
-                s.setLevelMode(number(w));
+                s.setLevelMode(levelModeOf(number(w)));
                 break;
             case 1:
                 s.setTimeControl(0, number(w), 0);

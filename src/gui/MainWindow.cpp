@@ -466,7 +466,7 @@ void MainWindow::computerPlaysBlack() {
 void MainWindow::applyLevelPreset(int index) {
     gameController_.changeLevel([index](GameLogic& logic) {
         SearchAlgorithm& s = logic.search();
-        s.setLevelMode(2);
+        s.setLevelMode(LevelMode::DEPTH);
         s.setDepthLimit(levelPresetDepth[index]);
         s.setQuiescence(levelPresetQuiescence[index]);
         s.setRandomMistakesPercent(levelPresetMistakes[index]);
@@ -485,7 +485,7 @@ void MainWindow::applyLevelPreset(int index) {
 void MainWindow::applyTimedPreset(int index) {
     gameController_.changeLevel([index](GameLogic& logic) {
         SearchAlgorithm& s = logic.search();
-        s.setLevelMode(1);
+        s.setLevelMode(LevelMode::TIME);
         s.setTimeControl(0, timedPresetSeconds[index] * 1000, 0);
         s.setRandomMistakesPercent(0);
         s.setQuiescence(true);

@@ -14,4 +14,9 @@ std::vector<std::string> splitAtSpaces(const std::string& text);
 // alike; false at the end of the stream.
 bool readLine(std::istream& in, std::string& line);
 
+// "true" or "false", as configuration echoes and saved settings write a boolean.
+inline const char* boolText(bool value) {
+    return value ? "true" : "false";
+}
+
 }  // namespace talvora

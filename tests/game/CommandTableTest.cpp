@@ -297,17 +297,27 @@ TEST(CommandTable, DrawIsOfferedOnlyWhenAPawnAhead) {
 
 TEST(CommandTable, TableInfoAndDebugPath) {
     Console console;
-    auto result = console.xboard("tableinfo\ndebugpath 3\nquit\n");
+    auto result = console.xboard("tableinfo\ndebugpath 3\ntableinfo\nquit\n");
     auto out = lines(result.out);
-    ASSERT_GE(out.size(), 2u) << result.out;
-    // Every slot of the table is allocated up front, so all of them count as used.
+    ASSERT_GE(out.size(), 3u) << result.out;
+    // Slots count as used once a search has stored a result in them: none at start-up, some
+    // after the searches of the debug path, never more than the table has.
     const std::string used = "transposition table used space: ";
-    ASSERT_TRUE(out[0].starts_with(used)) << out[0];
-    const std::string counts = out[0].substr(used.size());
-    const std::size_t of = counts.find(" of ");
-    ASSERT_NE(of, std::string::npos) << out[0];
-    EXPECT_TRUE(test::isNumber(counts.substr(0, of))) << out[0];
-    EXPECT_EQ(counts.substr(0, of), counts.substr(of + 4)) << out[0];
+    auto usedAndSize = [&](const std::string& line) {
+        EXPECT_TRUE(line.starts_with(used)) << line;
+        const std::string counts = line.substr(used.size());
+        const std::size_t of = counts.find(" of ");
+        EXPECT_NE(of, std::string::npos) << line;
+        EXPECT_TRUE(test::isNumber(counts.substr(0, of))) << line;
+        EXPECT_TRUE(test::isNumber(counts.substr(of + 4))) << line;
+        return std::make_pair(std::stoll(counts.substr(0, of)), std::stoll(counts.substr(of + 4)));
+    };
+    const auto [before, size] = usedAndSize(out.front());
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(size, 32768);
+    const auto [after, sizeAfter] = usedAndSize(out.back());
+    EXPECT_GT(after, 0);
+    EXPECT_LE(after, sizeAfter);
     EXPECT_TRUE(hasLineStarting(out, "debug path: ")) << result.out;
     for (const auto& line : out) {
         if (!line.starts_with("debug path: ")) continue;

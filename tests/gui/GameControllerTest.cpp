@@ -309,7 +309,7 @@ TEST_F(GameControllerMatchTest, withASecondEngineTheTwoPlayEachOtherWhileTheWind
     GameLogic& first = freshLogic();
     GameLogic& second = freshMatchLogic();
     for (GameLogic* logic : {&first, &second}) {
-        logic->search().setLevelMode(2);
+        logic->search().setLevelMode(LevelMode::DEPTH);
         logic->search().setDepthLimit(1);
     }
     GameController controller(&first, &second);

@@ -85,7 +85,7 @@ void setUpGame(GameLogic& logic) {
     logic.mainBoard().newGame(false);
     SearchAlgorithm& s = logic.search();
     s.setStopFlags(false);
-    s.setLevelMode(1);
+    s.setLevelMode(LevelMode::TIME);
     s.setDepthLimit(2);
     s.setTimeControl(0, 300000, 0);
     s.setQuiescence(true);

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, initialLevelItemFollowsTheSearchSettings) {
     };
     for (const Case& c : cases) {
         SearchAlgorithm& search = controller.gameLogic().search();
-        search.setLevelMode(c.mode);
+        search.setLevelMode(levelModeOf(c.mode));
         search.setTimeControl(0, static_cast<int>(c.timeMs), 0);
         search.setDepthLimit(c.depth);
         search.setQuiescence(c.quiescence);

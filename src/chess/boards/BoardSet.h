@@ -9,8 +9,11 @@ class ConfigFile;
 // One search thread's evaluator, board and generator of one representation, bound together: the
 // generator refers to the board and the board to the evaluator, so they are built, kept and
 // moved together.
-template <class EvaluatorType, class BoardType, class GeneratorType>
+template <class E, class B, class G>
 struct BoardSet {
+    using EvaluatorType = E;
+    using BoardType = B;
+    using GeneratorType = G;
     std::unique_ptr<EvaluatorType> evaluator;
     std::unique_ptr<BoardType> board;
     std::unique_ptr<GeneratorType> generator;

@@ -408,6 +408,11 @@ void Board::copyBoardState(const Board& source) {
     hashKey = source.hashKey;
     standardStart = source.standardStart;
     history.assign(source.history.begin(), source.history.end());
+    // The copy must see the game's earlier positions too, or a search on it would miss
+    // repetitions of positions reached before the copy was made.
+    repetitionCounts.assign(source.repetitionCounts.begin(), source.repetitionCounts.end());
+    repetitionMask = source.repetitionMask;
+    drawReason = source.drawReason;
 }
 
 }  // namespace talvora

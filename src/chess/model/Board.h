@@ -21,6 +21,14 @@ class PositionError final : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Why the board declared the game drawn.
+enum class DrawReason : int {
+    NONE = 0,
+    INSUFFICIENT_MATERIAL = 1,
+    FIFTY_MOVES = 2,
+    REPETITION = 3,
+};
+
 // The position shared by all board representations: side to move, castling rights, en-passant
 // file, counters, material, history, position key, repetition bookkeeping, draw flags and
 // move-ordering tables. Each representation adds its square contents and implements the
@@ -115,12 +123,12 @@ class Board {
     bool moveLeavesKingInCheck(const Move& move);
     void checkInsufficientMaterial() {
         if (pawnCount[0] == 0 && pawnCount[1] == 0 && material[0] <= 3 && material[1] <= 3) {
-            drawReason = 1;
+            drawReason = DrawReason::INSUFFICIENT_MATERIAL;
             drawDetected = true;
         }
     }
     bool isDrawDetected() const { return drawDetected; }
-    int getDrawReason() const { return drawReason; }
+    DrawReason getDrawReason() const { return drawReason; }
     void clearDrawFlag() { drawDetected = false; }
 
     int getSideToMove() const { return sideToMove; }
@@ -174,6 +182,15 @@ class Board {
     // Fills the key tables from the fixed 48-bit generator for the given numbers of squares and
     // en-passant entries.
     void drawKeys(int squareCount, int enPassantCount);
+    // The fifty-move rule ends the game at the hundredth reversible ply.
+    void declareFiftyMoveDraw() {
+        drawReason = DrawReason::FIFTY_MOVES;
+        drawDetected = true;
+    }
+    void declareRepetitionDraw() {
+        drawReason = DrawReason::REPETITION;
+        drawDetected = true;
+    }
 
     // Puts the piece of a letter on a square of the representation, keeping counts, sets and key
     // right; kingSquare follows the kings (-1 when a colour has none left).
@@ -219,7 +236,7 @@ class Board {
     std::optional<std::string> startFen;
     int halfMoveClock = 0;
     int reversibleCount = 0;
-    int drawReason = 0;
+    DrawReason drawReason = DrawReason::NONE;
     bool drawDetected = false;
     bool standardStart = true;
     bool whiteCastled = false;

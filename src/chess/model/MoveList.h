@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <stdexcept>
 
 #include "chess/model/Move.h"
@@ -13,6 +13,20 @@ class MoveList final {
     // The most moves any position has is 218; pseudo-legal lists of odd set-ups stay well below.
     static constexpr int CAPACITY = 320;
 
+    // The slots are left unwritten: every search node has a list, and filling 320 moves per node
+    // would cost more than generating them. Only the first size() slots ever hold moves.
+    MoveList() noexcept {}
+    MoveList(const MoveList& other) noexcept : count_(other.count_) {
+        std::copy(other.begin(), other.end(), moves_);
+    }
+    MoveList& operator=(const MoveList& other) noexcept {
+        if (this != &other) {
+            count_ = other.count_;
+            std::copy(other.begin(), other.end(), moves_);
+        }
+        return *this;
+    }
+
     void clear() { count_ = 0; }
     void add(const Move& move) {
         if (count_ == CAPACITY) [[unlikely]]
@@ -23,12 +37,12 @@ class MoveList final {
     bool empty() const { return count_ == 0; }
     Move& operator[](int index) { return moves_[index]; }
     const Move& operator[](int index) const { return moves_[index]; }
-    Move* begin() { return moves_.data(); }
-    Move* end() { return moves_.data() + count_; }
-    const Move* begin() const { return moves_.data(); }
-    const Move* end() const { return moves_.data() + count_; }
+    Move* begin() { return moves_; }
+    Move* end() { return moves_ + count_; }
+    const Move* begin() const { return moves_; }
+    const Move* end() const { return moves_ + count_; }
     // Direct access for generators that write moves in place and then set the count.
-    Move* data() { return moves_.data(); }
+    Move* data() { return moves_; }
     void setSize(int count) { count_ = count; }
 
     void removeAt(int index) {
@@ -50,7 +64,9 @@ class MoveList final {
     }
 
   private:
-    std::array<Move, CAPACITY> moves_;
+    union {
+        Move moves_[CAPACITY];
+    };
     int count_ = 0;
 };
 

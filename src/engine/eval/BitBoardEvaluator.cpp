@@ -61,6 +61,20 @@ int count(Bits set) {
     return std::popcount(set);
 }
 
+// 1 when the slider of colour c on the square pins a piece of the other colour against that
+// side's king along one of its diagonal (or straight) lines: the nearest piece on the line towards
+// the king is the enemy's, and between it and the king lies at least one square, all empty. Only
+// the line that leads to the king can hold such a pin.
+template <bool Diagonal>
+int pinsTowardsKing(const BitBoard& b, int square, int c, int enemyKing, Bits occupied) {
+    const int d = TABLES.lineDirection[square][enemyKing];
+    if (d == NO_LINE || (d >= UP_LEFT) != Diagonal) return 0;
+    const int first = firstOccupied(d, square, occupied);
+    if (first < 0 || first == enemyKing || BitBoard::colourOf(b.pieceAt(first)) == c) return 0;
+    const Bits between = TABLES.rays[d][first] & ~TABLES.rays[d][enemyKing] & ~bit(enemyKing);
+    return between && !(between & occupied) ? 1 : 0;
+}
+
 }  // namespace
 
 int BitBoardEvaluator::evaluate(int alpha, int beta) {
@@ -155,36 +169,22 @@ int BitBoardEvaluator::advanceTerms() {
     for (int c = 0; c < 2; ++c) kingZone[c] = TABLES.rays[0][b.getKingSquare(c)];
     const int kings[2] = {b.getKingSquare(WHITE), b.getKingSquare(BLACK)};
 
-    for (Bits walk = occupied; walk; walk &= walk - 1) {
-        const int square = lowest(walk);
-        const int code = b.pieceAt(square);
-        const int c = BitBoard::colourOf(code);
-        const int type = code & 7;
-        if (type == KNIGHT) {
-            attacks[c] |= TABLES.rays[1][square];
-            continue;
-        }
-        if (type != BISHOP && type != ROOK && type != QUEEN) continue;
+    for (int c = 0; c < 2; ++c) {
         const int enemyKing = kings[1 - c];
-        const int firstDirection = type == BISHOP ? 4 : 0;
-        const int lastDirection = type == ROOK ? 4 : 8;
-        for (int i = firstDirection; i < lastDirection; ++i) {
-            const int d = QUEEN_DIRECTIONS[i];
-            const Bits ray = TABLES.rays[d][square];
-            const Bits blockers = ray & occupied;
-            if (!blockers) {
-                attacks[c] |= ray;
-                continue;
-            }
-            const int first = towardsHigher(d) ? lowest(blockers) : highest(blockers);
-            const Bits beyond = TABLES.rays[d][first];
-            attacks[c] |= ray ^ beyond;
-            // A piece of the other colour with its own king behind it on the ray, with empty
-            // squares (at least one) between them, is pinned.
-            if (BitBoard::colourOf(b.pieceAt(first)) != c && (beyond & bit(enemyKing))) {
-                const Bits between = beyond & ~TABLES.rays[d][enemyKing] & ~bit(enemyKing);
-                if (between && !(between & occupied)) pins[c] += 1;
-            }
+        const Bits queens = b.pieces(BitBoard::code(c, QUEEN));
+        for (Bits knights = b.pieces(BitBoard::code(c, KNIGHT)); knights; knights &= knights - 1)
+            attacks[c] |= TABLES.rays[1][lowest(knights)];
+        for (Bits diagonal = b.pieces(BitBoard::code(c, BISHOP)) | queens; diagonal;
+             diagonal &= diagonal - 1) {
+            const int square = lowest(diagonal);
+            attacks[c] |= bishopAttacks(square, occupied);
+            pins[c] += pinsTowardsKing<true>(b, square, c, enemyKing, occupied);
+        }
+        for (Bits straight = b.pieces(BitBoard::code(c, ROOK)) | queens; straight;
+             straight &= straight - 1) {
+            const int square = lowest(straight);
+            attacks[c] |= rookAttacks(square, occupied);
+            pins[c] += pinsTowardsKing<false>(b, square, c, enemyKing, occupied);
         }
     }
     Bits pawnAttack[2];

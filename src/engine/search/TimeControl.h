@@ -5,17 +5,26 @@
 
 namespace talvora {
 
+// What limits a search: the clock, the depth, or both (a bit each).
+enum class LevelMode : int { TIME = 1, DEPTH = 2, TIME_AND_DEPTH = 3 };
+
+// The mode of a number 1 to 3 as level settings store it; any other number reads as both limits.
+constexpr LevelMode levelModeOf(int number) {
+    return number == 1   ? LevelMode::TIME
+           : number == 2 ? LevelMode::DEPTH
+                         : LevelMode::TIME_AND_DEPTH;
+}
+constexpr int levelModeNumber(LevelMode mode) {
+    return static_cast<int>(mode);
+}
+
 // The computer's own clock for tournament-style time controls: periods of a number of moves, a
 // time per period, an increment per move, and a correction fed by the host's "time" reports.
 // All times are in milliseconds. The rules are pure arithmetic on elapsed time so that they can be
 // checked without waiting.
 class TimeControl final {
   public:
-    // Level mode bits.
-    static constexpr int TIME = 1;
-    static constexpr int DEPTH = 2;
-
-    int levelMode = TIME;
+    LevelMode levelMode = LevelMode::TIME;
     int depthLimit = 4;
     int movesPerPeriod = 0;  // 0: the whole game is one period
     int periodTime = 300000;
@@ -26,8 +35,8 @@ class TimeControl final {
     bool oneSecondMode = false;
     bool wholeTimeMode = false;
 
-    bool hasTimeLimit() const noexcept { return (levelMode & TIME) != 0; }
-    bool hasDepthLimit() const noexcept { return (levelMode & DEPTH) != 0; }
+    bool hasTimeLimit() const noexcept { return (levelModeNumber(levelMode) & 1) != 0; }
+    bool hasDepthLimit() const noexcept { return (levelModeNumber(levelMode) & 2) != 0; }
 
     // Time the computer may still spend on the game as it stands.
     int availableTime() const noexcept;

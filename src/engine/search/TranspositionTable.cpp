@@ -1,11 +1,12 @@
 #include "engine/search/TranspositionTable.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "main/ConfigFile.h"
 
@@ -18,38 +19,43 @@ namespace {
         "Error in config file. Value TranspositionTableMemory(MB) not set properly.");
 }
 
-inline void cpuRelax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+// A table this large is read at random places; on 4 KiB pages nearly every probe would also miss
+// the address translation cache. On 2 MiB pages it does not.
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+// The packed result word: value and depth 16 bits each, from- and to-square 8 bits each (the
+// largest square numbering has 192 squares), promotion code and bound 8 bits each.
+constexpr std::uint64_t pack(int value, int depth, int from, int to, int promotion, Bound bound) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)) |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(depth)) << 16 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(from)) << 32 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(to)) << 40 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(promotion)) << 48 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(bound)) << 56;
+}
+constexpr int valueOf(std::uint64_t data) {
+    return static_cast<std::int16_t>(data & 0xFFFF);
+}
+constexpr int depthOf(std::uint64_t data) {
+    return static_cast<std::int16_t>((data >> 16) & 0xFFFF);
+}
+constexpr int fromOf(std::uint64_t data) {
+    return static_cast<int>((data >> 32) & 0xFF);
+}
+constexpr int toOf(std::uint64_t data) {
+    return static_cast<int>((data >> 40) & 0xFF);
+}
+constexpr int promotionOf(std::uint64_t data) {
+    return static_cast<std::int8_t>((data >> 48) & 0xFF);
+}
+constexpr Bound boundOf(std::uint64_t data) {
+    return static_cast<Bound>((data >> 56) & 0xFF);
 }
 
 }  // namespace
 
-void TableEntry::lock() noexcept {
-    int spins = 0;
-    while (lock_.exchange(1, std::memory_order_acquire) != 0) {
-        while (lock_.load(std::memory_order_relaxed) != 0) {
-            // The holder keeps a slot for a few dozen instructions; if it was preempted, give up
-            // the processor rather than burn it (the machine may have fewer cores than threads).
-            if (++spins < 64)
-                cpuRelax();
-            else
-                std::this_thread::yield();
-        }
-    }
-}
-
-void TableEntry::clear() noexcept {
-    lock();
-    key = 0;
-    value = 0;
-    depth = 0;
-    moveFrom = 0;
-    moveTo = 0;
-    boundType = 0;
-    movePromotion = 0;
-    unlock();
+void TranspositionTable::SlotArrayDeleter::operator()(Slot* slots) const noexcept {
+    ::operator delete[](slots, std::align_val_t{HUGE_PAGE});
 }
 
 std::size_t TranspositionTable::availableMemory() noexcept {
@@ -71,51 +77,55 @@ TranspositionTable::TranspositionTable(std::size_t entries) : size_(entries) {
     if (entries == 0 || (entries & (entries - 1)) != 0) memoryNotSetProperly();
     // With overcommitting kernels an oversized allocation may succeed and the process be killed
     // later while the slots are written; refuse a table that cannot fit in the free memory.
-    std::size_t available = availableMemory();
-    if (available != 0 && entries > available / sizeof(TableEntry)) memoryNotSetProperly();
+    const std::size_t available = availableMemory();
+    if (available != 0 && entries > available / sizeof(Slot)) memoryNotSetProperly();
     try {
-        entries_.reset(new TableEntry[entries]);
+        // Aligned to a huge page (and so to a cache line: a slot never straddles two lines).
+        const std::size_t bytes = entries * sizeof(Slot);
+        void* memory = ::operator new[](bytes, std::align_val_t{HUGE_PAGE});
+#ifdef MADV_HUGEPAGE
+        if (bytes >= HUGE_PAGE) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        Slot* slots = static_cast<Slot*>(memory);
+        std::uninitialized_value_construct_n(slots, entries);
+        slots_.reset(slots);
     } catch (const std::bad_alloc&) {
         memoryNotSetProperly();
     }
 }
 
-ProbeResult TranspositionTable::probe(std::int64_t key, int depth, int ply, int alpha,
+ProbeResult TranspositionTable::probe(std::uint64_t key, int depth, int ply, int alpha,
                                       int beta) const noexcept {
     ProbeResult result;
     result.alpha = alpha;
     result.beta = beta;
-    TableEntry& entry = entries_[indexOf(key)];
-    entry.lock();
-    const std::int64_t storedKey = entry.key;
-    const int value = entry.value;
-    const int storedDepth = entry.depth;
-    const int bound = entry.boundType;
-    const int from = entry.moveFrom;
-    const int to = entry.moveTo;
-    const int promotion = entry.movePromotion;
-    entry.unlock();
-
-    if (storedKey != key) return result;
-    if (value <= -MATE_SCORE || value >= MATE_SCORE) return result;
-    result.moveFrom = from;
-    result.moveTo = to;
-    result.movePromotion = promotion;
+    const Slot& slot = slots_[indexOf(key)];
+    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+    const std::uint64_t check = slot.keyXorData.load(std::memory_order_relaxed);
+    if ((check ^ data) != key) return result;
+    const int value = valueOf(data);
+    // Mate scores are stored but never used, neither as a bound nor for their move.
+    if (isMateScore(value)) return result;
+    result.moveFrom = fromOf(data);
+    result.moveTo = toOf(data);
+    result.movePromotion = promotionOf(data);
+    const int storedDepth = depthOf(data);
     if (storedDepth < depth) return result;
     result.exactDepth = storedDepth == depth;
+    // The root and its children never cut on the table.
     if (ply < 2) return result;
-    switch (bound) {
-        case 3:
+    switch (boundOf(data)) {
+        case Bound::EXACT:
             result.cutoff = true;
             result.value = value;
             return result;
-        case 1:
+        case Bound::LOWER:
             if (value > result.alpha) result.alpha = value;
             break;
-        case 2:
+        case Bound::UPPER:
             if (value < result.beta) result.beta = value;
             break;
-        default:
+        case Bound::NONE:
             break;
     }
     if (result.alpha >= result.beta) {
@@ -125,32 +135,46 @@ ProbeResult TranspositionTable::probe(std::int64_t key, int depth, int ply, int 
     return result;
 }
 
-void TranspositionTable::store(std::int64_t key, int depth, int value, int boundType, int moveFrom,
+void TranspositionTable::store(std::uint64_t key, int depth, int value, Bound bound, int moveFrom,
                                int moveTo, int movePromotion) noexcept {
-    TableEntry& entry = entries_[indexOf(key)];
-    entry.lock();
-    if (depth >= entry.depth || entry.key != key) {
-        entry.boundType = static_cast<std::int8_t>(boundType);
-        entry.value = static_cast<std::int16_t>(value);
-        entry.key = key;
-        entry.depth = static_cast<std::int16_t>(depth);
-        entry.moveFrom = static_cast<std::int16_t>(moveFrom);
-        entry.moveTo = static_cast<std::int16_t>(moveTo);
-        entry.movePromotion = static_cast<std::int8_t>(movePromotion);
-    }
-    entry.unlock();
+    Slot& slot = slots_[indexOf(key)];
+    const std::uint64_t old = slot.data.load(std::memory_order_relaxed);
+    const std::uint64_t oldKey = slot.keyXorData.load(std::memory_order_relaxed) ^ old;
+    // A shallower result of the same position never replaces a deeper one; another position
+    // always replaces.
+    if (oldKey == key && depth < depthOf(old)) return;
+    const std::uint64_t data = pack(value, depth, moveFrom, moveTo, movePromotion, bound);
+    slot.data.store(data, std::memory_order_relaxed);
+    slot.keyXorData.store(key ^ data, std::memory_order_relaxed);
 }
 
 void TranspositionTable::clear() noexcept {
-    for (std::size_t i = 0; i < size_; ++i) entries_[i].clear();
+    for (std::size_t i = 0; i < size_; ++i) {
+        slots_[i].data.store(0, std::memory_order_relaxed);
+        slots_[i].keyXorData.store(0, std::memory_order_relaxed);
+    }
 }
 
-TableEntry TranspositionTable::snapshot(std::int64_t key) const noexcept {
-    TableEntry& entry = entries_[indexOf(key)];
-    entry.lock();
-    TableEntry copy(entry);
-    entry.unlock();
-    return copy;
+std::size_t TranspositionTable::countUsed() const noexcept {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < size_; ++i)
+        if (boundOf(slots_[i].data.load(std::memory_order_relaxed)) != Bound::NONE) ++used;
+    return used;
+}
+
+TableEntry TranspositionTable::snapshot(std::uint64_t key) const noexcept {
+    const Slot& slot = slots_[indexOf(key)];
+    const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
+    TableEntry entry;
+    if ((slot.keyXorData.load(std::memory_order_relaxed) ^ data) != key) return entry;
+    entry.key = static_cast<std::int64_t>(key);
+    entry.value = static_cast<std::int16_t>(valueOf(data));
+    entry.depth = static_cast<std::int16_t>(depthOf(data));
+    entry.moveFrom = static_cast<std::int16_t>(fromOf(data));
+    entry.moveTo = static_cast<std::int16_t>(toOf(data));
+    entry.movePromotion = static_cast<std::int8_t>(promotionOf(data));
+    entry.boundType = boundOf(data);
+    return entry;
 }
 
 }  // namespace talvora

@@ -208,7 +208,7 @@ TEST(Board, InsufficientMaterial) {
         set.play(c.move);
         EXPECT_EQ(set.board->isDrawDetected(), c.draw) << c.fen << " " << c.move;
         if (c.draw) {
-            EXPECT_EQ(set.board->getDrawReason(), 1);
+            EXPECT_EQ(set.board->getDrawReason(), DrawReason::INSUFFICIENT_MATERIAL);
         }
     }
 }
@@ -220,7 +220,7 @@ TEST(Board, FiftyMoveRule) {
     EXPECT_FALSE(set.board->isDrawDetected());
     set.play("e8d8");
     EXPECT_TRUE(set.board->isDrawDetected());
-    EXPECT_EQ(set.board->getDrawReason(), 2);
+    EXPECT_EQ(set.board->getDrawReason(), DrawReason::FIFTY_MOVES);
     set.board->unmakeMove();
     EXPECT_FALSE(set.board->isDrawDetected());
     EXPECT_EQ(set.board->getHalfMoveClock(), 99);
@@ -232,7 +232,7 @@ TEST(Board, ThreefoldRepetition) {
     EXPECT_FALSE(set.board->isDrawDetected());
     set.play("f6g8");
     EXPECT_TRUE(set.board->isDrawDetected());
-    EXPECT_EQ(set.board->getDrawReason(), 3);
+    EXPECT_EQ(set.board->getDrawReason(), DrawReason::REPETITION);
     // A setup forgets earlier positions.
     set.board->setSideToMove(WHITE);
     set.play("g1f3 g8f6 f3g1 f6g8");

@@ -27,7 +27,7 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
         {"mate in 1 for black",
          "8/8/8/8/8/6k1/5q2/7K b - - 0 1",
          2,
-         {"f2g2", "f2f1", "f2h2"},
+         {"f2g2", "f2f1", "f2h2", "f2e1"},
          true},
         {"rook ladder mate in 2", "7k/8/8/8/8/8/R7/1R5K w - - 0 1", 5, {"a2a7", "b1b7"}, true},
         {"queen takes an undefended queen",

@@ -29,7 +29,7 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
     // the in-search limit (a quarter of the available time).
     SearchEngine engine;
     engine.setFen(POSITION);
-    engine.search().setLevelMode(3);
+    engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(6);
     FrozenElapsed clock(3000);
     engine.search().setMillisecondClock(clock.function());
@@ -50,7 +50,7 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
 TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
     SearchEngine engine;
     engine.setFen(POSITION);
-    engine.search().setLevelMode(3);
+    engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(5);
     FrozenElapsed clock(2000);  // 5 x 2000 < 2 x 6250: every iteration may start
     engine.search().setMillisecondClock(clock.function());
@@ -63,7 +63,7 @@ TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
     // its next clock test; the move comes from the first iteration.
     SearchEngine engine;
     engine.setFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    engine.search().setLevelMode(3);
+    engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(8);
     FrozenElapsed clock(80000);
     engine.search().setMillisecondClock(clock.function());
@@ -92,7 +92,7 @@ TEST(SearchClock, DepthModeIgnoresTheClock) {
 TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
     SearchEngine engine;
     engine.setFen(POSITION);
-    engine.search().setLevelMode(3);
+    engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(2);
     engine.search().setTimeControl(0, 20000, 0);
     engine.search().setWholeTimeMode(true);

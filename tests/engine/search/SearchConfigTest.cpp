@@ -58,7 +58,7 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
         {"<OptionalValue>Algorithm.Level.Depth.Default", ""}};
     SearchEngine engine(1, none);
     SearchAlgorithm& s = engine.search();
-    EXPECT_EQ(s.getLevelMode(), 1);
+    EXPECT_EQ(s.getLevelMode(), LevelMode::TIME);
     EXPECT_EQ(s.getTimeLimit(), 300000);
     EXPECT_EQ(s.getClock().movesPerPeriod, 0);
     EXPECT_EQ(s.getClock().increment, 0);
@@ -79,7 +79,7 @@ TEST(SearchConfig, LevelModeTextsAndSeconds) {
         SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Mode.Default", c.text},
                                 {"<OptionalValue>Algorithm.Level.Time.Default", "60"},
                                 {"<OptionalValue>Algorithm.Level.TimeIncrement.Default", "2"}});
-        EXPECT_EQ(engine.search().getLevelMode(), c.mode) << c.text;
+        EXPECT_EQ(levelModeNumber(engine.search().getLevelMode()), c.mode) << c.text;
         EXPECT_EQ(engine.search().getTimeLimit(), 60000);
         EXPECT_EQ(engine.search().getClock().increment, 2000);
     }
@@ -101,7 +101,15 @@ TEST(SearchConfig, TableSizes) {
     }
     SearchEngine engine(1, {{"TranspositionTableMemory(MB)", "1"}});
     EXPECT_EQ(engine.search().getTableSize(), 16384u);
-    EXPECT_EQ(engine.search().countUsedEntries(), 16384u);
+    // Only slots that hold a search result count as used: none before the first search.
+    EXPECT_EQ(engine.search().countUsedEntries(), 0u);
+    engine.depthLevel(3);
+    ASSERT_TRUE(engine.search().think().has_value());
+    const std::size_t used = engine.search().countUsedEntries();
+    EXPECT_GT(used, 0u);
+    EXPECT_LE(used, 16384u);
+    engine.search().clearTranspositionTable();
+    EXPECT_EQ(engine.search().countUsedEntries(), 0u);
 }
 
 TEST(SearchConfig, BadOrMissingKeysAreFatal) {
@@ -126,7 +134,7 @@ TEST(SearchConfig, BadOrMissingKeysAreFatal) {
         const ConfigFile config = test::configWith({{c.key, c.value}});
         try {
             SearchAlgorithm search(config, {set.evaluator.get()}, {set.generator.get()},
-                                   {set.board.get()});
+                                   {set.board.get()}, test::searchesOver({&set}));
             FAIL() << "accepted";
         } catch (const FatalConfigError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -137,13 +145,13 @@ TEST(SearchConfig, BadOrMissingKeysAreFatal) {
 // The largest table the file can ask for (2^30 entries) is more than most machines have free;
 // there it must be reported as a configuration error instead of failing later.
 TEST(SearchConfig, TableTooLargeForTheMachineIsAConfigurationError) {
-    const std::size_t needed = (std::size_t{1} << 30) * sizeof(TableEntry);
+    const std::size_t needed = (std::size_t{1} << 30) * TranspositionTable::BYTES_PER_ENTRY;
     if (TranspositionTable::availableMemory() >= needed) GTEST_SKIP() << "machine has the memory";
     test::BitBoardSet set(test::configWith({}));
     const ConfigFile config = test::configWith({{"TranspositionTableMemory(MB)", "65536"}});
     try {
         SearchAlgorithm search(config, {set.evaluator.get()}, {set.generator.get()},
-                               {set.board.get()});
+                               {set.board.get()}, test::searchesOver({&set}));
         FAIL() << "accepted";
     } catch (const FatalConfigError& e) {
         EXPECT_STREQ(e.what(),

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "engine/search/NodeSearch.h"
+#include "engine/search/NodeSearches.h"
 #include "game/GameLogic.h"
 #include "main/Main.h"
 #include "support/Process.h"
@@ -42,6 +44,13 @@ std::map<std::string, std::string> quietSearchKeys() {
             {"Algorithm.RandomMistakesPercent", "0"}};
 }
 
+ThreadSearchMaker searchesOver(std::vector<BitBoardSet*> sets) {
+    return [sets](SearchShared& shared, int t) {
+        BitBoardSet& set = *sets.at(static_cast<std::size_t>(t));
+        return makeThreadSearch(shared, t, *set.board, *set.generator, *set.evaluator);
+    };
+}
+
 SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>& overrides)
     : config([&] {
           std::map<std::string, std::string> keys = quietSearchKeys();
@@ -59,7 +68,10 @@ SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>
         boards.push_back(sets_.back()->board.get());
     }
     GameLogic::processorsCount = threads;
-    search_ = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards);
+    std::vector<BitBoardSet*> sets;
+    for (auto& set : sets_) sets.push_back(set.get());
+    search_ = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards,
+                                                searchesOver(sets));
     search_->seedRandom(20261212);
 }
 
@@ -81,7 +93,7 @@ std::string LogWatch::text() const {
 }
 
 void SearchEngine::depthLevel(int depth) {
-    search_->setLevelMode(TimeControl::DEPTH);
+    search_->setLevelMode(LevelMode::DEPTH);
     search_->setDepthLimit(depth);
 }
 

@@ -20,6 +20,9 @@ ConfigFile configWith(const std::map<std::string, std::string>& overrides);
 // Settings for a quiet, repeatable search engine in tests: small table, no book, no randomness.
 std::map<std::string, std::string> quietSearchKeys();
 
+// The node searches over the sets, one per thread.
+ThreadSearchMaker searchesOver(std::vector<BitBoardSet*> sets);
+
 // A search over one bitboard set per thread, as the game state builds it.
 class SearchEngine final {
   public:

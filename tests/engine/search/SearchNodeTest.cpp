@@ -154,7 +154,7 @@ TEST(SearchNode, TableStoresFinishedNodes) {
     const TableEntry root = engine.search().getTable().snapshot(key);
     EXPECT_EQ(root.key, key);
     EXPECT_EQ(root.depth, 3);
-    EXPECT_EQ(root.boundType, 3);
+    EXPECT_EQ(root.boundType, Bound::EXACT);
     EXPECT_EQ(root.value, value);
     engine.search().clearTranspositionTable();
     EXPECT_EQ(engine.search().getTable().snapshot(key).key, 0);

@@ -33,7 +33,7 @@ class AnalysisTest : public ::testing::Test {
     void SetUp() override {
         clock.step = 40;
         engine.search().setMillisecondClock(clock.function());
-        engine.search().setLevelMode(3);
+        engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
         engine.search().setDepthLimit(3);
     }
     SearchEngine engine;
@@ -94,7 +94,7 @@ TEST_F(AnalysisTest, PrincipalLineLeavesTheBoardAsItWas) {
     EXPECT_EQ(words.size(), 3u) << line;
     EXPECT_EQ(line.back(), ' ');
     EXPECT_EQ(engine.board().toFen(), before);
-    EXPECT_EQ(engine.search().getLevelMode(), 3);
+    EXPECT_EQ(engine.search().getLevelMode(), LevelMode::TIME_AND_DEPTH);
     EXPECT_EQ(engine.search().getDepthLimit(), 3);
     EXPECT_FALSE(engine.search().isOpeningBook());
     // A given first move opens the line.

@@ -124,7 +124,7 @@ TEST(SearchThreads, ManySearchesInARowAndAStopFromOutside) {
         engine.board().makeMove(*move);
     }
     // A time search whose clock never moves ends only when someone stops it.
-    engine.search().setLevelMode(1);
+    engine.search().setLevelMode(LevelMode::TIME);
     engine.search().setMillisecondClock([] { return std::int64_t{5}; });
     std::thread stopper([&] {
         while (!engine.search().isThinking()) std::this_thread::yield();

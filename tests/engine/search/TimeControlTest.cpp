@@ -7,7 +7,7 @@ namespace {
 
 TEST(TimeControl, DefaultsAreFiveMinutesForTheGame) {
     TimeControl clock;
-    EXPECT_EQ(clock.levelMode, TimeControl::TIME);
+    EXPECT_EQ(clock.levelMode, LevelMode::TIME);
     EXPECT_EQ(clock.depthLimit, 4);
     EXPECT_EQ(clock.availableTime(), 300000);
 }
@@ -122,7 +122,7 @@ TEST(TimeControl, WholeTimeModeUsesThePeriodLeft) {
 
 TEST(TimeControl, DepthModeNeverStopsForTime) {
     TimeControl clock;
-    clock.levelMode = TimeControl::DEPTH;
+    clock.levelMode = LevelMode::DEPTH;
     EXPECT_TRUE(clock.timeAllowsIteration(9, 10000000, 16));
 }
 

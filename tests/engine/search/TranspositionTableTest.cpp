@@ -53,7 +53,7 @@ TEST(TranspositionTable, ProbeRules) {
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.name);
         TranspositionTable table(8);
-        table.store(KEY, c.storedDepth, c.value, c.bound, 12, 28, 0);
+        table.store(KEY, c.storedDepth, c.value, static_cast<Bound>(c.bound), 12, 28, 0);
         ProbeResult r = table.probe(KEY, c.depth, c.ply, c.alpha, c.beta);
         EXPECT_EQ(r.cutoff, c.cutoff);
         if (c.cutoff) {
@@ -70,7 +70,7 @@ TEST(TranspositionTable, ProbeRules) {
 TEST(TranspositionTable, MateScoresAreStoredButNeverUsed) {
     for (int value : {-29990, 29990, 29995}) {
         TranspositionTable table(8);
-        table.store(KEY, 5, value, 3, 12, 28, 0);
+        table.store(KEY, 5, value, Bound::EXACT, 12, 28, 0);
         EXPECT_EQ(table.snapshot(KEY).value, value);
         ProbeResult r = table.probe(KEY, 2, 4, -100, 100);
         EXPECT_FALSE(r.cutoff);
@@ -80,16 +80,16 @@ TEST(TranspositionTable, MateScoresAreStoredButNeverUsed) {
 
 TEST(TranspositionTable, ReplacementKeepsDeeperResultsOfTheSamePosition) {
     TranspositionTable table(8);
-    table.store(KEY, 5, 10, 3, 1, 2, 0);
-    table.store(KEY, 4, 20, 3, 3, 4, 0);  // shallower: kept out
+    table.store(KEY, 5, 10, Bound::EXACT, 1, 2, 0);
+    table.store(KEY, 4, 20, Bound::EXACT, 3, 4, 0);  // shallower: kept out
     EXPECT_EQ(table.snapshot(KEY).value, 10);
-    table.store(KEY, 5, 30, 1, 5, 6, 13);  // same depth replaces
+    table.store(KEY, 5, 30, Bound::LOWER, 5, 6, 13);  // same depth replaces
     const TableEntry e = table.snapshot(KEY);
     EXPECT_EQ(e.value, 30);
-    EXPECT_EQ(e.boundType, 1);
+    EXPECT_EQ(e.boundType, Bound::LOWER);
     EXPECT_EQ(e.movePromotion, 13);
     const std::int64_t other = KEY + 8;  // same slot, other position
-    table.store(other, 1, 40, 2, 7, 8, 0);
+    table.store(other, 1, 40, Bound::UPPER, 7, 8, 0);
     const TableEntry replaced = table.snapshot(other);
     EXPECT_EQ(replaced.key, other);
     EXPECT_EQ(replaced.depth, 1);
@@ -97,7 +97,7 @@ TEST(TranspositionTable, ReplacementKeepsDeeperResultsOfTheSamePosition) {
     table.clear();
     const TableEntry cleared = table.snapshot(other);
     EXPECT_EQ(cleared.key, 0);
-    EXPECT_EQ(cleared.boundType, 0);
+    EXPECT_EQ(cleared.boundType, Bound::NONE);
     EXPECT_EQ(cleared.depth, 0);
 }
 
@@ -121,8 +121,8 @@ TEST(TranspositionTable, EntriesAreReadAndWrittenWhole) {
         for (int i = 0; i < 20000; ++i) {
             const std::int64_t key = (static_cast<std::int64_t>(seed * 7 + i % 13) << 32) | (i & 3);
             const int depth = i % 7;
-            table.store(key, depth, static_cast<int>((key >> 32) * 3 + depth), 3, depth, depth + 1,
-                        0);
+            table.store(key, depth, static_cast<int>((key >> 32) * 3 + depth), Bound::EXACT, depth,
+                        depth + 1, 0);
             TableEntry e = table.snapshot(key);
             if (e.key != 0 && (e.value != (e.key >> 32) * 3 + e.depth || e.moveFrom != e.depth ||
                                e.moveTo != e.depth + 1))

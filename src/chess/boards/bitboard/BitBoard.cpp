@@ -140,8 +140,7 @@ void BitBoard::makeMove(const Move& move) {
                 if (halfMoveClock < 100) {
                     reversibleCount += 1;
                 } else {
-                    drawReason = 2;
-                    drawDetected = true;
+                    declareFiftyMoveDraw();
                 }
             }
         }
@@ -239,8 +238,7 @@ void BitBoard::makeCastling(const Move& move, std::uint64_t& key) {
     removePiece(from);
     halfMoveClock += 1;
     if (halfMoveClock >= 100) {
-        drawReason = 2;
-        drawDetected = true;
+        declareFiftyMoveDraw();
     }
     reversibleCount = 0;
 }
@@ -260,8 +258,7 @@ void BitBoard::detectRepetition() {
         if (occupiedNow == pieceSets[0] && side == sideToMove &&
             enPassantFile == m.enPassantFileBefore && scratchSquares == squares) {
             if (++matches == 2) {
-                drawReason = 3;
-                drawDetected = true;
+                declareRepetitionDraw();
                 return;
             }
         }

@@ -229,96 +229,105 @@ void BitBoardMoveGenerator::generateMoves(MoveList& moves, bool capturesOnly, bo
 }
 
 int BitBoardMoveGenerator::exchangeScore(int from, int to, int captured, int promotion) {
-    BitBoard& b = board_;
-    const int moving = b.squares[from];
-    const int onTarget = b.squares[to];
-    const Bits origin = bit(from);
-    b.squares[to] = moving;
-    b.squares[from] = 0;
-    b.pieceSets[moving] &= ~origin;
-    b.pieceSets[0] &= ~origin;
-    b.pieceSets[(moving & 8) | 7] &= ~origin;
-    b.switchSide();
+    // The capture is made in thought: the mover stands on the target and its origin is empty;
+    // then the other side exchanges there.
+    const BitBoard& b = board_;
     int score = 0;
     if (captured != 0) score += EXCHANGE_VALUE[captured & 7];
     if (promotion != 0) score += EXCHANGE_VALUE[promotion & 7] - 1;
-    score -= staticExchange(to);
-    b.switchSide();
-    b.pieceSets[moving] |= origin;
-    b.pieceSets[0] |= origin;
-    b.pieceSets[(moving & 8) | 7] |= origin;
-    b.squares[from] = moving;
-    b.squares[to] = onTarget;
-    return score;
+    return score - exchangeOn(to, b.opponent, b.pieceSets[0] & ~bit(from), b.squares[from] & 7);
 }
 
-int BitBoardMoveGenerator::staticExchange(int t) {
-    BitBoard& b = board_;
-    const int side = b.sideToMove;
+int BitBoardMoveGenerator::staticExchange(int square) {
+    const BitBoard& b = board_;
+    return exchangeOn(square, b.sideToMove, b.pieceSets[0], b.squares[square] & 7);
+}
+
+namespace {
+
+// Which of several sliders attacking a square is taken first: the bishops in the order of their
+// lines down-left, up-left, down-right, up-right, then the rooks left, right, down, up. Of the
+// queens the last one on that list is taken.
+constexpr std::array<int, 10> attackerOrder() {
+    std::array<int, 10> order{};
+    order[DOWN_LEFT] = 0;
+    order[UP_LEFT] = 1;
+    order[DOWN_RIGHT] = 2;
+    order[UP_RIGHT] = 3;
+    order[LEFT] = 4;
+    order[RIGHT] = 5;
+    order[DOWN] = 6;
+    order[UP] = 7;
+    return order;
+}
+constexpr std::array<int, 10> ATTACKER_ORDER = attackerOrder();
+
+// Of the sliders on the set, the one first (or last) in attacker order as seen from the square.
+template <bool Last>
+int pickSlider(int square, Bits sliders) {
+    int chosen = -1;
+    int rank = Last ? -1 : 8;
+    for (; sliders; sliders &= sliders - 1) {
+        const int candidate = lowest(sliders);
+        const int r = ATTACKER_ORDER[TABLES.lineDirection[square][candidate]];
+        if (Last ? r > rank : r < rank) {
+            rank = r;
+            chosen = candidate;
+        }
+    }
+    return chosen;
+}
+
+}  // namespace
+
+int BitBoardMoveGenerator::leastValuableAttacker(int t, int side, Bits present) const {
+    const BitBoard& b = board_;
     const int base = 8 * side;
     const int rank = t >> 3;
     const int file = t & 7;
-    int attacker = -1;
-    // Least valuable attacker first: pawn, knight, bishop, rook, queen; never the king.
+    // Pawn, knight, bishop, rook, queen; never the king.
+    const Bits pawns = b.pieceSets[base + PAWN] & present;
     if (side == BLACK) {
         if (rank < 6) {
-            if (file != 0 && b.squares[t + 7] == base + PAWN)
-                attacker = t + 7;
-            else if (file != 7 && b.squares[t + 9] == base + PAWN)
-                attacker = t + 9;
+            if (file != 0 && (pawns & bit(t + 7))) return t + 7;
+            if (file != 7 && (pawns & bit(t + 9))) return t + 9;
         }
     } else if (rank > 1) {
-        if (file != 0 && b.squares[t - 9] == base + PAWN)
-            attacker = t - 9;
-        else if (file != 7 && b.squares[t - 7] == base + PAWN)
-            attacker = t - 7;
+        if (file != 0 && (pawns & bit(t - 9))) return t - 9;
+        if (file != 7 && (pawns & bit(t - 7))) return t - 7;
     }
-    if (attacker < 0) {
-        const Bits knights = TABLES.rays[1][t] & b.pieceSets[base + KNIGHT];
-        if (knights) attacker = lowest(knights);
-    }
-    if (attacker < 0) {
-        int queen = -1;
-        for (int direction : BISHOP_DIRECTIONS) {
-            const int first = firstOccupied(direction, t, b.pieceSets[0]);
-            if (first < 0) continue;
-            if (b.squares[first] == base + BISHOP) {
-                attacker = first;
-                break;
-            }
-            if (b.squares[first] == base + QUEEN) queen = first;
-        }
-        if (attacker < 0) {
-            for (int direction : ROOK_DIRECTIONS) {
-                const int first = firstOccupied(direction, t, b.pieceSets[0]);
-                if (first < 0) continue;
-                if (b.squares[first] == base + ROOK) {
-                    attacker = first;
-                    break;
-                }
-                if (b.squares[first] == base + QUEEN) queen = first;
-            }
-        }
-        if (attacker < 0) attacker = queen;
-    }
-    if (attacker < 0) return 0;
+    const Bits knights = TABLES.rays[1][t] & b.pieceSets[base + KNIGHT] & present;
+    if (knights) return lowest(knights);
+    const Bits queens = b.pieceSets[base + QUEEN] & present;
+    const Bits diagonal = bishopAttacks(t, present);
+    const Bits bishops = diagonal & b.pieceSets[base + BISHOP] & present;
+    if (bishops) return pickSlider<false>(t, bishops);
+    const Bits straight = rookAttacks(t, present);
+    const Bits rooks = straight & b.pieceSets[base + ROOK] & present;
+    if (rooks) return pickSlider<false>(t, rooks);
+    const Bits queenAttackers = (diagonal | straight) & queens;
+    if (queenAttackers) return pickSlider<true>(t, queenAttackers);
+    return -1;
+}
 
-    const int code = b.squares[attacker];
-    const int victim = b.squares[t];
-    const Bits origin = bit(attacker);
-    b.squares[t] = code;
-    b.squares[attacker] = 0;
-    b.pieceSets[code] &= ~origin;
-    b.pieceSets[0] &= ~origin;
-    b.pieceSets[(code & 8) | 7] &= ~origin;
-    b.switchSide();
-    const int value = std::max(EXCHANGE_VALUE[victim & 7] - staticExchange(t), 0);
-    b.switchSide();
-    b.pieceSets[code] |= origin;
-    b.pieceSets[0] |= origin;
-    b.pieceSets[(code & 8) | 7] |= origin;
-    b.squares[attacker] = code;
-    b.squares[t] = victim;
+int BitBoardMoveGenerator::exchangeOn(int t, int side, Bits present, int victimType) const {
+    // The sides take turns capturing on the square with their least valuable attacker; each
+    // capture wins the piece standing there. Every side may stop instead of capturing, so the
+    // exchange is worth, from its end backwards, the larger of 0 and the piece won minus what the
+    // other side then wins.
+    std::array<int, 40> won;
+    int captures = 0;
+    int victim = victimType;
+    while (true) {
+        const int attacker = leastValuableAttacker(t, side, present);
+        if (attacker < 0) break;
+        won[static_cast<std::size_t>(captures++)] = EXCHANGE_VALUE[victim];
+        victim = board_.squares[attacker] & 7;
+        present &= ~bit(attacker);
+        side ^= 1;
+    }
+    int value = 0;
+    while (captures > 0) value = std::max(won[static_cast<std::size_t>(--captures)] - value, 0);
     return value;
 }
 

@@ -32,6 +32,12 @@ class BitBoardMoveGenerator final : public MoveGenerator {
     template <bool Skip, bool Exchange>
     void addPromotions(Move*& out, int from, int to, int captured);
     int exchangeScore(int from, int to, int captured, int promotion);
+    // The square of the least valuable piece of the side attacking t, with only the pieces on
+    // `present` left on the board; -1 when there is none.
+    int leastValuableAttacker(int t, int side, Bits present) const;
+    // What the side wins by exchanging on t, where a piece of victimType stands, with only the
+    // pieces on `present` left; never negative.
+    int exchangeOn(int t, int side, Bits present, int victimType) const;
     bool kingAttackedCached();
 
     BitBoard& board_;

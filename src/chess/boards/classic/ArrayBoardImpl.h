@@ -155,8 +155,7 @@ void ArrayBoard<Layout>::makeMove(const Move& move) {
             squares[from] = 0;
             hashKey ^= keyOf(0, rookFrom) ^ keyOf(piece, to) ^ keyOf(rook, rookTo) ^ keyOf(0, from);
             if (++halfMoveClock >= 100) {
-                drawReason = 2;
-                drawDetected = true;
+                declareFiftyMoveDraw();
             }
             reversibleCount = 0;
             finishMove(false);
@@ -198,8 +197,7 @@ void ArrayBoard<Layout>::makeMove(const Move& move) {
         if (++halfMoveClock < 100) {
             ++reversibleCount;
         } else {
-            drawReason = 2;
-            drawDetected = true;
+            declareFiftyMoveDraw();
         }
     }
     squares[from] = 0;
@@ -237,8 +235,7 @@ void ArrayBoard<Layout>::testRepetition() {
         if (differing == 0 && side == sideToMove && enPassantFile == move.enPassantFileBefore &&
             scratchSquares == squares) {
             if (++matches == 2) {
-                drawReason = 3;
-                drawDetected = true;
+                declareRepetitionDraw();
                 return;
             }
         }

@@ -37,7 +37,7 @@ class Lockstep {
         EXPECT_EQ(classic.board->checkInvariants(), "");
         EXPECT_EQ(extended.board->checkInvariants(), "");
         const bool draw = bit.board->isDrawDetected();
-        if (draw) ++draws[bit.board->getDrawReason()];
+        if (draw) ++draws[static_cast<int>(bit.board->getDrawReason())];
         EXPECT_EQ(classic.board->isDrawDetected(), draw);
         EXPECT_EQ(extended.board->isDrawDetected(), draw);
         if (draw) {
@@ -292,7 +292,7 @@ TEST(ArrayAgreement, DrawFlagsAgree) {
                                    static_cast<const Board*>(boards.extended.board.get())}) {
             EXPECT_EQ(board->isDrawDetected(), drawn) << board->toFen();
             if (drawn) {
-                EXPECT_EQ(board->getDrawReason(), reason) << board->toFen();
+                EXPECT_EQ(static_cast<int>(board->getDrawReason()), reason) << board->toFen();
             }
         }
     };

@@ -1,0 +1,311 @@
+#pragma once
+
+#include <algorithm>
+#include <random>
+
+#include "chess/model/Board.h"
+#include "chess/model/Move.h"
+#include "chess/model/MoveList.h"
+#include "engine/search/MoveOrdering.h"
+#include "engine/search/SearchShared.h"
+#include "engine/search/SearchTypes.h"
+
+namespace talvora {
+
+// One move of a split node handed to a worker.
+struct SplitJob {
+    const MoveList* moves = nullptr;
+    Move move;
+    int moveIndex = 0;
+    bool first = false;
+    int ply = 0;
+    int depth = 0;
+    int alpha = 0;
+    int beta = 0;
+    bool nodeInCheck = false;
+};
+
+// The serial search of one search thread on its own board, generator and evaluator. The driver
+// and the split search call it once per root search or per handed-out move; everything below is
+// compiled for the concrete representation (see NodeSearch).
+class ThreadSearch {
+  public:
+    virtual ~ThreadSearch() = default;
+
+    // Fail-soft alpha-beta with check extension, table cut-offs, null move, late-move reductions,
+    // zero-window searches, killer and table moves and random mistakes. The node flags: inScout,
+    // inside a zero-window search; noNullMove, the null-move reply or below it; reduced, inside a
+    // late-move-reduced search.
+    virtual int alphaBeta(int ply, int depth, int alpha, int beta, bool inCheck, bool inScout,
+                          bool noNullMove, bool reduced) = 0;
+    // Captures (all replies in check) until the position is quiet, with a stand-pat score.
+    virtual int quiesce(int ply, int alpha, int beta) = 0;
+    // One move of a split node, searched with the serial search.
+    virtual int searchSplitMove(const SplitJob& job) = 0;
+};
+
+// The node search for one representation: board, generator and evaluator are the concrete final
+// classes, so that making moves, generating and evaluating are direct calls in the hot loops.
+template <class BoardType, class GeneratorType, class EvaluatorType>
+class NodeSearch final : public ThreadSearch {
+  public:
+    NodeSearch(SearchShared& shared, int thread, BoardType& board, GeneratorType& generator,
+               EvaluatorType& evaluator)
+        : shared_(shared),
+          state_(shared.thread(thread)),
+          board_(board),
+          generator_(generator),
+          evaluator_(evaluator) {}
+
+    int alphaBeta(int ply, int depth, int alpha, int beta, bool inCheck, bool inScout,
+                  bool noNullMove, bool reduced) override {
+        return node(ply, depth, alpha, beta, inCheck, inScout, noNullMove, reduced);
+    }
+    int quiesce(int ply, int alpha, int beta) override { return quiescence(ply, alpha, beta); }
+    int searchSplitMove(const SplitJob& job) override;
+
+  private:
+    int node(int ply, int depth, int alpha, int beta, bool inCheck, bool inScout, bool noNullMove,
+             bool reduced);
+    int quiescence(int ply, int alpha, int beta);
+    // The in-search clock test; raises every thread's stop flag when time is up.
+    bool timeRunsOut(std::int64_t nodes, bool depthLevelsToo);
+    void removeRandomMoves(MoveList& moves);
+    void storeResult(int depth, int value, Bound bound, const Move& move) {
+        shared_.table.store(board_.getHashKey(), depth, value, bound, move.from, move.to,
+                            move.promotion);
+    }
+
+    SearchShared& shared_;
+    ThreadState& state_;
+    BoardType& board_;
+    GeneratorType& generator_;
+    EvaluatorType& evaluator_;
+};
+
+template <class B, class G, class E>
+bool NodeSearch<B, G, E>::timeRunsOut(std::int64_t nodes, bool depthLevelsToo) {
+    if (!shared_.clockTestDue(nodes)) [[likely]]
+        return false;
+    const TimeControl& clock = shared_.clock;
+    if (clock.levelMode == LevelMode::DEPTH && !depthLevelsToo) return false;
+    if (!shared_.isTimeUp()) return false;
+    shared_.setStopFlags(true);
+    return true;
+}
+
+template <class B, class G, class E>
+void NodeSearch<B, G, E>::removeRandomMoves(MoveList& moves) {
+    const int k = moves.size() * shared_.settings.randomMistakesPercent / 100;
+    for (int i = 0; i < k; ++i) {
+        if (moves.size() <= 1) break;
+        std::uniform_int_distribution<int> draw(0, moves.size() - 1);
+        moves.removeAt(draw(state_.random));
+    }
+}
+
+template <class B, class G, class E>
+int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCheck, bool inScout,
+                              bool noNullMove, bool reduced) {
+    if (shared_.stopping(state_)) return 0;
+    const std::int64_t nodes = bumpCounter(state_.abNodes);
+    reachPly(state_.maxPly, ply);
+    // Analyses in depth mode still end after their second (oneSecondMode).
+    if (timeRunsOut(nodes, shared_.clock.oneSecondMode)) return 0;
+    if (inCheck) depth += 1;
+
+    const SearchSettings& settings = shared_.settings;
+    const ProbeResult probe = shared_.table.probe(board_.getHashKey(), depth, ply, alpha, beta);
+    if (probe.cutoff) return probe.value;
+    alpha = probe.alpha;
+    beta = probe.beta;
+
+    if (settings.nullMove && !noNullMove && !inCheck && ply > 0 && depth > 1) {
+        const Board::NullMoveState saved = board_.makeNullMove();
+        shared_.table.prefetch(board_.getHashKey());
+        const int v = -node(ply + 1, std::max(0, depth - 1 - settings.nullMoveReduce), -beta,
+                            -beta + 1, false, inScout, true, reduced);
+        board_.unmakeNullMove(saved);
+        if (shared_.stopping(state_)) return 0;
+        if (v >= beta) {
+            if (!settings.nullMoveVerified) return v;
+            depth -= 1;  // verify: search the node normally, one ply shallower
+        }
+    }
+
+    if (depth <= 0)
+        return settings.quiescence ? quiescence(ply, alpha, beta)
+                                   : evaluator_.evaluate(alpha, beta);
+
+    MoveList moves;
+    generator_.generateMoves(moves, false, true, false);
+    if (settings.randomMistakesPercent > 0 && ply > 0) removeRandomMoves(moves);
+    state_.killers.applyBonus(moves, ply, settings.killerBonus);
+    addTableMoveBonus(probe.moveFrom, probe.moveTo, probe.movePromotion, moves,
+                      probe.exactDepth ? settings.tableMoveExactBonus : settings.tableMoveBonus);
+    sortMoves(moves, true);
+    RootLists& root = shared_.root;
+    if (ply == 0) {
+        root.moves = moves;
+        root.values.fill(-INFINITE_SCORE);
+    }
+
+    // At the root a move that only equals alpha must still get its exact value, so that all
+    // equally good root moves are known: child windows there reach one point higher.
+    const int rootSlack = ply == 0 ? 1 : 0;
+    int best = -INFINITE_SCORE;
+    Move bestMove;
+    Move alphaMove;
+    bool raisedAlpha = false;
+    bool first = true;
+    bool searchedAny = false;
+    for (int i = 0; i < moves.size(); ++i) {
+        const Move& move = moves[i];
+        board_.makeMove(move);
+        shared_.table.prefetch(board_.getHashKey());
+        if (board_.leavesKingAttacked(move, inCheck)) {
+            board_.unmakeMove();
+            continue;
+        }
+        int v = 0;
+        if (!board_.isDrawDetected()) {
+            const bool givesCheck = board_.isCheckAfter(&move);
+            bool done = false;
+            if (settings.lateMoveReduction && !reduced && !inCheck && !first && depth > 1 &&
+                move.score <= 0 && !givesCheck) {
+                v = -node(ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + rootSlack, false,
+                          inScout, noNullMove, true);
+                done = v <= alpha;
+            }
+            if (!done) {
+                if (first || inScout || noNullMove || reduced) {
+                    v = -node(ply + 1, depth - 1, -beta, -alpha + rootSlack, givesCheck, inScout,
+                              noNullMove, reduced);
+                } else {
+                    v = -node(ply + 1, depth - 1, -alpha - 1, -alpha + rootSlack, givesCheck, true,
+                              false, false);
+                    if (alpha < v && v < beta)
+                        v = -node(ply + 1, depth - 1, -beta, -v + rootSlack, givesCheck, false,
+                                  false, false);
+                }
+            }
+        }
+        board_.unmakeMove();
+        // A stopped search leaves no trace: no table entry, no killer.
+        if (shared_.stopping(state_)) return 0;
+        if (ply == 0) root.values[static_cast<std::size_t>(i)] = v;
+        if (v >= beta) {
+            state_.killers.store(move, ply);
+            storeResult(depth, v, Bound::LOWER, move);
+            return v;
+        }
+        if (v > best) {
+            best = v;
+            bestMove = move;
+            if (v > alpha) {
+                alpha = v;
+                alphaMove = move;
+                raisedAlpha = true;
+            }
+        }
+        first = false;
+        searchedAny = true;
+    }
+    if (!searchedAny) return inCheck ? -MATE_SCORE : 0;
+    if (raisedAlpha) {
+        state_.killers.store(alphaMove, ply);
+        storeResult(depth, best, Bound::EXACT, alphaMove);
+        return best;
+    }
+    storeResult(depth, best, Bound::UPPER, bestMove);
+    return best;
+}
+
+template <class B, class G, class E>
+int NodeSearch<B, G, E>::quiescence(int ply, int alpha, int beta) {
+    if (shared_.stopping(state_)) return 0;
+    const std::int64_t nodes = bumpCounter(state_.qNodes);
+    reachPly(state_.maxPly, ply);
+    if (timeRunsOut(nodes, false)) return 0;
+    const std::optional<Move> last = board_.getLastMove();
+    const bool inCheck = board_.isCheckAfter(last ? &*last : nullptr);
+
+    int best = -INFINITE_SCORE;
+    bool legalSeen = false;
+    if (!inCheck) {
+        const int standPat = evaluator_.evaluate(alpha, beta);
+        if (standPat >= beta) return standPat;
+        if (standPat > alpha) alpha = standPat;
+        best = standPat;
+        legalSeen = true;
+    }
+
+    const bool seePruning = shared_.settings.seePruning;
+    MoveList moves;
+    if (inCheck) {
+        generator_.generateMoves(moves, false, true, false);
+        if (moves.empty()) return best;
+        sortMoves(moves, true);
+    } else {
+        generator_.generateMoves(moves, true, true, seePruning);
+        if (moves.empty()) return best;
+        sortMoves(moves, false);
+    }
+    for (const Move& move : moves) {
+        // Sorted by exchange score: the first losing capture ends the list.
+        if (seePruning && !inCheck && move.score < 0) break;
+        board_.makeMove(move);
+        if (board_.leavesKingAttacked(move, inCheck)) {
+            board_.unmakeMove();
+            continue;
+        }
+        const int v = board_.isDrawDetected() ? 0 : -quiescence(ply + 1, -beta, -alpha);
+        board_.unmakeMove();
+        if (shared_.stopping(state_)) return 0;
+        if (v >= beta) return v;
+        if (v > best) {
+            best = v;
+            if (v > alpha) alpha = v;
+        }
+        legalSeen = true;
+    }
+    return legalSeen ? best : -MATE_SCORE;
+}
+
+template <class B, class G, class E>
+int NodeSearch<B, G, E>::searchSplitMove(const SplitJob& job) {
+    const Move& move = job.move;
+    const int ply = job.ply;
+    const int depth = job.depth;
+    const int alpha = job.alpha;
+    const int beta = job.beta;
+    const int rootSlack = ply == 0 ? 1 : 0;
+    board_.makeMove(move);
+    int v = 0;
+    if (!board_.isDrawDetected()) {
+        const bool givesCheck = board_.isCheckAfter(&move);
+        bool done = false;
+        if (shared_.settings.lateMoveReduction && !job.nodeInCheck && depth > 1 && !job.first &&
+            move.score == 0 && !givesCheck) {
+            v = -node(ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + rootSlack, false, false,
+                      false, true);
+            done = v <= alpha;
+        }
+        if (!done) {
+            if (job.first) {
+                v = -node(ply + 1, depth - 1, -beta, -alpha + rootSlack, givesCheck, false, false,
+                          false);
+            } else {
+                v = -node(ply + 1, depth - 1, -alpha - 1, -alpha + rootSlack, givesCheck, true,
+                          false, false);
+                if (alpha < v && v < beta)
+                    v = -node(ply + 1, depth - 1, -beta, -v + rootSlack, givesCheck, false, false,
+                              false);
+            }
+        }
+    }
+    board_.unmakeMove();
+    return v;
+}
+
+}  // namespace talvora

@@ -1,0 +1,255 @@
+#include "engine/search/SearchDriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <thread>
+
+#include "chess/model/Board.h"
+#include "chess/model/MoveGenerator.h"
+#include "engine/book/OpeningBook.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/NodeSearch.h"
+#include "engine/search/ScoreText.h"
+#include "engine/search/SearchShared.h"
+#include "engine/search/SplitSearch.h"
+#include "main/Main.h"
+
+namespace talvora {
+
+namespace {
+
+void logLine(const std::string& text) {
+    Main::log(text, true, false);
+}
+
+std::string lowerCase(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+}  // namespace
+
+SearchDriver::SearchDriver(SearchShared& shared, std::vector<Board*> boards,
+                           MoveGenerator& generator0, Evaluator& evaluator0, ThreadSearch& search0,
+                           SplitSearch& split, OpeningBook& book, std::uint64_t seed)
+    : shared_(shared),
+      boards_(std::move(boards)),
+      generator0_(generator0),
+      evaluator0_(evaluator0),
+      search0_(search0),
+      split_(split),
+      book_(book),
+      random_(seed),
+      rootBestHistory_(HISTORY_SQUARES * HISTORY_SQUARES, 0) {}
+
+void SearchDriver::prepareSearch() {
+    const int processors = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    shared_.activeThreads = std::min(shared_.activeThreads, processors);
+    Board& board0 = *boards_[0];
+    board0.clearDrawFlag();
+    for (std::size_t t = 1; t < boards_.size(); ++t) boards_[t]->copyFrom(board0);
+    for (auto& state : shared_.threads) {
+        state->maxPly.store(0, std::memory_order_relaxed);
+        state->abNodes.store(0, std::memory_order_relaxed);
+        state->qNodes.store(0, std::memory_order_relaxed);
+        state->stop.store(false, std::memory_order_relaxed);
+        state->killers.clear();
+    }
+    shared_.timeChecksEnabled.store(false, std::memory_order_relaxed);
+    std::fill(rootBestHistory_.begin(), rootBestHistory_.end(), 0);
+}
+
+void SearchDriver::logMoveNumber() {
+    logLine(std::to_string(boards_[0]->historySize() / 2 + 1) + ".");
+}
+
+void SearchDriver::saveRootLists() {
+    shared_.savedRoot = shared_.root;
+}
+
+void SearchDriver::restoreRootLists() {
+    shared_.root = shared_.savedRoot;
+}
+
+std::int64_t SearchDriver::alphaBetaNodes() const {
+    std::int64_t sum = 0;
+    for (const auto& state : shared_.threads) sum += state->abNodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+std::int64_t SearchDriver::quiescenceNodes() const {
+    std::int64_t sum = 0;
+    for (const auto& state : shared_.threads) sum += state->qNodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+int SearchDriver::deepestPly() const {
+    int deepest = 0;
+    for (const auto& state : shared_.threads)
+        deepest = std::max(deepest, state->maxPly.load(std::memory_order_relaxed));
+    return deepest;
+}
+
+std::optional<Move> SearchDriver::bookMove() {
+    Board& board0 = *boards_[0];
+    if (!shared_.settings.openingBook || !board0.isStandardStart()) return std::nullopt;
+    std::vector<std::string> history;
+    for (const Move& move : board0.getHistory()) history.push_back(move.toString());
+    const std::optional<std::string> text = book_.getMove(history);
+    if (!text) return std::nullopt;
+    const std::string wanted = lowerCase(*text);
+    MoveList legal;
+    generator0_.generateMoves(legal, false, false, false);
+    for (const Move& move : legal)
+        if (lowerCase(move.toString()) == wanted) return move;
+    return std::nullopt;
+}
+
+std::optional<Move> SearchDriver::think() {
+    Board& board0 = *boards_[0];
+    TimeControl& clock = shared_.clock;
+    finalMoves_.clear();
+    if (const std::optional<Move> move = bookMove()) {
+        clock.movesMade += 1;
+        finalMoves_.push_back(*move);
+        return move;
+    }
+
+    prepareSearch();
+    logMoveNumber();
+    shared_.searchStart = shared_.now();
+    ThinkingFlag thinking(shared_.thinking);
+    if (clock.hasTimeLimit()) {
+        if (clock.wholeTimeMode)
+            logLine("timeForPuzzle = " + std::to_string(clock.periodTime - clock.timeUsed));
+        else
+            logLine("timeLeft = " + std::to_string(clock.availableTime() - shared_.elapsed()));
+    }
+
+    shared_.firstIteration.store(true, std::memory_order_relaxed);
+    int value = searchRoot(1);
+    shared_.firstIteration.store(false, std::memory_order_relaxed);
+    updateRootHistory(value);
+    lastDepth_ = 1;
+    lastValue_ = value;
+    if (value <= -MATE_SCORE) return std::nullopt;
+    saveRootLists();
+    shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
+    int lastValue = value;
+    int lastDepth = 1;
+    while (true) {
+        const int next = lastDepth + 1;
+        if (clock.hasDepthLimit() && next > clock.depthLimit) break;
+        if (clock.hasTimeLimit()) {
+            const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
+            if (!clock.timeAllowsIteration(next, shared_.elapsed(), pieces)) break;
+        }
+        if (isMateScore(lastValue)) break;
+        logLine("Depth " + std::to_string(lastDepth) + " done  Time passed " +
+                std::to_string(shared_.elapsed()) + "ms");
+        value = searchRoot(next);
+        if (value <= -MATE_SCORE) {
+            logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
+            restoreRootLists();
+            break;
+        }
+        if (shared_.isStopRequested()) {
+            logLine("Depth " + std::to_string(next) + " aborted");
+            restoreRootLists();
+            break;
+        }
+        updateRootHistory(value);
+        saveRootLists();
+        lastValue = value;
+        lastDepth = next;
+    }
+
+    const std::int64_t spent = shared_.elapsed();
+    clock.timeUsed += static_cast<int>(spent);
+    clock.movesMade += 1;
+    // The search is over; the choice follows.
+    shared_.thinking.store(false, std::memory_order_release);
+    const std::int64_t ab = alphaBetaNodes();
+    const std::int64_t q = quiescenceNodes();
+    logLine("depth = " + std::to_string(lastDepth) + "/" + std::to_string(deepestPly()) +
+            " time(ms) = " + std::to_string(spent));
+    logLine("nodes = " + std::to_string(ab + q) + " alpha-beta nodes = " + std::to_string(ab) +
+            " quiescence nodes = " + std::to_string(q));
+    logLine("bestMoveValue = " + scoreText(lastValue, evaluator0_.getPawnScore()));
+    lastDepth_ = lastDepth;
+    lastValue_ = lastValue;
+    if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
+    return selectBestMove(lastValue);
+}
+
+bool SearchDriver::inCheckAtRoot() {
+    Board& board0 = *boards_[0];
+    const std::optional<Move> last = board0.getLastMove();
+    if (last) return board0.isCheckAfter(&*last);
+    return board0.isInCheck();
+}
+
+int SearchDriver::searchRoot(int depth) {
+    const bool inCheck = inCheckAtRoot();
+    if (shared_.activeThreads > 1)
+        return split_.splitSearch(0, depth, -INFINITE_SCORE, INFINITE_SCORE, inCheck);
+    return search0_.alphaBeta(0, depth, -INFINITE_SCORE, INFINITE_SCORE, inCheck, false, false,
+                              false);
+}
+
+void SearchDriver::updateRootHistory(int value) {
+    const RootLists& root = shared_.root;
+    for (int i = 0; i < root.moves.size(); ++i) {
+        if (root.values[static_cast<std::size_t>(i)] == value) {
+            const Move& move = root.moves[i];
+            rootBestHistory_[static_cast<std::size_t>(move.from * HISTORY_SQUARES + move.to)] += 1;
+        }
+    }
+}
+
+int SearchDriver::purgeIllegalRootMoves() {
+    Board& board0 = *boards_[0];
+    RootLists& root = shared_.root;
+    int kept = 0;
+    int best = -INFINITE_SCORE;
+    for (int i = 0; i < root.moves.size(); ++i) {
+        const Move move = root.moves[i];
+        const int value = root.values[static_cast<std::size_t>(i)];
+        if (board0.moveLeavesKingInCheck(move)) continue;
+        root.moves[kept] = move;
+        root.values[static_cast<std::size_t>(kept)] = value;
+        ++kept;
+        best = std::max(best, value);
+    }
+    root.moves.setSize(kept);
+    return best;
+}
+
+std::optional<Move> SearchDriver::selectBestMove(int value) {
+    finalMoves_.clear();
+    const RootLists& root = shared_.root;
+    std::vector<Move> best;
+    for (int i = 0; i < root.moves.size(); ++i)
+        if (root.values[static_cast<std::size_t>(i)] == value) best.push_back(root.moves[i]);
+    if (best.empty()) return std::nullopt;
+    logLine("Best Moves Count = " + std::to_string(best.size()));
+    std::string text = "Best Moves: ";
+    for (const Move& move : best) text += move.toString() + " ";
+    logLine(text);
+    int most = 0;
+    for (const Move& move : best) most = std::max(most, rootBestHistory(move.from, move.to));
+    text = "Final Moves: ";
+    for (const Move& move : best) {
+        if (rootBestHistory(move.from, move.to) == most) {
+            finalMoves_.push_back(move);
+            text += move.toString() + " ";
+        }
+    }
+    logLine(text);
+    std::uniform_int_distribution<std::size_t> draw(0, finalMoves_.size() - 1);
+    return finalMoves_[draw(random_)];
+}
+
+}  // namespace talvora

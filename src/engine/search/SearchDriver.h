@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "chess/model/Move.h"
+
+namespace talvora {
+
+class Board;
+class Evaluator;
+class MoveGenerator;
+class OpeningBook;
+class SearchShared;
+class SplitSearch;
+class ThreadSearch;
+
+// Iterative deepening for the computer's move: the opening book first, then one root search per
+// depth under the level's depth limit and clock, keeping the last completed iteration's root
+// lists, and finally one move among the equally best, chosen by how often each was best in
+// earlier iterations and then by chance.
+class SearchDriver final {
+  public:
+    SearchDriver(SearchShared& shared, std::vector<Board*> boards, MoveGenerator& generator0,
+                 Evaluator& evaluator0, ThreadSearch& search0, SplitSearch& split,
+                 OpeningBook& book, std::uint64_t seed);
+
+    // The computer's move for board 0; none when the side to move is mated at depth 1.
+    std::optional<Move> think();
+    // Before every search: thread count, worker boards copied from board 0, counters, stop flags,
+    // killers and the root history cleared.
+    void prepareSearch();
+    // One iteration over the whole window: the split search with several active threads.
+    int searchRoot(int depth);
+    // The move number line of the log.
+    void logMoveNumber();
+    void saveRootLists();
+    void restoreRootLists();
+
+    const std::vector<Move>& finalMoves() const { return finalMoves_; }
+    int lastDepth() const { return lastDepth_; }
+    int lastValue() const { return lastValue_; }
+    int rootBestHistory(int from, int to) const {
+        return rootBestHistory_[static_cast<std::size_t>(from * HISTORY_SQUARES + to)];
+    }
+    int deepestPly() const;
+    std::int64_t alphaBetaNodes() const;
+    std::int64_t quiescenceNodes() const;
+    void seed(std::uint64_t seed) { random_.seed(seed); }
+
+  private:
+    static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
+
+    std::optional<Move> bookMove();
+    void updateRootHistory(int value);
+    int purgeIllegalRootMoves();
+    std::optional<Move> selectBestMove(int value);
+    bool inCheckAtRoot();
+
+    SearchShared& shared_;
+    std::vector<Board*> boards_;
+    MoveGenerator& generator0_;
+    Evaluator& evaluator0_;
+    ThreadSearch& search0_;
+    SplitSearch& split_;
+    OpeningBook& book_;
+    std::mt19937_64 random_;
+
+    std::vector<int> rootBestHistory_;
+    std::vector<Move> finalMoves_;
+    int lastDepth_ = 0;
+    int lastValue_ = 0;
+};
+
+// Sets the thinking flag for its lifetime, so that however a search ends, a failure included,
+// the front ends do not take the engine for busy afterwards.
+class ThinkingFlag final {
+  public:
+    explicit ThinkingFlag(std::atomic<bool>& flag) : flag_(flag) {
+        flag_.store(true, std::memory_order_release);
+    }
+    ~ThinkingFlag() { flag_.store(false, std::memory_order_release); }
+    ThinkingFlag(const ThinkingFlag&) = delete;
+    ThinkingFlag& operator=(const ThinkingFlag&) = delete;
+
+  private:
+    std::atomic<bool>& flag_;
+};
+
+}  // namespace talvora

@@ -1,0 +1,101 @@
+#include "engine/search/SearchSettings.h"
+
+#include <string>
+
+#include "engine/search/TimeControl.h"
+#include "main/ConfigFile.h"
+#include "main/Main.h"
+#include "main/Text.h"
+
+namespace talvora {
+
+namespace {
+
+void echo(const std::string& text) {
+    Main::showMessage(text, false);
+}
+
+int readInt(const ConfigFile& config, const std::string& key) {
+    const int value = config.getInt(key);
+    echo(key + " = " + std::to_string(value));
+    return value;
+}
+
+bool readBoolean(const ConfigFile& config, const std::string& key) {
+    const bool value = config.getBoolean(key);
+    echo(key + " = " + boolText(value));
+    return value;
+}
+
+}  // namespace
+
+std::size_t tableEntriesFor(const ConfigFile& config) {
+    static const std::string KEY = "TranspositionTableMemory(MB)";
+    int megabytes = config.getInt(KEY);
+    // The table needs at least one entry.
+    if (megabytes < 1)
+        throw FatalConfigError("Error in config file. Value " + KEY + " not set properly.");
+    if (megabytes > 65536) megabytes = 65536;
+    echo(KEY + " = " + std::to_string(megabytes));
+    const std::size_t budget = static_cast<std::size_t>(megabytes) * 16384;
+    std::size_t entries = 1;
+    while (entries * 2 <= budget) entries *= 2;
+    return entries;
+}
+
+void SearchSettings::readOrdering(const ConfigFile& config) {
+    killerBonus = readInt(config, "MoveOrdering.KillerMove");
+    tableMoveBonus = readInt(config, "MoveOrdering.TranspositionTableMove");
+    tableMoveExactBonus = readInt(config, "MoveOrdering.TranspositionTableMove.ExactDepth");
+}
+
+void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) {
+    const std::string quiescenceKey = "<OptionalValue>Algorithm.QuiescenceSearch.Default";
+    if (config.contains(quiescenceKey)) {
+        quiescence = config.getBoolean(quiescenceKey);
+        echo(std::string("Algorithm.QuiescenceSearch.Default = ") + boolText(quiescence));
+    }
+    nullMove = readBoolean(config, "Algorithm.NullMove");
+    nullMoveVerified = readBoolean(config, "Algorithm.NullMove.Verified");
+    nullMoveReduce = readInt(config, "Algorithm.NullMove.Reduce");
+    lateMoveReduction = readBoolean(config, "Algorithm.LMR");
+    seePruning = readBoolean(config, "Algorithm.SEEQuiescencePruning");
+    randomMistakesPercent = readInt(config, "Algorithm.RandomMistakesPercent");
+
+    const std::string bookKey = "<OptionalValue>Algorithm.OpenBook.Default";
+    if (config.contains(bookKey)) {
+        openingBook = config.getBoolean(bookKey);
+        echo(bookKey + " = " + boolText(openingBook));
+    }
+    const std::string modeKey = "<OptionalValue>Algorithm.Level.Mode.Default";
+    if (config.contains(modeKey)) {
+        const std::string& mode = config.getString(modeKey);
+        clock.levelMode = mode == "Time"    ? LevelMode::TIME
+                          : mode == "Depth" ? LevelMode::DEPTH
+                                            : LevelMode::TIME_AND_DEPTH;
+        echo("Algorithm.Level.Mode.Default = " + std::to_string(levelModeNumber(clock.levelMode)));
+    }
+    const std::string movesKey = "<OptionalValue>Algorithm.Level.TimeMoves.Default";
+    if (config.contains(movesKey)) {
+        clock.movesPerPeriod = config.getInt(movesKey);
+        echo("Algorithm.Level.TimeMoves.Default = " + std::to_string(clock.movesPerPeriod));
+    }
+    const std::string timeKey = "<OptionalValue>Algorithm.Level.Time.Default";
+    if (config.contains(timeKey)) {
+        clock.periodTime = config.getInt(timeKey) * 1000;
+        echo("Algorithm.Level.Time.Default = " + std::to_string(clock.periodTime));
+    }
+    const std::string incrementKey = "<OptionalValue>Algorithm.Level.TimeIncrement.Default";
+    if (config.contains(incrementKey)) {
+        clock.increment = config.getInt(incrementKey) * 1000;
+        echo("Algorithm.Level.TimeIncrement.Default = " + std::to_string(clock.increment));
+    }
+    const std::string depthKey = "<OptionalValue>Algorithm.Level.Depth.Default";
+    if (config.contains(depthKey)) {
+        clock.depthLimit = config.getInt(depthKey);
+        echo("Algorithm.Level.Depth.Default = " + std::to_string(clock.depthLimit));
+    }
+    echo("");
+}
+
+}  // namespace talvora

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+
+namespace talvora {
+
+class ConfigFile;
+class TimeControl;
+
+// The switches and values of the search that the configuration sets and the levels change: move
+// ordering bonuses, the pruning and reduction switches and the random mistakes of the weaker
+// levels. Plain values; changed only while no search runs.
+struct SearchSettings {
+    int killerBonus = 0;
+    int tableMoveBonus = 0;
+    int tableMoveExactBonus = 0;
+    bool quiescence = true;
+    bool openingBook = true;
+    bool nullMove = true;
+    bool nullMoveVerified = true;
+    int nullMoveReduce = 0;
+    bool lateMoveReduction = true;
+    bool seePruning = true;
+    int randomMistakesPercent = 0;
+
+    // Reads the move-ordering keys, echoing each.
+    void readOrdering(const ConfigFile& config);
+    // Reads the search switches and the starting level into the clock, echoing each, and closes
+    // the list with an empty line.
+    void readSwitches(const ConfigFile& config, TimeControl& clock);
+};
+
+// Number of transposition-table entries for the configured memory: the largest power of two not
+// above MB x 16384, MB capped at 65536. Shows the value used.
+std::size_t tableEntriesFor(const ConfigFile& config);
+
+}  // namespace talvora

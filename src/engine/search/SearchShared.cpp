@@ -1,0 +1,24 @@
+#include "engine/search/SearchShared.h"
+
+namespace talvora {
+
+SearchShared::SearchShared(int threadCount, std::size_t tableEntries, std::uint64_t seed)
+    : now(steadyMilliseconds), table(tableEntries), activeThreads(threadCount) {
+    std::mt19937_64 seeds(seed);
+    for (int t = 0; t < threadCount; ++t) {
+        threads.push_back(std::make_unique<ThreadState>());
+        threads.back()->random.seed(seeds());
+    }
+}
+
+void SearchShared::setStopFlags(bool stop) noexcept {
+    for (auto& state : threads) state->stop.store(stop, std::memory_order_relaxed);
+}
+
+bool SearchShared::isStopRequested() const noexcept {
+    for (const auto& state : threads)
+        if (state->stop.load(std::memory_order_relaxed)) return true;
+    return false;
+}
+
+}  // namespace talvora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "chess/model/MoveList.h"
+#include "engine/search/MoveOrdering.h"
+#include "engine/search/SearchSettings.h"
+#include "engine/search/TimeControl.h"
+#include "engine/search/TranspositionTable.h"
+
+namespace talvora {
+
+// What one search thread owns besides its board, generator and evaluator. Counters and the stop
+// flag are read by other threads, so they are atomics; each thread's state sits on its own cache
+// lines.
+struct alignas(64) ThreadState {
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> abNodes{0};
+    std::atomic<std::int64_t> qNodes{0};
+    std::atomic<int> maxPly{0};
+    KillerMoves killers;
+    std::mt19937_64 random;  // the random mistakes of this thread
+};
+
+// The moves of the root node in search order with the value each got (-INFINITE_SCORE until
+// searched).
+struct RootLists {
+    MoveList moves;
+    std::array<int, MoveList::CAPACITY> values{};
+};
+
+// Everything the search threads of one engine share: settings, clock, table, the threads' states
+// and the root lists. The driver changes settings and clock only while no search runs.
+class SearchShared final {
+  public:
+    SearchShared(int threadCount, std::size_t tableEntries, std::uint64_t seed);
+
+    SearchSettings settings;
+    TimeControl clock;
+    MillisecondClock now;
+    std::int64_t searchStart = 0;
+    std::atomic<bool> thinking{false};
+    std::atomic<bool> timeChecksEnabled{false};
+    std::atomic<bool> firstIteration{false};
+
+    TranspositionTable table;
+    std::vector<std::unique_ptr<ThreadState>> threads;
+    int activeThreads = 1;
+
+    RootLists root;       // of the iteration under way
+    RootLists savedRoot;  // of the last completed iteration
+
+    ThreadState& thread(int t) { return *threads[static_cast<std::size_t>(t)]; }
+    int threadCount() const { return static_cast<int>(threads.size()); }
+
+    std::int64_t elapsed() const { return now() - searchStart; }
+    bool isTimeUp() const noexcept { return clock.isTimeUp(elapsed()); }
+    // The in-search clock test is due every 1024 nodes of a thread once the first iteration is
+    // over.
+    bool clockTestDue(std::int64_t nodes) const noexcept {
+        return (nodes & 1023) == 0 && timeChecksEnabled.load(std::memory_order_relaxed);
+    }
+
+    void setStopFlags(bool stop) noexcept;
+    bool isStopRequested() const noexcept;
+    // A raised stop flag ends the search, except in the first iteration: that one always runs to
+    // its end (it takes a moment), so that the root lists belong to this position and a stopped
+    // search still answers with a legal move.
+    bool stopping(const ThreadState& state) const noexcept {
+        return state.stop.load(std::memory_order_relaxed) &&
+               !firstIteration.load(std::memory_order_relaxed);
+    }
+    // The search under way has been stopped: its values are incomplete, so nothing of it may be
+    // stored.
+    bool searchStopped() const noexcept {
+        return !firstIteration.load(std::memory_order_relaxed) && isStopRequested();
+    }
+};
+
+// A counter that only its own thread writes: a plain load and store, no locked instruction.
+inline std::int64_t bumpCounter(std::atomic<std::int64_t>& counter) noexcept {
+    const std::int64_t value = counter.load(std::memory_order_relaxed) + 1;
+    counter.store(value, std::memory_order_relaxed);
+    return value;
+}
+
+inline void reachPly(std::atomic<int>& deepest, int ply) noexcept {
+    if (ply > deepest.load(std::memory_order_relaxed))
+        deepest.store(ply, std::memory_order_relaxed);
+}
+
+}  // namespace talvora
