@@ -240,10 +240,20 @@ void ChessBoarPanel::drawImage(QPainter& painter, const QImage& image, const QRe
     auto key = std::make_tuple(&image, pixels.width(), pixels.height(), bilinearFiltering_);
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
+        QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Nearest neighbour picks from the halved image that is still at least as large as the
+        // target, as a mipmap does: picking single pixels of a much larger image would leave
+        // thin lines out and make edges ragged.
+        if (!bilinearFiltering_) {
+            QSize half = source.size() / 2;
+            while (half.width() >= pixels.width() && half.height() >= pixels.height()) {
+                source = source.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                half = source.size() / 2;
+            }
+        }
         QImage scaled =
-            image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                .scaled(pixels, Qt::IgnoreAspectRatio,
-                        bilinearFiltering_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+            source.scaled(pixels, Qt::IgnoreAspectRatio,
+                          bilinearFiltering_ ? Qt::SmoothTransformation : Qt::FastTransformation);
         scaled.setDevicePixelRatio(ratio);
         it = scaled_.emplace(key, std::move(scaled)).first;
     }

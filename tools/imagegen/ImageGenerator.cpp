@@ -96,8 +96,8 @@ QImage woodSquare(int size, Rgb base, Rgb grain, int seed, bool vertical, double
         for (int x = 0; x < size; ++x) {
             double u = double(x) / size, v = double(y) / size;
             double a = vertical ? u : v, b = vertical ? v : u;
-            double warp = fbm(b * 1.5 + offset, a * 2.0, seed, 4);
-            double t = (a + b * tilt) * ringFreq + warp * 1.6 + offset;
+            double warp = fbm(b * 0.9 + offset, a * 2.0, seed, 4);
+            double t = (a + b * tilt) * ringFreq + warp * 0.9 + offset;
             double ring = 0.5 + 0.5 * std::sin(t * 2 * M_PI);
             ring = std::pow(ring, 2.2);
             double fibre = fbm(b * 3 + offset, a * 90, seed + 17, 3);
@@ -114,12 +114,13 @@ QImage stoneSquare(int size, Rgb base, Rgb vein, Rgb speck, int seed, double vei
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             double u = double(x) / size, v = double(y) / size;
-            double turb = fbm(u * 3, v * 3, seed, 5);
-            double m = std::abs(std::sin((u * 1.3 + v * 0.8 + turb * 2.6) * veinFreq * M_PI));
-            double veinAmount = std::pow(1 - m, 6.0);
-            double cloud = fbm(u * 6, v * 6, seed + 5, 4);
+            // Few thin meandering veins over a soft cloudy ground.
+            double turb = fbm(u * 2, v * 2, seed, 4);
+            double m = std::abs(std::sin((u * 1.3 + v * 0.8 + turb * 1.7) * veinFreq * M_PI));
+            double veinAmount = std::pow(1 - m, 10.0);
+            double cloud = fbm(u * 2.5, v * 2.5, seed + 5, 5);
             double grainN = hash2(x, y, seed + 77);
-            Rgb c = mix(base, vein, 0.75 * veinAmount + 0.35 * (cloud - 0.5));
+            Rgb c = mix(base, vein, 0.8 * veinAmount + 0.6 * (cloud - 0.5));
             if (grainN > 0.985) c = mix(c, speck, 0.5);
             img.setPixel(x, y, toRgb(c, rimShade(u, v) * (0.96 + 0.08 * cloud)));
         }
