@@ -877,8 +877,9 @@ QImage solidPiece(const SolidDesign& design, bool white, int size) {
             if (s.z < -1e8) continue;
             double diffuse = std::max(0.0, s.nx * key[0] + s.ny * key[1] + s.nz * key[2]);
             double fillLight = std::max(0.0, s.nx * fill[0] + s.ny * fill[1] + s.nz * fill[2]);
-            double spec = std::pow(std::max(0.0, s.nx * half[0] + s.ny * half[1] + s.nz * half[2]),
-                                   white ? 28.0 : 40.0);
+            double specular =
+                std::pow(std::max(0.0, s.nx * half[0] + s.ny * half[1] + s.nz * half[2]),
+                         white ? 28.0 : 40.0);
             // Turned wood: fine grain along the piece's axis.
             double grain = fbm(px / (n / 40.0), py / (n / 4.0), white ? 5 : 9, 3);
             Rgb base{albedo.r * (0.9 + 0.2 * grain), albedo.g * (0.9 + 0.2 * grain),
@@ -886,7 +887,7 @@ QImage solidPiece(const SolidDesign& design, bool white, int size) {
             double light = white ? 0.34 + 0.72 * diffuse + 0.16 * fillLight
                                  : 0.45 + 1.1 * diffuse + 0.5 * fillLight;
             light *= s.shade;
-            double gloss = (white ? 0.32 : 0.55) * spec * s.shade;
+            double gloss = (white ? 0.32 : 0.55) * specular * s.shade;
             // A faint rim where the surface turns away, so that the outline reads on any square.
             double rim = std::pow(1 - std::clamp(s.nz, 0.0, 1.0), 3.0) * (white ? -0.38 : 0.12);
             auto ch = [&](double c) {
