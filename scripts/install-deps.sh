@@ -13,7 +13,7 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
-    xvfb openbox xdotool x11-utils imagemagick
+    xvfb openbox xdotool wmctrl x11-utils imagemagick
     # real chess programs to test against
     xboard fairymax stockfish
 )

@@ -28,6 +28,18 @@ int roundHalf(double v) {
 
 const char kPieceLetterOfImage[PIECE_IMAGE_COUNT + 1] = "PRNBQKprnbqk";
 
+// Colours chosen to sit with the materials of the boards: a dark, slightly tinted surround of
+// the board (the strip of the clocks), light digits and coordinates on it.
+QColor surroundColour(int boardStyle) {
+    return boardStyle == BOARD_WOODEN2   ? QColor(38, 31, 28)
+           : boardStyle == BOARD_WOODEN1 ? QColor(43, 35, 28)
+                                         : QColor(42, 47, 45);
+}
+const QColor kCoordinateColour(200, 194, 180);
+const QColor kClockColour(240, 234, 220);
+const QColor kChooserColour(112, 118, 112);
+const QColor kAutoPlayColour(196, 158, 92);
+
 QImage loadResource(const QString& name) {
     QImage image(":" + name);
     if (image.isNull()) throw std::runtime_error("can't load image " + name.toStdString());
@@ -220,15 +232,29 @@ void ChessBoarPanel::computeGeometry() {
 void ChessBoarPanel::drawImage(QPainter& painter, const QImage& image, const QRect& target) {
     if (image.isNull() || target.width() <= 0 || target.height() <= 0) return;
     // Filtering: bilinear asks for smooth (area-averaged) scaling, which stays crisp when the
-    // large images shrink; nearest neighbour picks pixels. The scaled images are kept until
+    // large images shrink; nearest neighbour picks pixels. Images are scaled to the device's
+    // pixels, so that a high-density screen gets every detail. The scaled images are kept until
     // the next resize.
-    auto key = std::make_tuple(&image, target.width(), target.height(), bilinearFiltering_);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
+    auto key = std::make_tuple(&image, pixels.width(), pixels.height(), bilinearFiltering_);
     auto it = scaled_.find(key);
     if (it == scaled_.end()) {
+        QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Nearest neighbour picks from the halved image that is still at least as large as the
+        // target, as a mipmap does: picking single pixels of a much larger image would leave
+        // thin lines out and make edges ragged.
+        if (!bilinearFiltering_) {
+            QSize half = source.size() / 2;
+            while (half.width() >= pixels.width() && half.height() >= pixels.height()) {
+                source = source.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                half = source.size() / 2;
+            }
+        }
         QImage scaled =
-            image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                .scaled(target.size(), Qt::IgnoreAspectRatio,
-                        bilinearFiltering_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+            source.scaled(pixels, Qt::IgnoreAspectRatio,
+                          bilinearFiltering_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+        scaled.setDevicePixelRatio(ratio);
         it = scaled_.emplace(key, std::move(scaled)).first;
     }
     painter.drawImage(target.topLeft(), it->second);
@@ -259,10 +285,7 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing, antialiasing_);
 
     // 2. Background.
-    QColor background = boardStyle_ == BOARD_WOODEN2   ? QColor(32, 64, 0)
-                        : boardStyle_ == BOARD_WOODEN1 ? QColor(16, 32, 0)
-                                                       : QColor(64, 128, 255);
-    painter.fillRect(rect(), background);
+    painter.fillRect(rect(), surroundColour(boardStyle_));
 
     // 3. The edit palette: the twelve pieces, overlapping by half a square.
     if (viewMode_ == ViewMode::EDIT_BOARD) {
@@ -277,7 +300,7 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
         for (int k = 0; k < 6; ++k) {
             QRect button(boardLeft_ + 2 * k * s / 3 + s / 6 + 2 * s, boardTop_ - 3 * s / 4, s / 2,
                          s / 2);
-            if (k == 3 && autoPlay_) painter.fillRect(button, QColor(255, 128, 64));
+            if (k == 3 && autoPlay_) painter.fillRect(button, kAutoPlayColour);
             drawImage(painter, buttonImages_[k], button);
         }
     }
@@ -337,7 +360,7 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
     smallFont_.setStyleStrategy(textStrategy);
     largeFont_.setStyleStrategy(textStrategy);
     painter.setFont(smallFont_);
-    painter.setPen(boardStyle_ == BOARD_STONE ? QColor(0, 0, 0) : QColor(255, 255, 255));
+    painter.setPen(kCoordinateColour);
     QFontMetrics small(smallFont_);
     for (int row = 0; row < 8; ++row) {
         QString label(QChar(rotated_ ? '1' + row : '8' - row));
@@ -354,7 +377,7 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
 
     // 9. Clocks: white's on the left, black's on the right, whatever the board's side.
     painter.setFont(largeFont_);
-    painter.setPen(boardStyle_ == BOARD_STONE ? QColor(192, 255, 128) : QColor(255, 192, 128));
+    painter.setPen(kClockColour);
     QFontMetrics large(largeFont_);
     int clockY = (stripTop_ + boardTop_) / 2 + (large.ascent() - large.descent()) / 2;
     painter.drawText(boardLeft_, clockY, QString::fromStdString(controller_.clockText(0)));
@@ -366,7 +389,7 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
 
     // 11. The promotion chooser: queen, rook, knight, bishop of the side to move.
     if (choosingPromotion_) {
-        painter.fillRect(QRect(chooserX_, chooserY_, 4 * s, s), QColor(64, 128, 255));
+        painter.fillRect(QRect(chooserX_, chooserY_, 4 * s, s), kChooserColour);
         bool black = controller_.getSideToMove() == 1;
         const int order[4] = {WHITE_QUEN, WHITE_ROOK, WHITE_KNIGHT, WHITE_BISHOP};
         for (int k = 0; k < 4; ++k)

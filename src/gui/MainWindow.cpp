@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
+#include <algorithm>
 #include <exception>
 #include <fstream>
 
@@ -121,8 +124,25 @@ MainWindow::MainWindow(GameController& controller, std::unique_ptr<WindowDialogs
     installMenuBar(gameMenuBar_);
     // 8.
     loadGuiState();
-    // 9.
+    // 9. As large as the screen allows: the board scales with the window from there.
     adjustSize();
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        QRect available = screen->availableGeometry();
+        resize(startupSize(available, sizeHint() - boardPanel_->sizeHint()));
+        move(available.left() + std::max(0, (available.width() - width() - FRAME_WIDTH) / 2),
+             available.top());
+    }
+}
+
+QSize MainWindow::startupSize(const QRect& available, const QSize& besideView) {
+    // The board view draws in an area 34 wide and 37 high (eight squares and two quarter squares
+    // wide; eight squares, the strip above and a quarter square below high).
+    int height = available.height() - FRAME_HEIGHT - besideView.height();
+    int width = available.width() - FRAME_WIDTH - besideView.width();
+    height = std::max(370, std::min(height, width * 37 / 34));
+    width = height * 34 / 37;
+    return QSize(width, height) + besideView;
 }
 
 MainWindow::~MainWindow() = default;

@@ -85,6 +85,14 @@ class MainWindow final : public QMainWindow {
 
     static QString aboutText();
 
+    // Room the window manager's frame takes around the window: the title bar and borders. Only
+    // known once a window is shown, so the start-up size reserves a typical amount.
+    static constexpr int FRAME_WIDTH = 16, FRAME_HEIGHT = 40;
+    // The start-up size of the window on a screen whose free area (without task bars and
+    // panels) is `available`: the largest board view of the board's proportions that fits,
+    // plus `besideView`, the room the rest of the window (the menu bar) takes.
+    static QSize startupSize(const QRect& available, const QSize& besideView);
+
   protected:
     void closeEvent(QCloseEvent* event) override;  // the frame's close request
 

@@ -45,14 +45,15 @@ int roundHalf(double v) {
 TEST_F(ChessBoarPanelTest, allImagesAreEmbedded) {
     EXPECT_TRUE(panel->imagesComplete());
     EXPECT_TRUE(messages().empty());
-    // The stated sizes and depths: 144 pixel palette images, the "c" set at 200, buttons at 64,
-    // and the textured set with alpha as the 32-bit version.
+    // Sizes large enough for big boards and depths: squares at 160, palette images of the flat
+    // sets (the "c" set at 320, the "a" set at 256), the textured set at 288 as palette ("l") and
+    // with alpha as the 32-bit version, buttons at 64.
     struct Case {
         const char* name;
         int size;
         bool palette;
-    } cases[] = {{":/fwl.png", 144, false}, {":/f3bl4.png", 144, false}, {":/kwc.png", 200, true},
-                 {":/qba.png", 144, true},  {":/nbl.png", 144, true},    {":/pw.png", 144, false},
+    } cases[] = {{":/fwl.png", 160, false}, {":/f3bl4.png", 160, false}, {":/kwc.png", 320, true},
+                 {":/qba.png", 256, true},  {":/nbl.png", 288, true},    {":/pw.png", 288, false},
                  {":/r6.png", 64, false}};
     for (const Case& c : cases) {
         QImage image(c.name);
@@ -105,9 +106,9 @@ TEST_F(ChessBoarPanelTest, paintsBackgroundSquaresAndTheLastMoveFrame) {
     struct Case {
         int style;
         QRgb background;
-    } cases[] = {{BOARD_STONE, qRgb(64, 128, 255)},
-                 {BOARD_WOODEN1, qRgb(16, 32, 0)},
-                 {BOARD_WOODEN2, qRgb(32, 64, 0)}};
+    } cases[] = {{BOARD_STONE, qRgb(42, 47, 45)},
+                 {BOARD_WOODEN1, qRgb(43, 35, 28)},
+                 {BOARD_WOODEN2, qRgb(38, 31, 28)}};
     const int s = panel->squareSize();
     for (const Case& c : cases) {
         panel->setBoardStyle(c.style);
@@ -155,18 +156,18 @@ TEST_F(ChessBoarPanelTest, coordinatesSitLeftAndBelowAndFollowTheRotation) {
     panel->rotateBoard();
     QImage rotated = render(panel.get());
     for (int i = 0; i < 8; ++i) {
-        EXPECT_GT(inkCount(rowLabel(normal, i), qRgb(0, 0, 0)), 3) << i;  // black on stone
-        EXPECT_GT(inkCount(columnLabel(normal, i), qRgb(0, 0, 0)), 3) << i;
+        EXPECT_GT(inkCount(rowLabel(normal, i), qRgb(200, 194, 180)), 3) << i;  // light on dark
+        EXPECT_GT(inkCount(columnLabel(normal, i), qRgb(200, 194, 180)), 3) << i;
         // "8" at the top normally is "8" at the bottom when rotated; "A" moves to the right.
         EXPECT_EQ(rowLabel(normal, i), rowLabel(rotated, 7 - i)) << i;
         EXPECT_EQ(columnLabel(normal, i), columnLabel(rotated, 7 - i)) << i;
     }
     // Nothing is written right of the board.
     QImage right = normal.copy(panel->boardLeft() + 8 * s + 1, panel->boardTop(), m - 2, 8 * s);
-    EXPECT_EQ(inkCount(right, qRgb(64, 128, 255)), right.width() * right.height());
-    // Wooden boards write in white.
+    EXPECT_EQ(inkCount(right, qRgb(42, 47, 45)), right.width() * right.height());
+    // Wooden boards write in the same light colour on their own surround.
     panel->setBoardStyle(BOARD_WOODEN1);
-    EXPECT_GT(inkCount(rowLabel(render(panel.get()), 0), qRgb(255, 255, 255)), 3);
+    EXPECT_GT(inkCount(rowLabel(render(panel.get()), 0), qRgb(200, 194, 180)), 3);
 }
 
 TEST_F(ChessBoarPanelTest, clocksStayOnTheirSidesWhenRotated) {
@@ -175,7 +176,7 @@ TEST_F(ChessBoarPanelTest, clocksStayOnTheirSidesWhenRotated) {
     auto clockInk = [&](const QImage& image, int x0, int x1) {
         int n = 0;
         for (int y = panel->stripTop(); y < panel->boardTop(); ++y)
-            for (int x = x0; x < x1; ++x) n += image.pixel(x, y) == qRgb(255, 192, 128) ? 1 : 0;
+            for (int x = x0; x < x1; ++x) n += image.pixel(x, y) == qRgb(240, 234, 220) ? 1 : 0;
         return n;
     };
     for (bool rotate : {false, true}) {
@@ -223,7 +224,7 @@ TEST_F(ChessBoarPanelTest, promotionChooserOpensAndPicksByItsSquares) {
     EXPECT_EQ(controller.pendingPromotionText(), "a7a8");
     // The chooser is painted in its colour at (chooserX, chooserY).
     QImage image = render(panel.get());
-    EXPECT_EQ(image.pixel(panel->chooserX() + 1, panel->chooserY() + 1), qRgb(64, 128, 255));
+    EXPECT_EQ(image.pixel(panel->chooserX() + 1, panel->chooserY() + 1), qRgb(112, 118, 112));
     // A release outside the strip leaves it open; presses are ignored meanwhile.
     press(panel.get(), centre(3, 3).x(), centre(3, 3).y());
     release(panel.get(), centre(3, 3).x(), centre(3, 3).y());
@@ -324,7 +325,7 @@ TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
     QImage image = render(panel.get());
     EXPECT_EQ(image.pixel(panel->boardLeft() + 2 * s + 2 * s + s / 6 + 1,
                           panel->boardTop() - 3 * s / 4 + 1),
-              qRgb(255, 128, 64));
+              qRgb(196, 158, 92));
     // In analysis with automatic play running, only STOP is served.
     panel->setViewMode(ViewMode::ANALYSE);
     controller.clearCallLog();

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <fstream>
 
 #include "engine/eval/BitBoardEvaluator.h"
@@ -88,6 +89,40 @@ TEST_F(MainWindowTest, everyBarHasItsMenusFollowedByAppearanceAndHelp) {
               QStringList({"Analyse Game", "Appearance", "Help"}));
     EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
     EXPECT_EQ(window->windowTitle().toStdString(), Main::title());
+}
+
+// The window opens as large as the screen's free area allows (a 1366 x 768 laptop screen gets a
+// board of about 600 pixels), with the frame of the window manager, the menu bar and the board
+// view's strip and margins counted; the board keeps its proportions on any screen.
+TEST_F(MainWindowTest, startsWithTheLargestBoardTheScreenHolds) {
+    const QSize menu(0, 25);
+    struct Case {
+        QRect screen;
+        int minBoard, maxBoard;
+    } cases[] = {{{0, 0, 1366, 768}, 600, 620},      {{0, 28, 1366, 740}, 575, 595},
+                 {{0, 0, 1920, 1080}, 870, 885},     {{0, 0, 800, 1280}, 730, 740},
+                 {{100, 0, 2560, 1440}, 1180, 1195}, {{0, 0, 320, 240}, 300, 330}};
+    for (const Case& c : cases) {
+        QSize size = MainWindow::startupSize(c.screen, menu);
+        SCOPED_TRACE(std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()));
+        QSize view = size - menu;
+        EXPECT_LE(std::abs(view.width() * 37 - view.height() * 34), 37);  // the 34:37 area
+        int board = 16 * view.width() / 17;
+        EXPECT_GE(board, c.minBoard);
+        EXPECT_LE(board, c.maxBoard);
+        if (c.screen.width() >= 800) {  // fits, with the frame, unless the screen is tiny
+            EXPECT_LE(size.width() + MainWindow::FRAME_WIDTH, c.screen.width());
+            EXPECT_LE(size.height() + MainWindow::FRAME_HEIGHT, c.screen.height());
+        }
+    }
+    // The window built here did the same on the test's screen, and its view shows that board.
+    QRect available = window->screen()->availableGeometry();
+    ChessBoarPanel* panel = window->getBoardPanel();
+    QSize beside = window->size() - panel->size();
+    EXPECT_EQ(window->size(), MainWindow::startupSize(available, beside));
+    EXPECT_LE(window->height() + MainWindow::FRAME_HEIGHT, available.height());
+    EXPECT_GE(panel->boardPixels(), 16 * panel->width() / 17 - 2);
+    EXPECT_GT(panel->boardPixels(), 512 * available.height() / 768);
 }
 
 TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {

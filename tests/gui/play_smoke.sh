@@ -95,8 +95,8 @@ start_program() {
     row=$(convert "$work/probe.png" -crop "1x120+$((win_x + 3))+$win_y" +repage txt:- |
         awk -F'[(),: ]+' '/^[0-9]/ {
             r = $3; g = $4; b = $5
-            if ((r == 16 && g == 32 && b == 0) || (r == 32 && g == 64 && b == 0) ||
-                (r == 64 && g == 128 && b == 255)) { print $2; exit }
+            if ((r == 42 && g == 47 && b == 45) || (r == 43 && g == 35 && b == 28) ||
+                (r == 38 && g == 31 && b == 28)) { print $2; exit }
         }')
     [ -n "$row" ] || fail "$name: the board view's background was not found below the menu bar"
     menu_h=$row

@@ -12,10 +12,11 @@ binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
-require_tools Xvfb openbox xdotool wmctrl import
+require_tools Xvfb openbox xdotool wmctrl import xwininfo xprop
 shots="$source_dir/build/screenshots"
 mkdir -p "$shots"
-start_x_session 900x800
+# A common laptop screen: the window must open on it whole, with the largest board that fits.
+start_x_session 1366x768
 
 failures=0
 
@@ -46,6 +47,28 @@ run_once() {
         return
     fi
     echo "$name: window $window titled '$(xdotool getwindowname "$window")'"
+    # The window with its frame lies on the screen, and its board view is nearly as high as the
+    # screen allows (a board of 512 pixels would leave a third of the height unused).
+    local info extents left right top bottom frame_left frame_top frame_w frame_h client_h
+    info=$(xwininfo -id "$window")
+    client_h=$(awk '/Height:/ { print $NF }' <<<"$info")
+    # The frame: the client area grown by the extents the window manager announces.
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    frame_left=$(($(awk '/Absolute upper-left X/ { print $NF }' <<<"$info") - left))
+    frame_top=$(($(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info") - top))
+    frame_w=$(($(awk '/Width:/ { print $NF }' <<<"$info") + left + right))
+    frame_h=$((client_h + top + bottom))
+    echo "$name: frame ${frame_w}x$frame_h at $frame_left,$frame_top, client height $client_h"
+    if [ "$frame_left" -lt 0 ] || [ "$frame_top" -lt 0 ] ||
+        [ $((frame_left + frame_w)) -gt 1366 ] || [ $((frame_top + frame_h)) -gt 768 ]; then
+        echo "$name: the window does not fit on the 1366x768 screen"
+        failures=$((failures + 1))
+    fi
+    if [ "$client_h" -lt 690 ]; then
+        echo "$name: the window is $client_h pixels high; the screen allows a larger board"
+        failures=$((failures + 1))
+    fi
     sleep 1.5  # let the first frames paint
     import -window root "$shots/window-$name.png"
     echo "$name: screenshot $shots/window-$name.png"
