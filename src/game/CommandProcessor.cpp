@@ -12,6 +12,7 @@
 #include "chess/model/GameFiles.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "chess/model/Pgn.h"
 #include "engine/book/BookBuilder.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
@@ -87,6 +88,15 @@ void CommandProcessor::requireKings() const {
 
 void CommandProcessor::saveCurrentGame(const std::string& fileName) {
     saveGame(board, fileName, computerSide == WHITE, computerSide == BLACK, nullptr);
+}
+
+void CommandProcessor::exportPgn(const std::string& fileName) {
+    Main::log("exportpgn " + fileName, false, false);
+    Main::log("", false, false);
+    PgnHeader header;
+    header.white = computerSide == WHITE ? Main::title() : HUMAN_PLAYER;
+    header.black = computerSide == BLACK ? Main::title() : HUMAN_PLAYER;
+    writePgnFile(board, generator, header, fileName);
 }
 
 bool CommandProcessor::process(const std::vector<std::string>& words) {
@@ -168,6 +178,17 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
     }
     if (is("loadgame", 2)) {
         loadGame(board, generator, words[1] + ".pgn");
+        printBoard();
+        return true;
+    }
+    if (is("exportpgn", 2)) {
+        exportPgn(words[1]);
+        return true;
+    }
+    if (is("importpgn", 2)) {
+        Main::log("importpgn " + words[1], false, false);
+        Main::log("", false, false);
+        readPgnFile(board, generator, words[1]);
         printBoard();
         return true;
     }
