@@ -7,32 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "chess/ChessFixture.h"
 #include "chess/PerftSuite.h"
-#include "chess/boards/classic/ClassicBoardFactory.h"
-#include "chess/boards/extended/ExtendedBoardFactory.h"
+#include "chess/model/ModelSupport.h"
 #include "chess/model/San.h"
 
 namespace talvora::test {
 namespace {
-
-// One board and generator of every representation.
-struct AllBoards {
-    BitBoardSet bit;
-    ClassicBoardSet classic = makeClassicBoardSet(shippedConfig(), false);
-    ExtendedBoardSet extended = makeExtendedBoardSet(shippedConfig(), false);
-
-    struct Pair {
-        const char* name;
-        Board& board;
-        MoveGenerator& generator;
-    };
-    std::vector<Pair> pairs() {
-        return {{"BitBoard", *bit.board, *bit.generator},
-                {"ClassicBoard", *classic.board, *classic.generator},
-                {"ExtendedBoard", *extended.board, *extended.generator}};
-    }
-};
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr const char* ROOKS_ON_RANK = "4k3/8/8/8/8/8/4K3/R3R3 w - - 0 1";
@@ -81,7 +61,7 @@ const SanCase SAN_CASES[] = {
 
 TEST(San, MovesAreWrittenInStandardNotation) {
     AllBoards all;
-    for (auto& [name, board, generator] : all.pairs()) {
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
         for (const SanCase& c : SAN_CASES) {
             SCOPED_TRACE(std::string(name) + " " + c.fen + " " + c.coordinates);
             board.setBoardFromFen(c.fen);
@@ -144,7 +124,7 @@ TEST(San, ReadsWhatGameFilesContain) {
         {PINNED_KNIGHT, "Nge4", "g5e4"},
     };
     AllBoards all;
-    for (auto& [name, board, generator] : all.pairs()) {
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
         for (const ReadCase& c : cases) {
             SCOPED_TRACE(std::string(name) + " " + c.fen + " " + c.text);
             board.setBoardFromFen(c.fen);
@@ -191,7 +171,7 @@ TEST(San, AmbiguousIllegalAndUnreadableTextsFail) {
         {START, "e4\x01\x02", Kind::UNREADABLE, "\"e4\\x01\\x02\""},
     };
     AllBoards all;
-    for (auto& [name, board, generator] : all.pairs()) {
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
         for (const FailureCase& c : cases) {
             SCOPED_TRACE(std::string(name) + " " + c.fen + " " + c.text);
             board.setBoardFromFen(c.fen);
@@ -233,7 +213,7 @@ TEST(San, EveryLegalMoveRoundTripsOnEveryRepresentation) {
     int positions = 0;
     for (const PerftCase& suite : readPerftSuite()) {
         std::vector<std::set<std::string>> texts;
-        for (auto& [name, board, generator] : all.pairs()) {
+        for (auto& [name, board, generator, invariants] : all.pairs()) {
             SCOPED_TRACE(std::string(name) + " " + suite.fen);
             board.setBoardFromFen(suite.fen);
             const std::string fen = board.toFen();
