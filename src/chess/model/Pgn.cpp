@@ -80,6 +80,7 @@ class PgnScanner final {
         while (true) {
             const int c = in_.peek();
             if (c == EOF) break;
+            if (!std::isspace(c)) lastLine_ = line_;
             if (c == '%' && column_ == 0) {
                 skipLine();
             } else if (std::isspace(c)) {
@@ -131,7 +132,7 @@ class PgnScanner final {
         throw PgnError(
             "The game ends without a result (1-0, 0-1, 1/2-1/2 or *): the text is cut off after "
             "line " +
-            std::to_string(line_));
+            std::to_string(lastLine_));
     }
 
   private:
@@ -241,6 +242,7 @@ class PgnScanner final {
     std::istream& in_;
     int line_ = 1;
     int column_ = 0;
+    int lastLine_ = 1;  // where the last thing that is not white space began
 };
 
 // "12." before a move of White, "12..." before one of Black.
