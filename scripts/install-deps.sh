@@ -17,6 +17,12 @@ PACKAGES=(
     # real chess programs to test against
     xboard fairymax stockfish
 )
+# Node.js and npm: exported games are read back with chess.js, which the test installs from the
+# npm registry. A Node.js that already brings its own npm needs neither package (and Debian's npm
+# package conflicts with such a Node.js).
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -12,6 +12,7 @@
 #include "chess/model/GameFiles.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "chess/model/Pgn.h"
 #include "chess/model/TreeCount.h"
 #include "engine/book/BookBuilder.h"
 #include "engine/eval/Evaluator.h"
@@ -98,6 +99,15 @@ void CommandProcessor::saveCurrentGame(const std::string& fileName) {
     saveGame(board, fileName, computerSide == WHITE, computerSide == BLACK, nullptr);
 }
 
+void CommandProcessor::exportPgn(const std::string& fileName) {
+    Main::log("exportpgn " + fileName, false, false);
+    Main::log("", false, false);
+    PgnHeader header;
+    header.white = computerSide == WHITE ? Main::title() : HUMAN_PLAYER;
+    header.black = computerSide == BLACK ? Main::title() : HUMAN_PLAYER;
+    writePgnFile(board, generator, header, fileName);
+}
+
 bool CommandProcessor::process(const std::vector<std::string>& words) {
     if (words.empty()) throw CommandError("Empty command line");
     bool keepRunning = true;
@@ -177,6 +187,17 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
     }
     if (is("loadgame", 2)) {
         loadGame(board, generator, words[1] + ".pgn");
+        printBoard();
+        return true;
+    }
+    if (is("exportpgn", 2)) {
+        exportPgn(words[1]);
+        return true;
+    }
+    if (is("importpgn", 2)) {
+        Main::log("importpgn " + words[1], false, false);
+        Main::log("", false, false);
+        readPgnFile(board, generator, words[1]);
         printBoard();
         return true;
     }

@@ -40,6 +40,7 @@ class CommandProcessor final {
     static constexpr const char* LAST_GAME_FILE = "LastGame.pgn";
     static constexpr const char* BENCH_FILE = "Talvora.bench";
     static constexpr const char* EPD_RESULT_FILE = "epdtest";
+    static constexpr const char* HUMAN_PLAYER = "Human";
 
   private:
     // The command of the line, or false when the words fit no command.
@@ -47,6 +48,8 @@ class CommandProcessor final {
     void userMove(const std::vector<std::string>& words);
     void engineMove(bool silent);
     void saveCurrentGame(const std::string& fileName);
+    // The game as standard PGN, the program named for the side it played.
+    void exportPgn(const std::string& fileName);
     // Engine work needs both kings on the board.
     void requireKings() const;
 

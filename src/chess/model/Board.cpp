@@ -391,6 +391,55 @@ bool Board::moveLeavesKingInCheck(const Move& move) {
     return attacked;
 }
 
+Board::GameSnapshot Board::takeSnapshot() const {
+    GameSnapshot snapshot;
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            snapshot.letters[static_cast<std::size_t>(rank * 8 + file)] =
+                getPieceLetter(file, rank);
+    snapshot.sideToMove = sideToMove;
+    snapshot.castlingRights = castlingRights;
+    snapshot.enPassantFile = getEnPassantFile();
+    snapshot.halfMoveClock = halfMoveClock;
+    snapshot.reversibleCount = reversibleCount;
+    snapshot.whiteCastled = whiteCastled;
+    snapshot.blackCastled = blackCastled;
+    snapshot.history = history;
+    snapshot.plyOffset = plyOffset;
+    snapshot.startFen = startFen;
+    snapshot.standardStart = standardStart;
+    snapshot.draw = drawFlags();
+    snapshot.repetitionCounts = repetitionCounts;
+    return snapshot;
+}
+
+void Board::restoreSnapshot(const GameSnapshot& snapshot) {
+    clearBoard(false);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file) {
+            const char letter = snapshot.letters[static_cast<std::size_t>(rank * 8 + file)];
+            if (letter != '.') placeLetter(file, rank, letter);
+        }
+    if (snapshot.sideToMove != sideToMove) switchSide();
+    hashKey ^= castlingKeys[castlingRights] ^ castlingKeys[snapshot.castlingRights & 15];
+    castlingRights = snapshot.castlingRights & 15;
+    // The file was valid when the snapshot was taken, so the representation accepts it again.
+    if (snapshot.enPassantFile >= 0) setEnPassantFile(snapshot.enPassantFile);
+    halfMoveClock = snapshot.halfMoveClock;
+    reversibleCount = snapshot.reversibleCount;
+    whiteCastled = snapshot.whiteCastled;
+    blackCastled = snapshot.blackCastled;
+    history = snapshot.history;
+    plyOffset = snapshot.plyOffset;
+    startFen = snapshot.startFen;
+    standardStart = snapshot.standardStart;
+    restoreDrawFlags(snapshot.draw);
+    if (snapshot.repetitionCounts.size() == repetitionCounts.size())
+        repetitionCounts = snapshot.repetitionCounts;
+    else
+        resetRepetitions(true);
+}
+
 void Board::copyBoardState(const Board& source) {
     sideToMove = source.sideToMove;
     opponent = source.opponent;

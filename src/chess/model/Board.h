@@ -130,6 +130,40 @@ class Board {
     bool isDrawDetected() const { return drawDetected; }
     DrawReason getDrawReason() const { return drawReason; }
     void clearDrawFlag() { drawDetected = false; }
+    // Taking a move back clears the draw flag; code that makes and takes back moves only to look
+    // at positions (notation, game export) puts the flags back afterwards.
+    struct DrawFlags {
+        bool detected;
+        int reason;
+    };
+    DrawFlags drawFlags() const { return {drawDetected, drawReason}; }
+    void restoreDrawFlags(const DrawFlags& flags) {
+        drawDetected = flags.detected;
+        drawReason = flags.reason;
+    }
+
+    // Everything that makes up the board's game: the position, its counters and flags, the
+    // history with where it starts, and the repetition counts. Taken before an operation that
+    // replaces the game and may fail halfway (reading a game file), and put back when it does.
+    struct GameSnapshot {
+        std::array<char, 64> letters{};  // [rank * 8 + file]
+        int sideToMove = 0;
+        int castlingRights = 0;
+        int enPassantFile = -1;
+        int halfMoveClock = 0;
+        int reversibleCount = 0;
+        bool whiteCastled = false;
+        bool blackCastled = false;
+        std::vector<Move> history;
+        int plyOffset = 0;
+        std::optional<std::string> startFen;
+        bool standardStart = false;
+        DrawFlags draw{false, 0};
+        std::vector<std::uint8_t> repetitionCounts;
+    };
+    GameSnapshot takeSnapshot() const;
+    // Makes the board hold the snapshot's game again, exactly as it was taken.
+    void restoreSnapshot(const GameSnapshot& snapshot);
 
     int getSideToMove() const { return sideToMove; }
     int getOpponent() const { return opponent; }

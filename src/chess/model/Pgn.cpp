@@ -1,0 +1,469 @@
+#include "chess/model/Pgn.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <sstream>
+
+#include "chess/model/Board.h"
+#include "chess/model/MoveGenerator.h"
+#include "chess/model/MoveList.h"
+#include "chess/model/San.h"
+
+namespace talvora {
+
+namespace {
+
+constexpr const char* INITIAL_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr std::size_t LINE_LIMIT = 79;
+
+bool isResultToken(std::string_view word) {
+    return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
+}
+
+// Marks that comment on a move or position without being one.
+bool isAnnotationGlyph(std::string_view word) {
+    static constexpr std::array<std::string_view, 24> GLYPHS = {
+        "!",  "?",  "!!",     "??",     "!?",     "?!",     "+",   "#",
+        "+-", "-+", "+/-",    "-/+",    "+=",     "=+",     "+/=", "=/+",
+        "=",  "~",  "\u221e", "\u00b1", "\u2213", "\u25a1", "N",   "e.p."};
+    return std::find(GLYPHS.begin(), GLYPHS.end(), word) != GLYPHS.end();
+}
+
+std::string escapedTagValue(const std::string& value) {
+    std::string escaped;
+    for (char c : value) {
+        if (c == '\\' || c == '"') escaped += '\\';
+        // A tag pair is one line; line breaks in a value become spaces.
+        escaped += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return escaped;
+}
+
+std::string tagLine(const std::string& name, const std::string& value) {
+    return "[" + name + " \"" + escapedTagValue(value) + "\"]\n";
+}
+
+// One move of the movetext, with the line of the file it stands on.
+struct MoveWord {
+    std::string text;
+    int line;
+};
+
+struct ParsedGame {
+    std::vector<std::pair<std::string, std::string>> tags;
+    std::vector<MoveWord> moves;
+    std::string result;
+};
+
+// Reads the first game of a PGN text character by character, so that only the first game of a
+// large collection is read.
+class PgnScanner final {
+  public:
+    explicit PgnScanner(std::istream& in) : in_(in) {}
+
+    ParsedGame parse() {
+        skipByteOrderMark();
+        ParsedGame game;
+        bool movetext = false;
+        int depth = 0;
+        int variationLine = 0;
+        while (true) {
+            const int c = in_.peek();
+            if (c == EOF) break;
+            if (!std::isspace(c)) lastLine_ = line_;
+            if (c == '%' && column_ == 0) {
+                skipLine();
+            } else if (std::isspace(c)) {
+                get();
+            } else if (c == ';') {
+                skipLine();
+            } else if (c == '{') {
+                skipComment();
+            } else if (c == '[') {
+                if (depth > 0)
+                    throw PgnError("Line " + std::to_string(line_) +
+                                   ": a tag pair inside a variation");
+                if (movetext) {
+                    // The next game begins; this one was written without its result.
+                    game.result.assign(1, '*');
+                    return game;
+                }
+                game.tags.push_back(readTag());
+            } else if (c == '(') {
+                if (depth == 0) variationLine = line_;
+                ++depth;
+                movetext = true;
+                get();
+            } else if (c == ')') {
+                if (depth == 0)
+                    throw PgnError("Line " + std::to_string(line_) + ": \")\" closes no variation");
+                --depth;
+                get();
+            } else if (c == '$') {
+                get();  // a numeric annotation glyph
+                while (std::isdigit(in_.peek())) get();
+            } else {
+                const int line = line_;
+                const std::string word = readWord();
+                movetext = true;
+                if (depth > 0) continue;  // moves of a variation are not played
+                if (isResultToken(word)) {
+                    game.result = word;
+                    return game;
+                }
+                addWord(game, word, line);
+            }
+        }
+        if (in_.bad()) throw PgnError("The text could not be read to its end");
+        if (depth > 0)
+            throw PgnError("The variation opened on line " + std::to_string(variationLine) +
+                           " is not closed: the text ends inside it");
+        if (!movetext && game.tags.empty()) throw PgnError("The text holds no game");
+        throw PgnError(
+            "The game ends without a result (1-0, 0-1, 1/2-1/2 or *): the text is cut off after "
+            "line " +
+            std::to_string(lastLine_));
+    }
+
+  private:
+    int get() {
+        const int c = in_.get();
+        if (c == '\n') {
+            ++line_;
+            column_ = 0;
+        } else if (c != EOF) {
+            ++column_;
+        }
+        return c;
+    }
+
+    void skipByteOrderMark() {
+        if (in_.peek() != 0xEF) return;
+        const std::streampos start = in_.tellg();
+        char mark[3] = {};
+        in_.read(mark, 3);
+        if (in_.gcount() == 3 && static_cast<unsigned char>(mark[1]) == 0xBB &&
+            static_cast<unsigned char>(mark[2]) == 0xBF)
+            return;
+        in_.clear();
+        in_.seekg(start);
+    }
+
+    void skipLine() {
+        while (in_.peek() != EOF && in_.peek() != '\n') get();
+    }
+
+    void skipComment() {
+        const int opened = line_;
+        get();
+        while (true) {
+            const int c = get();
+            if (c == EOF)
+                throw PgnError("The comment opened on line " + std::to_string(opened) +
+                               " is not closed: the text ends inside it");
+            if (c == '}') return;
+        }
+    }
+
+    void skipBlanks() {
+        while (in_.peek() == ' ' || in_.peek() == '\t') get();
+    }
+
+    std::pair<std::string, std::string> readTag() {
+        const int line = line_;
+        const std::string where = "Line " + std::to_string(line) + ": ";
+        get();  // '['
+        skipBlanks();
+        std::string name;
+        while (std::isalnum(in_.peek()) || in_.peek() == '_') name += static_cast<char>(get());
+        if (name.empty()) throw PgnError(where + "a tag pair without a tag name");
+        skipBlanks();
+        if (in_.peek() != '"')
+            throw PgnError(where + "the tag " + name + " has no value in double quotes");
+        get();
+        std::string value;
+        while (true) {
+            int c = get();
+            if (c == EOF || c == '\n')
+                throw PgnError(where + "the value of the tag " + name + " is not closed");
+            if (c == '"') break;
+            if (c == '\\') {
+                c = get();
+                if (c == EOF || c == '\n')
+                    throw PgnError(where + "the value of the tag " + name + " is not closed");
+            }
+            value += static_cast<char>(c);
+        }
+        skipBlanks();
+        if (in_.peek() != ']')
+            throw PgnError(where + "the tag pair " + name + " is not closed with \"]\"");
+        get();
+        return {name, value};
+    }
+
+    std::string readWord() {
+        std::string word;
+        while (true) {
+            const int c = in_.peek();
+            if (c == EOF || std::isspace(c) ||
+                std::string_view("{}()[];$").find(static_cast<char>(c)) != std::string_view::npos)
+                break;
+            word += static_cast<char>(get());
+        }
+        return word;
+    }
+
+    // A word of the movetext: a move, possibly glued to its move number ("1.e4"), or a move
+    // number indication, an annotation mark or an en-passant remark standing alone.
+    static void addWord(ParsedGame& game, std::string_view word, int line) {
+        std::size_t digits = 0;
+        while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits])))
+            ++digits;
+        if (digits == word.size()) return;  // a move number without its dot
+        if (digits > 0 && word[digits] == '.') {
+            while (digits < word.size() && word[digits] == '.') ++digits;
+            word.remove_prefix(digits);
+        }
+        if (word.empty() || word.find_first_not_of('.') == std::string_view::npos) return;
+        if (isAnnotationGlyph(word)) return;
+        game.moves.push_back({std::string(word), line});
+    }
+
+    std::istream& in_;
+    int line_ = 1;
+    int column_ = 0;
+    int lastLine_ = 1;  // where the last thing that is not white space began
+};
+
+// "12." before a move of White, "12..." before one of Black.
+std::string moveNumber(int fullMove, int side) {
+    return std::to_string(fullMove) + (side == WHITE ? "." : "...");
+}
+
+// Everything a PgnError about one move says: number, move, line.
+std::string moveFailure(const SanError& failure, int fullMove, int side, const MoveWord& word) {
+    const std::string move = moveNumber(fullMove, side) + " " + quotedText(word.text);
+    const std::string where = " on line " + std::to_string(word.line);
+    switch (failure.kind()) {
+        case SanError::Kind::UNREADABLE:
+            return "Unreadable move " + move + where;
+        case SanError::Kind::AMBIGUOUS: {
+            const std::string what = failure.what();
+            const std::size_t fits = what.find("it fits");
+            return "Ambiguous move " + move + where +
+                   (fits == std::string::npos ? "" : ": " + what.substr(fits));
+        }
+        case SanError::Kind::ILLEGAL:
+            break;
+    }
+    return "Illegal move " + move + where;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Sets up the parsed game's start and plays its moves; throws on the first that does not fit.
+void replay(Board& board, MoveGenerator& generator, const ParsedGame& game) {
+    const std::string* fen = nullptr;
+    for (const auto& [name, value] : game.tags) {
+        if (name == "FEN") fen = &value;
+        if (name == "Variant") {
+            const std::string variant = lowerCase(value);
+            if (variant != "standard" && variant != "normal" && variant != "chess")
+                throw PgnError("The game is of the variant " + quotedText(value) +
+                               ", not of standard chess");
+        }
+    }
+    if (fen != nullptr) {
+        try {
+            board.setBoardFromFen(*fen);
+        } catch (const PositionError& failure) {
+            throw PgnError("The FEN tag " + quotedText(*fen) +
+                           " describes no position: " + failure.what());
+        }
+    } else {
+        board.newGame(false);
+    }
+    // Move numbers count on from the start position's full-move number.
+    int fullMove = board.getPlyOffset() / 2 + 1;
+    for (const MoveWord& word : game.moves) {
+        const int side = board.getSideToMove();
+        try {
+            board.makeMove(sanToMove(board, generator, word.text));
+        } catch (const SanError& failure) {
+            throw PgnError(moveFailure(failure, fullMove, side, word));
+        } catch (const PositionError& failure) {
+            throw PgnError("Move " + moveNumber(fullMove, side) + " " + quotedText(word.text) +
+                           " on line " + std::to_string(word.line) + ": " + failure.what());
+        }
+        if (side == BLACK) ++fullMove;
+    }
+}
+
+void writeWhole(int descriptor, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throw PgnError(std::strerror(errno));
+        }
+        written += static_cast<std::size_t>(count);
+    }
+}
+
+}  // namespace
+
+std::string pgnResult(Board& board, MoveGenerator& generator) {
+    if (board.getKingSquare(WHITE) < 0 || board.getKingSquare(BLACK) < 0) return "*";
+    const Board::DrawFlags flags = board.drawFlags();
+    if (flags.detected && flags.reason >= 1 && flags.reason <= 3) return "1/2-1/2";
+    MoveList moves;
+    generator.generateMoves(moves, false, false, false);
+    board.restoreDrawFlags(flags);
+    if (!moves.empty()) return "*";
+    if (!board.isInCheck()) return "1/2-1/2";
+    return board.getSideToMove() == WHITE ? "0-1" : "1-0";
+}
+
+std::string pgnDate(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    auto twoDigits = [](int value) {
+        return std::string(value < 10 ? "0" : "") + std::to_string(value);
+    };
+    return std::to_string(local.tm_year + 1900) + "." + twoDigits(local.tm_mon + 1) + "." +
+           twoDigits(local.tm_mday);
+}
+
+std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& header) {
+    // Take the game back to its first position, then make the moves again, writing each in
+    // the position it was played in.
+    const std::vector<Move> moves = board.getHistory();
+    const Board::DrawFlags flags = board.drawFlags();
+    for (std::size_t i = 0; i < moves.size(); ++i) board.unmakeMove();
+    const std::string startFen = board.toFen();
+    int fullMove = board.getPlyOffset() / 2 + 1;
+    std::vector<std::string> tokens;
+    std::size_t made = 0;
+    try {
+        for (; made < moves.size(); ++made) {
+            const int side = board.getSideToMove();
+            if (side == WHITE || made == 0) tokens.push_back(moveNumber(fullMove, side));
+            tokens.push_back(moveToSan(board, generator, moves[made]));
+            board.makeMove(moves[made]);
+            if (side == BLACK) ++fullMove;
+        }
+    } catch (...) {
+        for (; made < moves.size(); ++made) board.makeMove(moves[made]);
+        board.restoreDrawFlags(flags);
+        throw;
+    }
+    board.restoreDrawFlags(flags);
+
+    const std::string result =
+        isResultToken(header.result) ? header.result : pgnResult(board, generator);
+    std::string text;
+    text += tagLine("Event", header.event);
+    text += tagLine("Site", header.site);
+    text += tagLine("Date", header.date.empty() ? pgnDate(std::time(nullptr)) : header.date);
+    text += tagLine("Round", header.round);
+    text += tagLine("White", header.white);
+    text += tagLine("Black", header.black);
+    text += tagLine("Result", result);
+    if (startFen != INITIAL_FEN) {
+        text += tagLine("SetUp", "1");
+        text += tagLine("FEN", startFen);
+    }
+    text += '\n';
+    tokens.push_back(result);
+    std::string line;
+    for (const std::string& token : tokens) {
+        if (!line.empty() && line.size() + 1 + token.size() > LINE_LIMIT) {
+            text += line + '\n';
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += token;
+    }
+    text += line + "\n\n";
+    return text;
+}
+
+void writePgnFile(Board& board, MoveGenerator& generator, const PgnHeader& header,
+                  const std::string& fileName) {
+    const std::string text = writePgn(board, generator, header);
+    if (fileName.empty()) throw PgnError("No file name to write the game to");
+    // A fresh temporary name beside the file, never one that exists already.
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = fileName + ".tmp" + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter.fetch_add(1));
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) break;
+    }
+    if (descriptor < 0)
+        throw PgnError("Can't write the PGN file " + fileName + ": " + std::strerror(errno));
+    try {
+        writeWhole(descriptor, text);
+        if (::fsync(descriptor) != 0) throw PgnError(std::strerror(errno));
+        const int closed = ::close(descriptor);
+        descriptor = -1;
+        if (closed != 0) throw PgnError(std::strerror(errno));
+        if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
+            throw PgnError(std::strerror(errno));
+    } catch (const PgnError& failure) {
+        if (descriptor >= 0) ::close(descriptor);
+        std::remove(temporary.c_str());
+        throw PgnError("Can't write the PGN file " + fileName + ": " + failure.what());
+    }
+}
+
+PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in) {
+    // Everything is read before the board is touched; the moves are then checked by playing
+    // them, and the game the board had is put back when one does not fit.
+    const ParsedGame game = PgnScanner(in).parse();
+    const Board::GameSnapshot before = board.takeSnapshot();
+    try {
+        replay(board, generator, game);
+    } catch (...) {
+        board.restoreSnapshot(before);
+        throw;
+    }
+    PgnGameInfo info;
+    info.tags = game.tags;
+    info.result = game.result;
+    info.moveCount = static_cast<int>(game.moves.size());
+    return info;
+}
+
+PgnGameInfo readPgnText(Board& board, MoveGenerator& generator, std::string_view text) {
+    std::istringstream in{std::string(text)};
+    return readPgn(board, generator, in);
+}
+
+PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw PgnError("Can't read the PGN file " + fileName);
+    try {
+        return readPgn(board, generator, in);
+    } catch (const PgnError& failure) {
+        throw PgnError(fileName + ": " + failure.what());
+    }
+}
+
+}  // namespace talvora

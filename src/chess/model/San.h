@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "chess/model/Move.h"
+
+namespace talvora {
+
+class Board;
+class MoveGenerator;
+
+// Text that names no legal move of the position in standard algebraic notation: unreadable
+// text, a move that is not legal, or one that fits more than one legal move.
+class SanError final : public std::runtime_error {
+  public:
+    enum class Kind { UNREADABLE, ILLEGAL, AMBIGUOUS };
+    SanError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+  private:
+    Kind kind_;
+};
+
+// Standard algebraic notation (SAN) of a legal move of the board's position: piece letter, the
+// origin file, rank or both where another piece of the same kind could go to the same square,
+// "x" for captures (en passant too), "=Q" for promotions, "O-O" / "O-O-O", and "+" or "#" when
+// the move gives check or mate. The board is left exactly as it was (the move is made and taken
+// back to see check and mate). A move that is not legal there throws SanError.
+std::string moveToSan(Board& board, MoveGenerator& generator, const Move& move);
+
+// The legal move of the board's position that a SAN text names. Accepts what game files written
+// by people and programs contain: check, mate and annotation marks ("+", "#", "!", "?", "!!",
+// "?!", ...), "e.p.", castling with zeros ("0-0"), a promotion with or without "=" and with a
+// lower-case letter, pawn captures without "x" ("ed5"), and more origin detail than needed
+// ("Ng1f3", "e2-e4"). Throws SanError when the text is no move, fits no legal move or fits more
+// than one. The board is not changed.
+Move sanToMove(Board& board, MoveGenerator& generator, std::string_view text);
+
+// The same, none instead of the failure.
+std::optional<Move> findSanMove(Board& board, MoveGenerator& generator, std::string_view text);
+
+// Outside text as a message shows it: in double quotes, cut to a readable length, control
+// characters as \xNN codes, so that whatever a file holds cannot garble the report.
+std::string quotedText(std::string_view text);
+
+}  // namespace talvora

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Games exported by the program as standard PGN are read back by chess.js (npm), a chess library
+# independent of this program, in its strict mode: every game must reach the position of the
+# moves the program played, with the same number of moves. chess.js also re-reads the PGN files of
+# other programs in tests/data/pgn, whose final positions the reader's unit test compares with.
+#   pgn_chessjs.sh <talvora binary> <source directory> <directory for chess.js>
+# chess.js is installed from the npm registry into the given directory on the first run.
+# Exit status 77 (skipped) when node or npm is missing or the registry cannot be reached.
+set -u
+binary=$(readlink -f "$1")
+source_dir=$(readlink -f "$2")
+chess_dir=$3
+
+for tool in node npm; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "pgn_chessjs: $tool is not installed, skipping"
+        exit 77
+    fi
+done
+if [ ! -f "$chess_dir/node_modules/chess.js/package.json" ]; then
+    mkdir -p "$chess_dir"
+    if ! timeout 180 npm install --prefix "$chess_dir" --no-audit --no-fund --no-save \
+        --fetch-retries=1 --fetch-timeout=30000 chess.js@1 >"$chess_dir/npm.log" 2>&1; then
+        echo "pgn_chessjs: chess.js could not be installed from the npm registry, skipping"
+        tail -n 5 "$chess_dir/npm.log"
+        exit 77
+    fi
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/talvora-pgn.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+source "$source_dir/tests/game/pgn_games.sh"
+export_games || exit 1
+
+status=0
+checker="$source_dir/tests/support/chessjs_pgn.js"
+for n in $(seq 1 "$GAME_COUNT"); do
+    echo "game $n: $(head -c 300 "$work/g$n.export.pgn" | grep -E '^\[(FEN|Result) ' | tr '\n' ' ')"
+    node "$checker" "$chess_dir" readback "$work/g$n.pgn" "$work/g$n.export.pgn" || status=1
+done
+# The long game fills more than one line of movetext.
+if [ "$(grep -cvE '^(\[.*\])?$' "$work/g4.export.pgn")" -lt 2 ]; then
+    echo "FAILED: the engine's game is shorter than expected"
+    status=1
+fi
+for fens in "$source_dir"/tests/data/pgn/*.fens; do
+    pgn=${fens%.fens}.pgn
+    if ! node "$checker" "$chess_dir" fens "$pgn" | cmp -s - "$fens"; then
+        echo "FAILED: chess.js reads $(basename "$pgn") otherwise than $(basename "$fens") says"
+        status=1
+    fi
+done
+[ $status -eq 0 ] && echo "pgn_chessjs: all games read back alike"
+exit $status
