@@ -134,7 +134,7 @@ class Board {
     // at positions (notation, game export) puts the flags back afterwards.
     struct DrawFlags {
         bool detected;
-        int reason;
+        DrawReason reason;
     };
     DrawFlags drawFlags() const { return {drawDetected, drawReason}; }
     void restoreDrawFlags(const DrawFlags& flags) {
@@ -158,7 +158,7 @@ class Board {
         int plyOffset = 0;
         std::optional<std::string> startFen;
         bool standardStart = false;
-        DrawFlags draw{false, 0};
+        DrawFlags draw{false, DrawReason::NONE};
         std::vector<std::uint8_t> repetitionCounts;
     };
     GameSnapshot takeSnapshot() const;

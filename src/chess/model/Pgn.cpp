@@ -329,7 +329,7 @@ void writeWhole(int descriptor, const std::string& text) {
 std::string pgnResult(Board& board, MoveGenerator& generator) {
     if (board.getKingSquare(WHITE) < 0 || board.getKingSquare(BLACK) < 0) return "*";
     const Board::DrawFlags flags = board.drawFlags();
-    if (flags.detected && flags.reason >= 1 && flags.reason <= 3) return "1/2-1/2";
+    if (flags.detected && flags.reason != DrawReason::NONE) return "1/2-1/2";
     MoveList moves;
     generator.generateMoves(moves, false, false, false);
     board.restoreDrawFlags(flags);

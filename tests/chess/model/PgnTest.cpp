@@ -346,7 +346,7 @@ struct GameInProgress {
 void setUpGameInProgress(Board& board, MoveGenerator& generator) {
     board.setBoardFromFen("r3k2r/pppq1ppp/2n5/3p4/3P4/2NQ4/PPP1PPPP/R3K2R w KQkq - 4 12");
     playMoves(board, generator, "e1c1 e8g8 a2a3 f7f5 g2g4 f5f4 e2e4");
-    board.restoreDrawFlags({true, 2});
+    board.restoreDrawFlags({true, DrawReason::FIFTY_MOVES});
 }
 
 TEST(PgnReader, FailedReadKeepsTheGameExactly) {

@@ -240,16 +240,16 @@ TEST(San, WritingLeavesDrawFlagsAndRepetitionCountsAlone) {
     // Knights out and back twice: the start position is on the board for the third time.
     set.play("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8");
     ASSERT_TRUE(set.board->isDrawDetected());
-    ASSERT_EQ(set.board->getDrawReason(), 3);
+    ASSERT_EQ(set.board->getDrawReason(), DrawReason::REPETITION);
     const std::uint64_t key = set.board->getHashKey();
     const int count = set.board->repetitionCount(key);
     MoveList moves;
     set.generator->generateMoves(moves, false, false, false);
-    set.board->restoreDrawFlags({true, 3});
+    set.board->restoreDrawFlags({true, DrawReason::REPETITION});
     for (const Move& move : moves) moveToSan(*set.board, *set.generator, move);
     sanToMove(*set.board, *set.generator, "Nf3");
     EXPECT_TRUE(set.board->isDrawDetected());
-    EXPECT_EQ(set.board->getDrawReason(), 3);
+    EXPECT_EQ(set.board->getDrawReason(), DrawReason::REPETITION);
     EXPECT_EQ(set.board->repetitionCount(key), count);
     EXPECT_EQ(set.board->historySize(), 8);
     EXPECT_EQ(set.board->checkInvariants(), "");
