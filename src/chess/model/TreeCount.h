@@ -46,6 +46,11 @@ class TreeCounterFor final : public TreeCounter {
     std::int64_t count(int depth, int ply, bool inCheck) {
         MoveList& moves = lists_[static_cast<std::size_t>(ply)];
         generator_.generateMoves(moves, false, true, false);
+        // Boards that can count the legal moves of a list without making them do so at the
+        // last ply, where nearly all of the tree is.
+        if constexpr (requires { board_.countLeafMoves(moves, inCheck); }) {
+            if (depth == 1) return 1 + board_.countLeafMoves(moves, inCheck);
+        }
         std::int64_t nodes = 1;
         for (const Move& move : moves) {
             board_.makeMove(move);

@@ -408,6 +408,71 @@ bool BitBoard::isCheckAfter(const Move* move) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Counting the leaves of the move tree
+
+BitBoard::Bits BitBoard::pinnedPieces() const {
+    const int king = kingSquare[sideToMove];
+    const int base = 8 * opponent;
+    const Bits own = pieceSets[sideToMove == WHITE ? 7 : 15];
+    const Bits queens = pieceSets[base + QUEEN];
+    // Enemy sliders on a free line to the king once the own pieces are lifted off it.
+    const Bits through = pieceSets[0] & ~own;
+    const Bits pinners = (rookAttacks(king, through) & (pieceSets[base + ROOK] | queens)) |
+                         (bishopAttacks(king, through) & (pieceSets[base + BISHOP] | queens));
+    Bits pinned = 0;
+    for (Bits walk = pinners; walk; walk &= walk - 1) {
+        const int pinner = lowest(walk);
+        const int d = TABLES.lineDirection[king][pinner];
+        const Bits between = TABLES.rays[d][king] & ~TABLES.rays[d][pinner] & ~bit(pinner);
+        const Bits blockers = between & pieceSets[0];
+        if ((blockers & (blockers - 1)) == 0) pinned |= blockers & own;
+    }
+    return pinned;
+}
+
+bool BitBoard::drawsByMaterial(const Move& move) const {
+    const int c = sideToMove;
+    const int o = opponent;
+    int pawns[2] = {pawnCount[0], pawnCount[1]};
+    int mat[2] = {material[0], material[1]};
+    if (move.captured != 0) {
+        const int type = move.captured & 7;
+        mat[o] -= MATERIAL_VALUE[type];
+        if (type == PAWN) pawns[o] -= 1;
+    }
+    if (move.promotion != 0) {
+        mat[c] += MATERIAL_VALUE[move.promotion & 7] - 1;
+        pawns[c] -= 1;
+    }
+    return pawns[0] == 0 && pawns[1] == 0 && mat[0] <= 3 && mat[1] <= 3;
+}
+
+int BitBoard::countLeafMoves(const MoveList& moves, bool inCheck) {
+    int count = 0;
+    // In check, with a draw already flagged, or where a quiet move could reach the fifty-move
+    // rule or a repetition, every move is made and looked at.
+    const bool exact = inCheck || drawDetected || halfMoveClock >= 99 || reversibleCount >= 7;
+    const int king = kingSquare[sideToMove];
+    const Bits pinned = exact ? 0 : pinnedPieces();
+    for (const Move& move : moves) {
+        const int moved = squares[move.from];
+        if (exact || move.from == king || isEnPassant(move, moved)) {
+            makeMove(move);
+            if (!leavesKingAttacked(move, inCheck) && !drawDetected) ++count;
+            unmakeMove();
+            continue;
+        }
+        // A pinned piece may only move along the line through its king.
+        if ((pinned & bit(move.from)) &&
+            TABLES.lineDirection[king][move.to] != TABLES.lineDirection[king][move.from])
+            continue;
+        if ((move.captured != 0 || move.promotion != 0) && drawsByMaterial(move)) continue;
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Setup and inspection
 
 void BitBoard::setEnPassantFile(int file) {

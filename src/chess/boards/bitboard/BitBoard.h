@@ -5,6 +5,7 @@
 
 #include "chess/boards/bitboard/BitBoardTables.h"
 #include "chess/model/Board.h"
+#include "chess/model/MoveList.h"
 
 namespace talvora {
 
@@ -66,6 +67,11 @@ class BitBoard final : public Board {
     // Is the square attacked by pieces of the colour, given the occupied set?
     bool attackedBy(int square, int attacker, Bits occupiedSet) const;
 
+    // Of a list of pseudo-legal moves generated for this position, the number that are legal and
+    // after which the board detects no draw: what making, testing and taking back each of them
+    // would count, mostly found without making them (pins, material and counters tell).
+    int countLeafMoves(const MoveList& moves, bool inCheck);
+
     // Recomputes the key from scratch (tests compare it with the incremental one).
     std::uint64_t computeKey() const;
     // Checks every invariant between squares, sets and counters; returns a description of the
@@ -120,6 +126,10 @@ class BitBoard final : public Board {
     [[gnu::noinline]] void makeEnPassant(const Move& move, std::uint64_t& key);
     [[gnu::noinline]] void makeCastling(const Move& move, std::uint64_t& key);
     void detectRepetition();
+    // Pieces of the side to move pinned against its king.
+    Bits pinnedPieces() const;
+    // Would the board declare insufficient material after this capture or promotion?
+    bool drawsByMaterial(const Move& move) const;
     void adjustKingSquareAfterRemoval(int colour);
 
     BitBoardEvaluator& evaluator;
