@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real XBoard host plays two games between the program and Fairy-Max, without a window, on a
-# virtual X server. Passes when both games end with a result and neither the saved games nor the
-# host's debug log show an illegal move, a loss on time or a protocol error.
+# virtual X server, calling the flag as soon as one falls. Passes when both games end with a
+# result and neither the saved games nor the host's debug log show an illegal move, a loss on time
+# of the program or a protocol error.
 #   xboard_match.sh <talvora binary> <source directory> [games] [time control] [moves per session]
 # Exit status 77 (skipped) when xboard, Xvfb or fairymax is not installed.
 set -u
@@ -49,12 +50,16 @@ done
 
 pgn="$work/games.pgn"
 debug="$work/xboard.debug"
-tc_args=(-tc "$time_control" -inc 0)
-[ -n "$moves_per_session" ] && tc_args+=(-mps "$moves_per_session")
+# A period of moves (-mps) and an increment (-inc) exclude each other: xboard lets -inc win.
+if [ -n "$moves_per_session" ]; then
+    tc_args=(-tc "$time_control" -mps "$moves_per_session")
+else
+    tc_args=(-tc "$time_control" -inc 0)
+fi
 (
     cd "$work" &&
     DISPLAY=":$display" exec xboard -noGUI -fcp "$binary xboard" -fd "$work/engine" \
-        -scp fairymax -matchGames "$games" "${tc_args[@]}" \
+        -scp fairymax -matchGames "$games" "${tc_args[@]}" -autoCallFlag true \
         -saveGameFile "$pgn" -debug -nameOfDebugFile "$debug"
 ) >"$work/xboard.out" 2>&1 &
 xboard_pid=$!
@@ -79,8 +84,19 @@ if [ "$finished" -lt "$games" ]; then
     status=1
 fi
 touch "$pgn" "$debug"
-if grep -inE 'illegal|forfeit|on time|time ?out|disconnect|abandon|crash|\{.*error' "$pgn"; then
+if grep -inE 'illegal|forfeit|time ?out|disconnect|abandon|crash|false .*claim|\{.*error' "$pgn"; then
     echo "xboard_match: FAILED, the saved games show an irregular end"
+    status=1
+fi
+# The host calls the flag (-autoCallFlag): "{White wins on time}" when Black's flag fell. Only the
+# program's own flag counts; Fairy-Max running out of time is not our fault.
+if awk '
+    /^\[White "/ { white = $0 }
+    /^\[Black "/ { black = $0 }
+    /White wins on time/ && black ~ /Talvora/ { print; bad = 1 }
+    /Black wins on time/ && white ~ /Talvora/ { print; bad = 1 }
+    END { exit bad ? 0 : 1 }' "$pgn"; then
+    echo "xboard_match: FAILED, the program lost on time"
     status=1
 fi
 # Our engine's own replies ("<first"): an error or illegal-move reply, or "Unknown command" given to
@@ -98,7 +114,7 @@ if awk '
     echo "xboard_match: FAILED, the engine answered with a protocol error"
     status=1
 fi
-if grep -E '^GameEnds' "$debug" | grep -iE 'illegal|forfeit|on time|time ?out|disconnect|crash|error'; then
+if grep -E '^GameEnds' "$debug" | grep -iE 'illegal|forfeit|time ?out|disconnect|crash|error'; then
     echo "xboard_match: FAILED, the host ended a game irregularly"
     status=1
 fi

@@ -16,18 +16,28 @@ int TimeControl::availableTime() const noexcept {
     return periods * periodTime - timeUsed + increment * movesMade + timeCorrection;
 }
 
+int TimeControl::movesLeftInPeriod() const noexcept {
+    return movesPerPeriod > 0 ? movesPerPeriod - movesMade % movesPerPeriod : 0;
+}
+
+int TimeControl::usableTime() const noexcept {
+    const int moves = movesPerPeriod > 0 ? movesLeftInPeriod() : RESERVE_MOVES;
+    return std::max(0, availableTime() - moves * MOVE_OVERHEAD);
+}
+
 bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces) const noexcept {
     if (!hasTimeLimit()) return true;
     if (wholeTimeMode)
         return !(4 * elapsed >= 2 * static_cast<std::int64_t>(periodTime - timeUsed) - elapsed);
     // The second and third iterations are cheap enough to start always.
     if (next <= 3) return true;
-    const int available = availableTime();
-    if (4 * elapsed >= available / 4) return false;
-    int movesToGo = std::max(3 * pieces, next);
-    if (movesPerPeriod > 0)
-        movesToGo = std::min(movesToGo, movesPerPeriod - movesMade % movesPerPeriod);
-    const int target = std::min(available / movesToGo + increment, available / 4);
+    const int usable = usableTime();
+    if (4 * elapsed >= usable / 4) return false;
+    // With periods, every move left in the period must be paid from this time, however few pieces
+    // are left: the game goes on past the period's end. Without periods the game is expected to
+    // end in about three moves per piece of the weaker side.
+    const int movesToGo = movesPerPeriod > 0 ? movesLeftInPeriod() : std::max(3 * pieces, next);
+    const int target = std::min(usable / movesToGo + increment, usable / 4);
     // An iteration costs several times the one before: start it only while there is room for it.
     return !(4 * elapsed >= 2 * static_cast<std::int64_t>(target) - elapsed);
 }
@@ -35,7 +45,15 @@ bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces
 bool TimeControl::isTimeUp(std::int64_t elapsed) const noexcept {
     if (oneSecondMode) return elapsed >= 1000;
     if (wholeTimeMode) return periodTime - timeUsed - elapsed <= 0;
-    return (availableTime() - elapsed) / 3 <= elapsed;
+    const int usable = usableTime();
+    if ((usable - elapsed) / 3 <= elapsed) return true;
+    // A quarter of the time is too much for one move when many moves of the period remain: an
+    // iteration that runs long would take it from all of them.
+    if (movesPerPeriod > 0) {
+        const std::int64_t share = usable / movesLeftInPeriod() + increment;
+        if (elapsed >= HARD_LIMIT_SHARES * share) return true;
+    }
+    return false;
 }
 
 void TimeControl::setTimeControl(int moves, int periodMs, int incrementMs) noexcept {

@@ -38,8 +38,23 @@ class TimeControl final {
     bool hasTimeLimit() const noexcept { return (levelModeNumber(levelMode) & 1) != 0; }
     bool hasDepthLimit() const noexcept { return (levelModeNumber(levelMode) & 2) != 0; }
 
+    // Every move costs the host more than the search measures: reading the move, printing the
+    // board, writing the log, the pipes and the host's own turn-around (a few milliseconds on a
+    // quiet machine, spikes of 100 ms when it is busy). This much is held back for every move that
+    // still has to be paid from the time available.
+    static constexpr int MOVE_OVERHEAD = 30;
+    // Without periods the end of the game is unknown: the reserve then covers this many moves.
+    static constexpr int RESERVE_MOVES = 20;
+    // With periods one move may take at most this many shares of the time left in the period.
+    static constexpr int HARD_LIMIT_SHARES = 2;
+
     // Time the computer may still spend on the game as it stands.
     int availableTime() const noexcept;
+    // Moves still to be played before the next period adds time, the coming one included;
+    // 0 when the whole game is one period.
+    int movesLeftInPeriod() const noexcept;
+    // The available time less the reserve for the overhead of the moves still to be paid from it.
+    int usableTime() const noexcept;
 
     // Before iteration `next` (after `elapsed` ms of this search): false when time forbids it.
     // `pieces` is the smaller of the two sides' piece counts (kings and pawns included).

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
 #include "main/Main.h"
@@ -115,6 +119,71 @@ TEST(SearchClock, TimeCorrectionIsLoggedOnlyWhenNeeded) {
     EXPECT_EQ(engine.search().getTimeLimit(), 300000);
     engine.search().resetClock();
     EXPECT_EQ(engine.search().getAvailableTime(), 300000);
+}
+
+// A long endgame through several periods of 40 moves, on a clock that moves on by a fixed step
+// at every reading: the search reads it every 1024 nodes of a thread, so its time follows the
+// work done. The engine defends with a rook against a queen played by a second engine searching
+// to a fixed depth on its own board; when a game is over the next one starts from the same
+// position and the clock runs on. A host charges every move of the engine with the search's time
+// plus its own overhead, reports the remaining time before every move as XBoard's "time" does
+// (whole centiseconds), and adds a period after every 40 moves.
+TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
+    constexpr int MOVES_PER_PERIOD = 40;
+    constexpr int PERIOD_MS = 12000;
+    constexpr int HOST_OVERHEAD_MS = 10;
+    constexpr int MOVES = 3 * MOVES_PER_PERIOD + 1;  // three period ends crossed
+    const char* const fen = "8/8/4k3/3r4/8/8/2Q5/4K3 w - - 0 60";
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        SearchEngine engine(threads);
+        SearchEngine opponent;
+        opponent.depthLevel(5);
+        engine.search().setLevelMode(TimeControl::TIME);
+        engine.search().setTimeControl(MOVES_PER_PERIOD, PERIOD_MS, 0);
+        ManualClock clock;
+        clock.step = 20;
+        engine.search().setMillisecondClock(clock.function());
+        const test::LogWatch log;
+        std::string game;
+        auto start = [&] {
+            engine.setFen(fen);
+            opponent.setFen(fen);
+            game += "| ";
+        };
+        auto play = [&](const Move& move) {
+            game += move.toString() + " ";
+            engine.board().makeMove(move);
+            opponent.board().makeMove(move);
+        };
+
+        int remaining = PERIOD_MS;
+        int lowest = remaining;
+        int made = 0;
+        start();
+        while (made < MOVES) {
+            const std::optional<Move> attack = opponent.search().think();
+            if (!attack) {
+                start();
+                continue;
+            }
+            play(*attack);
+            engine.search().setRemainingTime(remaining / 10 * 10);
+            const int usedBefore = engine.search().getClock().timeUsed;
+            const std::optional<Move> move = engine.search().think();
+            if (!move) {
+                start();
+                continue;
+            }
+            ++made;
+            remaining -= engine.search().getClock().timeUsed - usedBefore + HOST_OVERHEAD_MS;
+            ASSERT_GT(remaining, 0) << "the flag fell at move " << made << ": " << game;
+            lowest = std::min(lowest, remaining);
+            if (made % MOVES_PER_PERIOD == 0) remaining += PERIOD_MS;
+            play(*move);
+        }
+        EXPECT_GT(lowest, HOST_OVERHEAD_MS) << game;
+    }
 }
 
 TEST(SearchClock, TimeLeftCountsTheRunningSearch) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/search/TimeControl.h"
 
 namespace talvora {
@@ -59,8 +62,9 @@ TEST(TimeControl, TimeCommandCorrectsTheAvailableTime) {
 }
 
 TEST(TimeControl, FirstMoveOfAFiveMinuteGame) {
-    TimeControl clock;               // 300000 ms for the game, no increment
-    const int target = 300000 / 48;  // 16 pieces a side: 48 moves to go
+    TimeControl clock;  // 300000 ms for the game, no increment
+    // 16 pieces a side: 48 moves to go, planned with the time less 20 moves' overhead
+    const int target = (300000 - 20 * TimeControl::MOVE_OVERHEAD) / 48;
     // Iterations 2 and 3 always start.
     EXPECT_TRUE(clock.timeAllowsIteration(2, 100000, 16));
     EXPECT_TRUE(clock.timeAllowsIteration(3, 100000, 16));
@@ -77,18 +81,26 @@ TEST(TimeControl, IterationDecisions) {
         std::int64_t elapsed;
         bool starts;
     };
-    // available is 300000 unless the increment adds to it.
+    // available is 300000 unless the increment adds to it; 30 ms are held back for each move
+    // left in the period, or for 20 moves without periods.
     const Case cases[] = {
-        // movesToGo = max(3 x 2, 10) = 10, target = min(30000, 75000): stop at 5e >= 60000
-        {"few pieces: deep iteration counts", 0, 0, 0, 10, 2, 11999, true},
-        {"few pieces: deep iteration stops", 0, 0, 0, 10, 2, 12000, false},
-        // period of 40 moves, 38 made: 2 to go, target = min(150000, 75000); the quarter rule
-        // (4e >= 75000) then decides before the target does
-        {"period end near: more time per move", 40, 0, 38, 5, 16, 18749, true},
-        {"period end near: stops at a sixteenth", 40, 0, 38, 5, 16, 18750, false},
-        // increment 5000 ms, 4 made: available 320000, movesToGo 48, target = 6666 + 5000
-        {"increment adds to the target", 0, 5000, 4, 4, 16, 4666, true},
-        {"increment adds to the target, stops", 0, 5000, 4, 4, 16, 4667, false},
+        // usable 299400, movesToGo = max(3 x 2, 10) = 10, target = min(29940, 74850): stop at
+        // 5e >= 59880
+        {"few pieces: deep iteration counts", 0, 0, 0, 10, 2, 11975, true},
+        {"few pieces: deep iteration stops", 0, 0, 0, 10, 2, 11976, false},
+        // period of 40 moves, 38 made: 2 to go, usable 299940, target = min(149970, 74985); the
+        // quarter rule (4e >= 74985) then decides before the target does
+        {"period end near: more time per move", 40, 0, 38, 5, 16, 18746, true},
+        {"period end near: stops at a sixteenth", 40, 0, 38, 5, 16, 18747, false},
+        // 20 of 40 made, few pieces: all 20 moves left in the period count, however few pieces
+        // there are (usable 299400, target 14970: stop at 5e >= 29940)
+        {"period with few pieces: counts", 40, 0, 20, 10, 2, 5987, true},
+        {"period with few pieces: stops", 40, 0, 20, 10, 2, 5988, false},
+        {"period with few pieces, deeper: the same", 40, 0, 20, 25, 1, 5988, false},
+        // increment 5000 ms, 4 made: available 320000, usable 319400, movesToGo 48,
+        // target = 6654 + 5000
+        {"increment adds to the target", 0, 5000, 4, 4, 16, 4661, true},
+        {"increment adds to the target, stops", 0, 5000, 4, 4, 16, 4662, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +109,124 @@ TEST(TimeControl, IterationDecisions) {
         clock.increment = c.increment;
         clock.movesMade = c.movesMade;
         EXPECT_EQ(clock.timeAllowsIteration(c.next, c.elapsed, c.pieces), c.starts);
+    }
+}
+
+TEST(TimeControl, OverheadOfTheMovesLeftIsHeldBack) {
+    struct Case {
+        int movesPerPeriod, movesMade, timeUsed, movesLeft, usable;
+    };
+    const Case cases[] = {
+        {40, 0, 0, 40, 300000 - 40 * 30},
+        {40, 21, 200000, 19, 100000 - 19 * 30},
+        {40, 39, 290000, 1, 10000 - 30},
+        {40, 40, 290000, 40, 310000 - 40 * 30},  // the second period has begun
+        {10, 25, 0, 5, 900000 - 5 * 30},
+        {0, 100, 0, 0, 300000 - 20 * 30},  // one period for the game: 20 moves held back
+        {40, 30, 299800, 10, 0},           // less than the reserve: nothing to plan with
+    };
+    for (const Case& c : cases) {
+        TimeControl clock;
+        clock.movesPerPeriod = c.movesPerPeriod;
+        clock.movesMade = c.movesMade;
+        clock.timeUsed = c.timeUsed;
+        EXPECT_EQ(clock.movesLeftInPeriod(), c.movesLeft) << c.movesPerPeriod << " " << c.movesMade;
+        EXPECT_EQ(clock.usableTime(), c.usable) << c.movesPerPeriod << " " << c.movesMade;
+    }
+}
+
+TEST(TimeControl, InSearchLimitLeavesTimeForTheRestOfThePeriod) {
+    TimeControl clock;
+    clock.movesPerPeriod = 40;
+    clock.movesMade = 21;  // 19 moves left: usable 299430, share 15759, limit two shares
+    EXPECT_FALSE(clock.isTimeUp(31517));
+    EXPECT_TRUE(clock.isTimeUp(31518));
+    clock.movesMade = 39;  // the last move of the period: the quarter rule (usable 299970)
+    EXPECT_FALSE(clock.isTimeUp(74991));
+    EXPECT_TRUE(clock.isTimeUp(74992));
+    clock.increment = 1000;  // 19 left: the increment counts in the share
+    clock.movesMade = 21;    // available 321000, usable 320430, share 16864 + 1000
+    EXPECT_FALSE(clock.isTimeUp(35727));
+    EXPECT_TRUE(clock.isTimeUp(35728));
+    clock.timeUsed = 400000;  // nothing left: time is up at once
+    EXPECT_TRUE(clock.isTimeUp(0));
+}
+
+// A host plays several periods against the clock rules, as XBoard does: before every move it
+// reports the engine's remaining time in whole centiseconds ("time"), charges the move with the
+// search's time plus its own overhead (pipes, printing, logging), and adds a period after every
+// movesPerPeriod moves of the engine. The search is a model: iteration 1 cannot be stopped,
+// iterations 2 and 3 take 1 ms each, and the later ones either explode (run until stopped, as
+// in an endgame whose tree suddenly opens) or each take four times as long as everything before.
+struct PeriodGame {
+    int movesPerPeriod, periodMs, overheadMs, pieces;
+    bool explodes;
+};
+
+struct PeriodResult {
+    int flaggedAtMove = 0;  // 0: the clock never ran out
+    int lowestRemaining = 0;
+};
+
+PeriodResult playPeriods(const PeriodGame& game, int periods) {
+    TimeControl clock;
+    clock.setTimeControl(game.movesPerPeriod, game.periodMs, 0);
+    PeriodResult result;
+    int remaining = game.periodMs;
+    result.lowestRemaining = remaining;
+    for (int move = 1; move <= periods * game.movesPerPeriod; ++move) {
+        clock.setRemainingTime(remaining / 10 * 10);
+        std::int64_t elapsed = 1;  // iteration 1
+        bool stopped = false;
+        std::int64_t iterationEnd = elapsed;
+        for (int next = 2; !stopped && clock.timeAllowsIteration(next, elapsed, game.pieces);
+             ++next) {
+            const std::int64_t cost =
+                next <= 3 ? 1 : (game.explodes ? std::int64_t{1} << 40 : 4 * elapsed);
+            iterationEnd = elapsed + cost;
+            while (elapsed < iterationEnd) {  // the in-search test, every millisecond
+                ++elapsed;
+                if (clock.isTimeUp(elapsed)) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        clock.timeUsed += static_cast<int>(elapsed);
+        clock.movesMade += 1;
+        remaining -= static_cast<int>(elapsed) + game.overheadMs;
+        if (remaining <= 0) {
+            result.flaggedAtMove = move;
+            return result;
+        }
+        result.lowestRemaining = std::min(result.lowestRemaining, remaining);
+        if (move % game.movesPerPeriod == 0) remaining += game.periodMs;
+    }
+    return result;
+}
+
+TEST(TimeControl, ClockLastsThroughSeveralPeriods) {
+    const PeriodGame games[] = {
+        // 40 moves in a minute, a long endgame (two pieces for the weaker side)
+        {40, 60000, 5, 2, true},
+        {40, 60000, 30, 2, true},
+        {40, 60000, 30, 2, false},
+        {40, 60000, 30, 16, true},
+        // fast clocks: 40 moves in 10 s, 10 moves in 5 s
+        {40, 10000, 30, 1, true},
+        {40, 10000, 30, 3, false},
+        {10, 5000, 30, 2, true},
+        {10, 5000, 30, 2, false},
+    };
+    for (const PeriodGame& game : games) {
+        SCOPED_TRACE(testing::Message()
+                     << game.movesPerPeriod << " moves in " << game.periodMs << " ms, overhead "
+                     << game.overheadMs << " ms, pieces " << game.pieces
+                     << (game.explodes ? ", exploding iterations" : ", growing iterations"));
+        const PeriodResult result = playPeriods(game, 4);
+        EXPECT_EQ(result.flaggedAtMove, 0);
+        // Each move may take at most two shares of what is left, so a margin remains.
+        EXPECT_GT(result.lowestRemaining, game.overheadMs);
     }
 }
 
@@ -127,9 +257,9 @@ TEST(TimeControl, DepthModeNeverStopsForTime) {
 }
 
 TEST(TimeControl, InSearchTest) {
-    TimeControl clock;                    // 300000 available
-    EXPECT_FALSE(clock.isTimeUp(74999));  // (300000 - e) / 3 > e
-    EXPECT_TRUE(clock.isTimeUp(75000));
+    TimeControl clock;                    // 300000 available, 299400 usable
+    EXPECT_FALSE(clock.isTimeUp(74849));  // (299400 - e) / 3 > e
+    EXPECT_TRUE(clock.isTimeUp(74850));
     clock.oneSecondMode = true;
     EXPECT_FALSE(clock.isTimeUp(999));
     EXPECT_TRUE(clock.isTimeUp(1000));
