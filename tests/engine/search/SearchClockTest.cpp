@@ -139,7 +139,7 @@ TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
         SearchEngine engine(threads);
         SearchEngine opponent;
         opponent.depthLevel(5);
-        engine.search().setLevelMode(TimeControl::TIME);
+        engine.search().setLevelMode(LevelMode::TIME);
         engine.search().setTimeControl(MOVES_PER_PERIOD, PERIOD_MS, 0);
         ManualClock clock;
         clock.step = 20;
