@@ -200,6 +200,27 @@ TEST(EpdSuite, ScoresThreePositionsAndWritesTheResultFile) {
               "3. r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - bm Qxf7#\n");
 }
 
+// Every position of a suite gets the whole period, however much the one before it used, and the
+// clock is as it was before the run once it ends.
+TEST(EpdSuite, EveryPositionGetsThePeriodAndTheClockIsKept) {
+    Console console;
+    console.dir.write("three.epd",
+                      "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - bm Bg5;\n"
+                      "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8+;\n"
+                      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - bm Ng5;\n");
+    auto result = console.xboard("levelmode time\nlevel 0 0:01 0\nepdtest three\ngo\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    auto out = lines(result.out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "timeForPuzzle = 1000"), 3) << result.out;
+    // The move after the run sees the clock the "level" command set: the whole second.
+    const auto left = std::find_if(
+        out.begin(), out.end(), [](const std::string& l) { return l.starts_with("timeLeft = "); });
+    ASSERT_NE(left, out.end()) << result.out;
+    const int ms = std::stoi(left->substr(11));
+    EXPECT_LE(ms, 1000) << *left;
+    EXPECT_GE(ms, 950) << *left;
+}
+
 TEST(EpdSuite, ShortAndBrokenLinesAreSkippedButCounted) {
     Console console;
     console.dir.write(
