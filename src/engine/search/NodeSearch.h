@@ -161,8 +161,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     bool searchedAny = false;
     for (int i = 0; i < moves.size(); ++i) {
         const Move& move = moves[i];
+        // The child's slot is fetched one move ahead, while this move is searched, so that the
+        // probe on entering it does not wait for memory.
+        if constexpr (requires { board_.keyAfter(move); }) {
+            if (i + 1 < moves.size()) shared_.table.prefetch(board_.keyAfter(moves[i + 1]));
+            if (i == 0) shared_.table.prefetch(board_.keyAfter(move));
+        }
         board_.makeMove(move);
-        shared_.table.prefetch(board_.getHashKey());
         if (board_.leavesKingAttacked(move, inCheck)) {
             board_.unmakeMove();
             continue;

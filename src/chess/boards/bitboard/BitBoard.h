@@ -67,6 +67,17 @@ class BitBoard final : public Board {
     // Is the square attacked by pieces of the colour, given the occupied set?
     bool attackedBy(int square, int attacker, Bits occupiedSet) const;
 
+    // The position key after the move, as far as it can be told without making it: exact for
+    // ordinary moves and captures, close for the rare kinds (where only a cache hint uses it).
+    std::uint64_t keyAfter(const Move& move) const {
+        const int p = squares[move.from];
+        std::uint64_t key = hashKey ^ sideKeys[0] ^ sideKeys[1] ^ keyChange[p][move.from] ^
+                            keyChange[p][move.to] ^ enPassantKeys[enPassantFile + 1] ^
+                            enPassantKeys[0];
+        if (squares[move.to] != 0) key ^= keyChange[squares[move.to]][move.to];
+        return key;
+    }
+
     // Of a list of pseudo-legal moves generated for this position, the number that are legal and
     // after which the board detects no draw: what making, testing and taking back each of them
     // would count, mostly found without making them (pins, material and counters tell).
