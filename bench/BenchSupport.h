@@ -8,11 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "chess/boards/BoardSet.h"
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
 #include "chess/model/Perft.h"
-#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/EngineFactory.h"
 #include "main/ConfigFile.h"
 
 namespace talvora::bench {
@@ -22,7 +19,7 @@ inline const ConfigFile& shippedConfig() {
     return file;
 }
 
-using BitBoardEngine = BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator>;
+using BitBoardEngine = BitBoardSet;
 
 // Counts the tree below the FEN to the depth once per iteration, every move made and taken back
 // (leaves included); reports the nodes made per second, and an error when the leaf count is not

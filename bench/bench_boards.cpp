@@ -4,8 +4,6 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "chess/boards/classic/ClassicBoardFactory.h"
-#include "chess/boards/extended/ExtendedBoardFactory.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr Position KIWIPETE = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603};
 
 void BM_BoardsBitBoard(benchmark::State& state, Position position) {
-    BitBoardEngine set = BitBoardEngine::make(bench::shippedConfig(), false);
+    BitBoardEngine set = makeBitBoardSet(bench::shippedConfig(), false);
     countTree(state, *set.board, *set.generator, position.fen, position.depth, position.leaves);
 }
 

@@ -15,15 +15,34 @@ namespace {
 using namespace talvora;
 
 void runPerft(benchmark::State& state, const char* fen, int depth, std::uint64_t expected) {
-    bench::BitBoardEngine set = bench::BitBoardEngine::make(bench::shippedConfig(), false);
+    bench::BitBoardEngine set = makeBitBoardSet(bench::shippedConfig(), false);
     bench::countTree(state, *set.board, *set.generator, fen, depth, expected);
 }
 
-// 124,132,537 nodes: the initial position to depth 6.
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// 119,060,324 leaves: the initial position to depth 6, every move made.
 void BM_PerftStartDepth6(benchmark::State& state) {
-    runPerft(state, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324);
+    runPerft(state, START, 6, 119060324);
 }
 BENCHMARK(BM_PerftStartDepth6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The console's "perftest 6": 124,132,537 positions (root and inner nodes included), the last
+// ply counted without making its moves where the board can tell.
+void BM_ConsoleTreeCountStartDepth6(benchmark::State& state) {
+    bench::BitBoardEngine set = makeBitBoardSet(bench::shippedConfig(), false);
+    set.board->setBoardFromFen(START);
+    TreeCounterFor<BitBoard, BitBoardMoveGenerator> counter(*set.board, *set.generator);
+    for (auto _ : state) {
+        const std::int64_t nodes = counter.countTree(6);
+        if (nodes != 124132537) state.SkipWithError("wrong tree count");
+        benchmark::DoNotOptimize(nodes);
+    }
+}
+BENCHMARK(BM_ConsoleTreeCountStartDepth6)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // Debian's stockfish counting the same tree ("go perft 6"), process start included.
 void BM_StockfishPerftStartDepth6(benchmark::State& state) {

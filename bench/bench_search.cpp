@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
-#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/EngineFactory.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
@@ -55,28 +53,19 @@ struct SearchSet {
         std::vector<MoveGenerator*> generators;
         std::vector<Board*> boards;
         for (int t = 0; t < threads; ++t) {
-            evaluatorsOwned.push_back(std::make_unique<BitBoardEvaluator>(config));
-            boardsOwned.push_back(
-                std::make_unique<BitBoard>(*evaluatorsOwned.back(), config, false));
-            evaluatorsOwned.back()->setBoard(*boardsOwned.back());
-            generatorsOwned.push_back(std::make_unique<BitBoardMoveGenerator>(*boardsOwned.back()));
-            evaluators.push_back(evaluatorsOwned.back().get());
-            generators.push_back(generatorsOwned.back().get());
-            boards.push_back(boardsOwned.back().get());
+            sets.push_back(makeBitBoardSet(config, false));
+            evaluators.push_back(sets.back().evaluator.get());
+            generators.push_back(sets.back().generator.get());
+            boards.push_back(sets.back().board.get());
         }
-        GameLogic::processorsCount = threads;
         search = std::make_unique<SearchAlgorithm>(
             config, evaluators, generators, boards, [this](SearchShared& shared, int t) {
-                const std::size_t i = static_cast<std::size_t>(t);
-                return makeThreadSearch(shared, t, *boardsOwned[i], *generatorsOwned[i],
-                                        *evaluatorsOwned[i]);
+                return makeThreadSearch(shared, t, sets[static_cast<std::size_t>(t)]);
             });
         search->seedRandom(7);
     }
     ConfigFile config;
-    std::vector<std::unique_ptr<BitBoardEvaluator>> evaluatorsOwned;
-    std::vector<std::unique_ptr<BitBoard>> boardsOwned;
-    std::vector<std::unique_ptr<BitBoardMoveGenerator>> generatorsOwned;
+    std::vector<BitBoardSet> sets;
     std::unique_ptr<SearchAlgorithm> search;
 };
 
@@ -93,7 +82,7 @@ void BM_SearchToDepth(benchmark::State& state) {
     for (auto _ : state) {
         for (const char* fen : POSITIONS) {
             state.PauseTiming();
-            set.boardsOwned[0]->setBoardFromFen(fen);
+            set.sets[0].board->setBoardFromFen(fen);
             search.clearTranspositionTable();
             state.ResumeTiming();
             benchmark::DoNotOptimize(search.think());

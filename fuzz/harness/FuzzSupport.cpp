@@ -12,11 +12,10 @@
 #include <sstream>
 #include <typeinfo>
 
-#include "chess/boards/classic/ClassicBoardFactory.h"
-#include "chess/boards/extended/ExtendedBoardFactory.h"
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "engine/EngineFactory.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/TimeControl.h"
@@ -74,13 +73,10 @@ void fastClock(SearchAlgorithm& search) {
 
 template <typename Set>
 Engine standAlone(EngineSet& set, const char* structure, const ConfigFile& config, Set& parts) {
-    GameLogic::processorsCount = 1;
     set.searches.push_back(std::make_unique<SearchAlgorithm>(
         config, std::vector<Evaluator*>{parts.evaluator.get()},
         std::vector<MoveGenerator*>{parts.generator.get()}, std::vector<Board*>{parts.board.get()},
-        [&parts](SearchShared& shared, int t) {
-            return makeThreadSearch(shared, t, *parts.board, *parts.generator, *parts.evaluator);
-        }));
+        [&parts](SearchShared& shared, int t) { return makeThreadSearch(shared, t, parts); }));
     fastClock(*set.searches.back());
     return Engine{structure,
                   parts.board.get(),

@@ -4,18 +4,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "chess/boards/BoardSet.h"
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
-#include "chess/boards/classic/ClassicBoardFactory.h"
-#include "chess/boards/extended/ExtendedBoardFactory.h"
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
+#include "chess/model/San.h"
 #include "chess/model/TreeCount.h"
-#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/EngineFactory.h"
 #include "engine/eval/Evaluator.h"
-#include "engine/search/NodeSearches.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
@@ -28,39 +23,7 @@ namespace {
 
 constexpr int MAX_THREADS = 256;
 
-bool isKnownStructure(const std::string& structure) {
-    return structure == "ClassicBoard" || structure == "ExtendedBoard" || structure == "BitBoard";
-}
-
 }  // namespace
-
-// Builds the sets of one representation for every thread, the tree counter on the game board and
-// the maker of each thread's node search, all for the concrete types.
-template <class Set>
-void GameLogic::buildRepresentation(const ConfigFile& config, int threads) {
-    struct Typed {
-        typename Set::BoardType* board;
-        typename Set::GeneratorType* generator;
-        typename Set::EvaluatorType* evaluator;
-    };
-    std::vector<Typed> typed;
-    for (int i = 0; i < threads; ++i) {
-        Main::showMessage("Structure " + structure_, false);
-        Main::showMessage("", false);
-        Set set = Set::make(config, i == 0);
-        typed.push_back({set.board.get(), set.generator.get(), set.evaluator.get()});
-        evaluators_.push_back(std::move(set.evaluator));
-        boards_.push_back(std::move(set.board));
-        generators_.push_back(std::move(set.generator));
-    }
-    treeCounter_ =
-        std::make_unique<TreeCounterFor<typename Set::BoardType, typename Set::GeneratorType>>(
-            *typed[0].board, *typed[0].generator);
-    makeSearch_ = [typed](SearchShared& shared, int t) {
-        const Typed& set = typed[static_cast<std::size_t>(t)];
-        return makeThreadSearch(shared, t, *set.board, *set.generator, *set.evaluator);
-    };
-}
 
 GameLogic::GameLogic(const ConfigFile& config) : config_(config) {
     try {
@@ -95,19 +58,11 @@ void GameLogic::build(const ConfigFile& config) {
     Main::showMessage("ProcessorsCount = " + std::to_string(n), false);
 
     structure_ = config.getString("BoardStructure");
-    evaluators_.reserve(n);
-    boards_.reserve(n);
-    generators_.reserve(n);
-    // The one place where "BoardStructure" picks a representation.
-    if (!isKnownStructure(structure_))
-        throw FatalConfigError("Error in config file. BoardStructure not set properly.");
-    if (structure_ == "BitBoard")
-        buildRepresentation<BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator>>(config,
-                                                                                          n);
-    else if (structure_ == "ClassicBoard")
-        buildRepresentation<ClassicBoardSet>(config, n);
-    else
-        buildRepresentation<ExtendedBoardSet>(config, n);
+    EngineParts parts = buildEngineParts(config, structure_, n);
+    evaluators_ = std::move(parts.evaluators);
+    boards_ = std::move(parts.boards);
+    generators_ = std::move(parts.generators);
+    treeCounter_ = std::move(parts.treeCounter);
 
     std::vector<Evaluator*> evaluators;
     std::vector<MoveGenerator*> generators;
@@ -118,7 +73,7 @@ void GameLogic::build(const ConfigFile& config) {
         boards.push_back(boards_[i].get());
     }
     search_ =
-        std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards, makeSearch_);
+        std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards, parts.makeSearch);
 
     for (int i = 0; i < 4; ++i) Main::showMessage("", false);
     Main::showMessage(Main::title(), false);
@@ -140,8 +95,7 @@ void GameLogic::setEvaluationTerms(int maxRandomValue, bool pawnsAnalyse, bool l
         e->setMaxRandomValue(maxRandomValue);
         e->setPawnsAnalyse(pawnsAnalyse);
         e->setLazyEval(lazyEval);
-        if (auto* bit = dynamic_cast<BitBoardEvaluator*>(e.get()))
-            bit->setAdvanceAnalyse(advanceAnalyse);
+        e->setAdvanceAnalyse(advanceAnalyse);
     }
 }
 
@@ -190,77 +144,7 @@ void GameLogic::clearDrawFlags() {
 
 std::optional<std::string> GameLogic::sanToCoordinate(Board& board, MoveGenerator& generator,
                                                       const std::string& san, bool play) {
-    std::string text = san;
-    if (text.empty()) throw std::invalid_argument("Empty move text");
-    if (text.back() == '+') text.pop_back();
-
-    if (text == "O-O" || text == "O-O-O") {
-        const bool black = board.getSideToMove() == BLACK;
-        std::string coordinate =
-            text == "O-O" ? (black ? "e8g8" : "e1g1") : (black ? "e8c8" : "e1c1");
-        if (play) {
-            std::optional<Move> move = generator.findMove(coordinate);
-            if (!move) throw std::invalid_argument("Castling " + san + " is not legal here");
-            board.makeMove(*move);
-        }
-        return coordinate;
-    }
-
-    char promotion = 0;
-    if (!text.empty()) {
-        const char last = text.back();
-        if (last == 'Q' || last == 'R' || last == 'N' || last == 'B') {
-            promotion = static_cast<char>(std::tolower(static_cast<unsigned char>(last)));
-            text.pop_back();
-            if (!text.empty() && text.back() == '=') text.pop_back();
-        }
-    }
-
-    char piece = 'P';
-    if (!text.empty()) {
-        const char first = text.front();
-        if (first == 'Q' || first == 'R' || first == 'N' || first == 'B' || first == 'K') {
-            piece = first;
-            text.erase(0, 1);
-        }
-    }
-
-    if (text.size() < 2) throw std::invalid_argument("Move text too short: " + san);
-    const std::string destination = text.substr(text.size() - 2);
-    text.erase(text.size() - 2);
-    if (!text.empty() && text.back() == 'x') text.pop_back();
-
-    int fromFile = -1;
-    int fromRank = -1;
-    if (text.size() == 1) {
-        const char c = text[0];
-        if (c >= 'a' && c <= 'h')
-            fromFile = c - 'a';
-        else if (c >= '1' && c <= '8')
-            fromRank = c - '1';
-        else
-            return std::nullopt;
-    } else if (text.size() >= 2) {
-        fromFile = text[0] - 'a';
-        fromRank = text[1] - '1';
-        if (fromFile < 0 || fromFile > 7 || fromRank < 0 || fromRank > 7) return std::nullopt;
-    }
-
-    MoveList moves;
-    generator.generateMoves(moves, false, false, false);
-    for (const Move& move : moves) {
-        const std::string coordinate = move.toString();
-        if (coordinate.compare(2, 2, destination) != 0) continue;
-        if (promotion != 0 && (coordinate.size() < 5 || coordinate[4] != promotion)) continue;
-        const char moving = static_cast<char>(std::toupper(
-            static_cast<unsigned char>(board.getPieceLetter(move.fromFile(), move.fromRank()))));
-        if (moving != piece) continue;
-        if (fromFile >= 0 && move.fromFile() != fromFile) continue;
-        if (fromRank >= 0 && move.fromRank() != fromRank) continue;
-        if (play) board.makeMove(move);
-        return coordinate;
-    }
-    return std::nullopt;
+    return talvora::sanToCoordinate(board, generator, san, play);
 }
 
 }  // namespace talvora

@@ -69,8 +69,6 @@ class GameLogic final {
 
   private:
     void build(const ConfigFile& config);
-    template <class Set>
-    void buildRepresentation(const ConfigFile& config, int threads);
 
     const ConfigFile& config_;
     std::string structure_;
@@ -78,7 +76,6 @@ class GameLogic final {
     std::vector<std::unique_ptr<Board>> boards_;
     std::vector<std::unique_ptr<MoveGenerator>> generators_;
     std::unique_ptr<TreeCounter> treeCounter_;
-    std::function<std::unique_ptr<ThreadSearch>(SearchShared&, int)> makeSearch_;
     std::unique_ptr<SearchAlgorithm> search_;
 };
 

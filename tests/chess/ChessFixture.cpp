@@ -13,7 +13,8 @@ const ConfigFile& shippedConfig() {
 
 BitBoardSet::BitBoardSet() : BitBoardSet(shippedConfig()) {}
 
-BitBoardSet::BitBoardSet(const ConfigFile& config) : BoardSet(BoardSet::make(config, false)) {}
+BitBoardSet::BitBoardSet(const ConfigFile& config)
+    : talvora::BitBoardSet(makeBitBoardSet(config, false)) {}
 
 void BitBoardSet::play(const std::string& moves) {
     std::istringstream in(moves);

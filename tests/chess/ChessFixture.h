@@ -3,10 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "chess/boards/BoardSet.h"
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
-#include "engine/eval/BitBoardEvaluator.h"
+#include "engine/EngineFactory.h"
 #include "main/ConfigFile.h"
 
 namespace talvora::test {
@@ -15,7 +12,7 @@ namespace talvora::test {
 const ConfigFile& shippedConfig();
 
 // One bitboard engine set: evaluator, board and generator bound together.
-struct BitBoardSet : BoardSet<BitBoardEvaluator, BitBoard, BitBoardMoveGenerator> {
+struct BitBoardSet : talvora::BitBoardSet {
     BitBoardSet();
     explicit BitBoardSet(const ConfigFile& config);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/search/SearchAlgorithm.h"
+#include "chess/model/PositionTables.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 #include "main/Text.h"
@@ -62,45 +62,14 @@ int fenNumber(const std::string& field, const char* what, int low, int high) {
 
 }  // namespace
 
-Board::Board(const ConfigFile& config) {
-    static const char* const ORDER_KEYS[6] = {
-        "MoveOrdering.PawnTakes", "MoveOrdering.KnightTakes", "MoveOrdering.BishopTakes",
-        "MoveOrdering.RookTakes", "MoveOrdering.QuenTakes",   "MoveOrdering.KingTakes"};
-    auto readList = [&config](const char* key) {
-        std::vector<int> values = config.getIntList(key);
-        if (values.size() < 5)
-            throw FatalConfigError(std::string("Error in config file. Value ") + key +
-                                   " not set properly.");
-        return values;
-    };
-    for (int row = 0; row < 6; ++row) {
-        const std::vector<int> values = readList(ORDER_KEYS[row]);
-        for (int column = 0; column < 5; ++column)
-            captureOrder[row + 1][column + 1] = values[column];
-    }
-    const std::vector<int> nomination = readList("MoveOrdering.PawnNomination");
-    for (int column = 0; column < 5; ++column) promotionOrder[column + 1] = nomination[column];
-
-    Main::showMessage("MoveOrdering.Takes:", false);
-    for (int row = 0; row < 8; ++row) {
-        std::string line;
-        for (int value : captureOrder[row]) line += std::to_string(value) + " ";
-        Main::showMessage(line, false);
-    }
-    Main::showMessage("", false);
-    Main::showMessage("MoveOrdering.Nomination:", false);
-    std::string line;
-    for (int value : promotionOrder) line += std::to_string(value) + " ";
-    Main::showMessage(line, false);
-    Main::showMessage("", false);
-    Main::showMessage("", false);
-
+Board::Board(const OrderingScores& ordering, std::size_t repetitionEntries)
+    : captureOrder(ordering.captureOrder), promotionOrder(ordering.promotionOrder) {
     history.reserve(HISTORY_RESERVE);
     // The table only filters positions for the exact repetition test, so its size changes no
     // result; it is capped so that it stays in the first-level cache while moves are made
     // (a table as large as the transposition table costs a cache miss on every move).
     const std::size_t entries =
-        std::min(SearchAlgorithm::tableEntriesFor(config), MAX_REPETITION_ENTRIES);
+        std::max<std::size_t>(1, std::min(repetitionEntries, std::size_t{MAX_REPETITION_ENTRIES}));
     repetitionCounts.assign(entries, 0);
     repetitionMask = entries - 1;
     Main::showMessage("", false);

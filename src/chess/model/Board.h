@@ -12,7 +12,7 @@
 
 namespace talvora {
 
-class ConfigFile;
+struct OrderingScores;
 
 // A position that cannot be set up or worked on: bad FEN text, a missing king, a square outside
 // the board, taking back a move that was never made. The console reports it and goes on.
@@ -210,8 +210,9 @@ class Board {
     std::uint64_t enPassantKey(int index) const { return enPassantKeys[index]; }
 
   protected:
-    // Reads the move-ordering lists (printing them) and sizes the repetition table.
-    explicit Board(const ConfigFile& config);
+    // The capture and promotion scores of the move generator; the repetition table gets as many
+    // entries as the transposition table, up to MAX_REPETITION_ENTRIES.
+    Board(const OrderingScores& ordering, std::size_t repetitionEntries);
 
     // Fills the key tables from the fixed 48-bit generator for the given numbers of squares and
     // en-passant entries.

@@ -1,5 +1,6 @@
 #include "chess/model/San.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -288,6 +289,81 @@ std::optional<Move> findSanMove(Board& board, MoveGenerator& generator, std::str
     } catch (const SanError&) {
         return std::nullopt;
     }
+}
+
+std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generator,
+                                           const std::string& san, bool play) {
+    std::string text = san;
+    if (text.empty()) throw std::invalid_argument("Empty move text");
+    if (text.back() == '+') text.pop_back();
+
+    if (text == "O-O" || text == "O-O-O") {
+        const bool black = board.getSideToMove() == BLACK;
+        std::string coordinate =
+            text == "O-O" ? (black ? "e8g8" : "e1g1") : (black ? "e8c8" : "e1c1");
+        if (play) {
+            std::optional<Move> move = generator.findMove(coordinate);
+            if (!move) throw std::invalid_argument("Castling " + san + " is not legal here");
+            board.makeMove(*move);
+        }
+        return coordinate;
+    }
+
+    char promotion = 0;
+    if (!text.empty()) {
+        const char last = text.back();
+        if (last == 'Q' || last == 'R' || last == 'N' || last == 'B') {
+            promotion = static_cast<char>(std::tolower(static_cast<unsigned char>(last)));
+            text.pop_back();
+            if (!text.empty() && text.back() == '=') text.pop_back();
+        }
+    }
+
+    char piece = 'P';
+    if (!text.empty()) {
+        const char first = text.front();
+        if (first == 'Q' || first == 'R' || first == 'N' || first == 'B' || first == 'K') {
+            piece = first;
+            text.erase(0, 1);
+        }
+    }
+
+    if (text.size() < 2) throw std::invalid_argument("Move text too short: " + san);
+    const std::string destination = text.substr(text.size() - 2);
+    text.erase(text.size() - 2);
+    if (!text.empty() && text.back() == 'x') text.pop_back();
+
+    int fromFile = -1;
+    int fromRank = -1;
+    if (text.size() == 1) {
+        const char c = text[0];
+        if (c >= 'a' && c <= 'h')
+            fromFile = c - 'a';
+        else if (c >= '1' && c <= '8')
+            fromRank = c - '1';
+        else
+            return std::nullopt;
+    } else if (text.size() >= 2) {
+        fromFile = text[0] - 'a';
+        fromRank = text[1] - '1';
+        if (fromFile < 0 || fromFile > 7 || fromRank < 0 || fromRank > 7) return std::nullopt;
+    }
+
+    MoveList moves;
+    generator.generateMoves(moves, false, false, false);
+    for (const Move& move : moves) {
+        const std::string coordinate = move.toString();
+        if (coordinate.compare(2, 2, destination) != 0) continue;
+        if (promotion != 0 && (coordinate.size() < 5 || coordinate[4] != promotion)) continue;
+        const char moving = static_cast<char>(std::toupper(
+            static_cast<unsigned char>(board.getPieceLetter(move.fromFile(), move.fromRank()))));
+        if (moving != piece) continue;
+        if (fromFile >= 0 && move.fromFile() != fromFile) continue;
+        if (fromRank >= 0 && move.fromRank() != fromRank) continue;
+        if (play) board.makeMove(move);
+        return coordinate;
+    }
+    return std::nullopt;
 }
 
 }  // namespace talvora

@@ -42,6 +42,14 @@ Move sanToMove(Board& board, MoveGenerator& generator, std::string_view text);
 // The same, none instead of the failure.
 std::optional<Move> findSanMove(Board& board, MoveGenerator& generator, std::string_view text);
 
+// The coordinate text (e2e4, e7e8q) of a move in the short notation of test suites and opening
+// tables, read leniently: a trailing "+" is dropped, castling is taken by its squares, the first
+// legal move that fits wins; none when no legal move fits. With play the move is also made. Text
+// too short to name a destination, and an illegal castling with play, throw
+// std::invalid_argument.
+std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generator,
+                                           const std::string& san, bool play);
+
 // Outside text as a message shows it: in double quotes, cut to a readable length, control
 // characters as \xNN codes, so that whatever a file holds cannot garble the report.
 std::string quotedText(std::string_view text);

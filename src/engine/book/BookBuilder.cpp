@@ -9,11 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "chess/boards/bitboard/BitBoard.h"
-#include "chess/boards/bitboard/BitBoardMoveGenerator.h"
+#include "chess/model/San.h"
+#include "engine/EngineFactory.h"
 #include "engine/book/OpeningBook.h"
-#include "engine/eval/BitBoardEvaluator.h"
-#include "game/GameLogic.h"
 #include "main/Main.h"
 #include "main/Text.h"
 
@@ -40,18 +38,13 @@ std::vector<std::string> readAllLines(const std::string& fileName) {
 // configured representation, and one that does not log its new games.
 class ReplayEngine final {
   public:
-    explicit ReplayEngine(const ConfigFile& config)
-        : evaluator_(config), board_(evaluator_, config, false), generator_(board_) {
-        evaluator_.setBoard(board_);
-    }
-    BitBoard& board() { return board_; }
-    BitBoardMoveGenerator& generator() { return generator_; }
-    BitBoardEvaluator& evaluator() { return evaluator_; }
+    explicit ReplayEngine(const ConfigFile& config) : set_(makeBitBoardSet(config, false)) {}
+    BitBoard& board() { return *set_.board; }
+    BitBoardMoveGenerator& generator() { return *set_.generator; }
+    BitBoardEvaluator& evaluator() { return *set_.evaluator; }
 
   private:
-    BitBoardEvaluator evaluator_;
-    BitBoard board_;
-    BitBoardMoveGenerator generator_;
+    BitBoardSet set_;
 };
 
 // A move word that cannot be turned into a legal move of the game.
@@ -91,8 +84,7 @@ class GameCollector final {
             if (i % 3 == 0) continue;  // move number
             std::optional<std::string> coordinate;
             try {
-                coordinate =
-                    GameLogic::sanToCoordinate(board, engine_.generator(), tokens[i], true);
+                coordinate = sanToCoordinate(board, engine_.generator(), tokens[i], true);
             } catch (const std::exception&) {
                 coordinate.reset();
             }

@@ -19,8 +19,8 @@ class ArrayBoardEvaluator : public Evaluator {
     int evaluate(int alpha, int beta) override;
 
   protected:
-    explicit ArrayBoardEvaluator(const ConfigFile& config)
-        : Evaluator(config, Layout::WIDTH, Layout::HEIGHT) {}
+    ArrayBoardEvaluator(const ConfigFile& config, const PositionTables& tables)
+        : Evaluator(config, tables) {}
 
     const ArrayBoard<Layout>* board = nullptr;
 

@@ -13,7 +13,8 @@ namespace talvora {
 using namespace bitboard;
 using Bits = bitboard::Bits;
 
-BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config) : Evaluator(config, 8, 8) {
+BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config, const PositionTables& tables)
+    : Evaluator(config, tables) {
     advanceAnalyse = readBoolean(config, "Evaluator.BitBoard.UseAdvanceStrategyAnalyse");
     protectingPieceScore = readInt(config, "Evaluator.BitBoard.ProtectingPieceScore");
     attackingPieceScore = readInt(config, "Evaluator.BitBoard.AttackingPieceScore");

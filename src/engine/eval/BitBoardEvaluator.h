@@ -14,13 +14,14 @@ class BitBoard;
 // hanging pieces, attacks next to the enemy king, pins against the king, weak squares).
 class BitBoardEvaluator final : public Evaluator {
   public:
-    explicit BitBoardEvaluator(const ConfigFile& config);
+    BitBoardEvaluator(const ConfigFile& config, const PositionTables& tables);
 
     int evaluate(int alpha, int beta) override;
     void setBoard(Board& board) override;
 
-    bool isAdvanceAnalyse() const { return advanceAnalyse; }
-    void setAdvanceAnalyse(bool on) { advanceAnalyse = on; }
+    bool hasAdvanceTerms() const override { return true; }
+    bool isAdvanceAnalyse() const override { return advanceAnalyse; }
+    void setAdvanceAnalyse(bool on) override { advanceAnalyse = on; }
 
     static constexpr std::uint64_t CENTRE_MASK = 0x00003C3C3C3C0000ULL;
     static constexpr std::uint64_t UPPER_HALF_MASK = 0xFFFFFFFF00000000ULL;

@@ -4,8 +4,8 @@
 
 namespace talvora {
 
-ClassicBoardEvaluator::ClassicBoardEvaluator(const ConfigFile& config)
-    : ArrayBoardEvaluator<ClassicLayout, true>(config) {}
+ClassicBoardEvaluator::ClassicBoardEvaluator(const ConfigFile& config, const PositionTables& tables)
+    : ArrayBoardEvaluator<ClassicLayout, true>(config, tables) {}
 
 void ClassicBoardEvaluator::setBoard(Board& target) {
     const auto* classic = dynamic_cast<const ClassicBoard*>(&target);

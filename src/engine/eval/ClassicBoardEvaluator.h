@@ -8,7 +8,7 @@ namespace talvora {
 // Evaluator of the classic board. Its lazy estimate prices material with the dynamic pawn value.
 class ClassicBoardEvaluator final : public ArrayBoardEvaluator<ClassicLayout, true> {
   public:
-    explicit ClassicBoardEvaluator(const ConfigFile& config);
+    ClassicBoardEvaluator(const ConfigFile& config, const PositionTables& tables);
     // The board must be a ClassicBoard.
     void setBoard(Board& board) override;
 };

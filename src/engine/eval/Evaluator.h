@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chess/model/Pieces.h"
+#include "chess/model/PositionTables.h"
 
 namespace talvora {
 
@@ -15,10 +16,8 @@ class ConfigFile;
 // of "Evaluator.Material.PawnScore". One evaluator per search thread, bound to that thread's board.
 class Evaluator {
   public:
-    static constexpr int MAX_TABLE_CELLS = 16 * 12;
-    // Table indices: 1..5 pawn..queen, 6 king at the beginning, 7 king at the end.
-    static constexpr int KING_AT_BEGIN = 6;
-    static constexpr int KING_AT_END = 7;
+    static constexpr int KING_AT_BEGIN = PositionTables::KING_AT_BEGIN;
+    static constexpr int KING_AT_END = PositionTables::KING_AT_END;
 
     virtual ~Evaluator() = default;
     Evaluator(const Evaluator&) = delete;
@@ -31,7 +30,7 @@ class Evaluator {
 
     // Piece-square value of the table for a type (1..7, see above) in the board's numbering.
     int positionValue(int colour, int type, int square) const {
-        return positionTables[colour][type][square];
+        return tables.value(colour, type, square);
     }
 
     bool isPawnsAnalyse() const { return pawnsAnalyse; }
@@ -41,11 +40,15 @@ class Evaluator {
     int getMaxRandomValue() const { return maxRandomValue; }
     void setMaxRandomValue(int value) { maxRandomValue = value; }
     int getPawnScore() const { return pawnScore; }
+    // The advance strategy terms (board control, attacks, pins, weak squares) exist on the
+    // bitboard evaluator only; elsewhere they are always off.
+    virtual bool hasAdvanceTerms() const { return false; }
+    virtual bool isAdvanceAnalyse() const { return false; }
+    virtual void setAdvanceAnalyse(bool) {}
 
   protected:
-    // Reads every base key (echoing it) and the seven position tables for a board of the given
-    // geometry: 8 x 8, or 16 x 12 with the playing area in columns 4..11 and rows 2..9.
-    Evaluator(const ConfigFile& config, int width, int height);
+    // Reads every base key (echoing it); the position tables are the board's, read before.
+    Evaluator(const ConfigFile& config, const PositionTables& positionTables);
 
     // pawnScore plus the part of additionalDynamicPawnScore earned as material leaves the board.
     int dynamicPawnValue(int whiteMaterial, int blackMaterial) const {
@@ -92,17 +95,12 @@ class Evaluator {
     bool lazyEval = false;
     int lazyEvalFactorInPawns = 0;
     int maxRandomValue = 0;
-    int width = 8;
-    int height = 8;
-    std::array<std::array<std::array<int, MAX_TABLE_CELLS>, 8>, 2> positionTables{};
+    PositionTables tables;
     std::mt19937 random;
 
     std::array<int, 2> sideScore{};
     std::array<int, 2> protectAward{};
     std::array<int, 2> nearAward{};
-
-  private:
-    void loadTable(const ConfigFile& config, const std::string& name, int index);
 };
 
 }  // namespace talvora

@@ -4,8 +4,9 @@
 
 namespace talvora {
 
-ExtendedBoardEvaluator::ExtendedBoardEvaluator(const ConfigFile& config)
-    : ArrayBoardEvaluator<ExtendedLayout, false>(config) {}
+ExtendedBoardEvaluator::ExtendedBoardEvaluator(const ConfigFile& config,
+                                               const PositionTables& tables)
+    : ArrayBoardEvaluator<ExtendedLayout, false>(config, tables) {}
 
 void ExtendedBoardEvaluator::setBoard(Board& target) {
     const auto* extended = dynamic_cast<const ExtendedBoard*>(&target);

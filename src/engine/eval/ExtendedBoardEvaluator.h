@@ -9,7 +9,7 @@ namespace talvora {
 // its lazy estimate prices material with the plain pawn score.
 class ExtendedBoardEvaluator final : public ArrayBoardEvaluator<ExtendedLayout, false> {
   public:
-    explicit ExtendedBoardEvaluator(const ConfigFile& config);
+    ExtendedBoardEvaluator(const ConfigFile& config, const PositionTables& tables);
     // The board must be an ExtendedBoard.
     void setBoard(Board& board) override;
 };

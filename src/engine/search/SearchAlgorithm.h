@@ -12,7 +12,6 @@
 #include "chess/model/MoveList.h"
 #include "engine/book/OpeningBook.h"
 #include "engine/search/MoveOrdering.h"
-#include "engine/search/NodeSearches.h"
 #include "engine/search/ScoreText.h"
 #include "engine/search/SearchDriver.h"
 #include "engine/search/SearchReports.h"

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "chess/ChessFixture.h"
-#include "chess/boards/classic/ClassicBoardFactory.h"
-#include "chess/boards/extended/ExtendedBoardFactory.h"
+#include "engine/EngineFactory.h"
 
 namespace talvora::test {
 

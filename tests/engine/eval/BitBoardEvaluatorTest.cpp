@@ -288,11 +288,13 @@ TEST(BitBoardEvaluator, EchoesItsConfiguration) {
 
 TEST(BitBoardEvaluator, MissingOrMalformedKeysAreFatal) {
     const std::string text = shippedText();
-    EXPECT_THROW(BitBoardEvaluator(ConfigFile::fromText(
-                     text + "\nEvaluator.PositionTable.RookScore.Line3 = {1, 2, 3, 4, 5, 6, 7}\n")),
+    EXPECT_THROW(makeBitBoardSet(ConfigFile::fromText(text + "\nEvaluator.PositionTable.RookScore."
+                                                             "Line3 = {1, 2, 3, 4, 5, 6, 7}\n"),
+                                 false),
                  FatalConfigError);
     try {
-        BitBoardEvaluator(ConfigFile::fromText(text + "\nEvaluator.LazyEval.FactorInPawns = x\n"));
+        makeBitBoardSet(ConfigFile::fromText(text + "\nEvaluator.LazyEval.FactorInPawns = x\n"),
+                        false);
         ADD_FAILURE() << "no error";
     } catch (const FatalConfigError& error) {
         EXPECT_STREQ(

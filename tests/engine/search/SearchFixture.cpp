@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "engine/search/NodeSearch.h"
-#include "engine/search/NodeSearches.h"
 #include "game/GameLogic.h"
 #include "main/Main.h"
 #include "support/Process.h"
@@ -47,7 +46,7 @@ std::map<std::string, std::string> quietSearchKeys() {
 ThreadSearchMaker searchesOver(std::vector<BitBoardSet*> sets) {
     return [sets](SearchShared& shared, int t) {
         BitBoardSet& set = *sets.at(static_cast<std::size_t>(t));
-        return makeThreadSearch(shared, t, *set.board, *set.generator, *set.evaluator);
+        return makeThreadSearch(shared, t, set);
     };
 }
 
@@ -56,8 +55,7 @@ SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>
           std::map<std::string, std::string> keys = quietSearchKeys();
           for (const auto& [key, value] : overrides) keys[key] = value;
           return configWith(keys);
-      }()),
-      savedProcessors_(GameLogic::processorsCount) {
+      }()) {
     std::vector<Evaluator*> evaluators;
     std::vector<MoveGenerator*> generators;
     std::vector<Board*> boards;
@@ -67,7 +65,6 @@ SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>
         generators.push_back(sets_.back()->generator.get());
         boards.push_back(sets_.back()->board.get());
     }
-    GameLogic::processorsCount = threads;
     std::vector<BitBoardSet*> sets;
     for (auto& set : sets_) sets.push_back(set.get());
     search_ = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards,
@@ -77,7 +74,6 @@ SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>
 
 SearchEngine::~SearchEngine() {
     search_.reset();
-    GameLogic::processorsCount = savedProcessors_;
 }
 
 LogWatch::LogWatch() : saved_(std::filesystem::current_path()), dir_(std::make_unique<TempDir>()) {

@@ -44,7 +44,6 @@ class SearchEngine final {
   private:
     std::vector<std::unique_ptr<BitBoardSet>> sets_;
     std::unique_ptr<SearchAlgorithm> search_;
-    int savedProcessors_;
 };
 
 // Moves the process into a fresh temporary directory for its lifetime, so that the log file the

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/eval/BitBoardEvaluator.h"
+#include "chess/model/PositionTables.h"
 #include "main/Main.h"
 
 namespace talvora {
@@ -36,8 +36,9 @@ constexpr int capturedRookRights(int captured, int square) {
 
 }  // namespace
 
-BitBoard::BitBoard(BitBoardEvaluator& boardEvaluator, const ConfigFile& config, bool log)
-    : Board(config), evaluator(boardEvaluator) {
+BitBoard::BitBoard(const PositionTables& tables, const OrderingScores& ordering,
+                   std::size_t repetitionEntries, bool log)
+    : Board(ordering, repetitionEntries) {
     drawKeys(64, 9);
     for (int code = 0; code < 16; ++code) {
         const int type = code & 7;
@@ -48,9 +49,7 @@ BitBoard::BitBoard(BitBoardEvaluator& boardEvaluator, const ConfigFile& config, 
             keyChange[code][square] =
                 code == 0 ? 0 : codeKeys[code][square] ^ pieceKeys[0][0][square];
             squareValues[code][square] =
-                (type == NO_PIECE || type == KING)
-                    ? 0
-                    : static_cast<const Evaluator&>(evaluator).positionValue(colour, type, square);
+                (type == NO_PIECE || type == KING) ? 0 : tables.value(colour, type, square);
         }
     }
     newGame(log);

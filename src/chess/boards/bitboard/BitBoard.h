@@ -9,9 +9,8 @@
 
 namespace talvora {
 
-class BitBoardEvaluator;
 class BitBoardMoveGenerator;
-class ConfigFile;
+class PositionTables;
 
 // The position as 64-bit square sets (one per piece code, one per colour, one for all pieces)
 // beside a square array of piece codes (type + 8 x colour). Everything is updated incrementally
@@ -27,7 +26,10 @@ class BitBoard final : public Board {
     static constexpr int typeOf(int code) { return code & 7; }
     static constexpr int colourOf(int code) { return (code & 8) >> 3; }
 
-    BitBoard(BitBoardEvaluator& evaluator, const ConfigFile& config, bool log);
+    // The piece-square values come from the tables; ends with a new game (`log` writes the
+    // "newgame" lines, set for the game board only).
+    BitBoard(const PositionTables& tables, const OrderingScores& ordering,
+             std::size_t repetitionEntries, bool log);
 
     void setEnPassantFile(int file) override;
     void print() override;
@@ -143,7 +145,6 @@ class BitBoard final : public Board {
     bool drawsByMaterial(const Move& move) const;
     void adjustKingSquareAfterRemoval(int colour);
 
-    BitBoardEvaluator& evaluator;
     std::array<Bits, 16> pieceSets{};
     // Piece codes are kept as int, not as bytes: byte stores may alias every other field, which
     // would force the compiler to reload the whole position after each write.

@@ -11,8 +11,8 @@
 
 namespace talvora {
 
-class ConfigFile;
-class Evaluator;
+class PositionTables;
+struct OrderingScores;
 
 // Piece codes of the array boards: 16 + type for White, 32 + type for Black, 0 for empty. The
 // colour mask is code & 48, the colour index (code & 48) >> 5, the type code & 15.
@@ -70,7 +70,8 @@ class ArrayBoard : public Board {
     int enPassantColumn() const { return enPassantFile; }
 
   protected:
-    ArrayBoard(const Evaluator& evaluator, const ConfigFile& config);
+    ArrayBoard(const PositionTables& tables, const OrderingScores& ordering,
+               std::size_t repetitionEntries);
 
     void placeLetter(int file, int rank, char letter) override;
     void clearSquares() override;
@@ -145,9 +146,7 @@ class ArrayBoard : public Board {
     void lowerPieceCounts(int code, int square);
     void raisePieceCounts(int code, int square);
 
-    // Source of the piece-square values; they are copied into a compact table at construction
-    // (the evaluator's tables never change), kings counting 0.
-    const Evaluator* evaluator;
+    // The piece-square values of the position tables (which never change), kings counting 0.
     std::array<std::array<std::array<int, SQUARES>, 8>, 2> squareValues{};
     std::array<std::uint8_t, SQUARES> squares{};
     std::array<std::array<int, Layout::COLUMNS>, 2> pawnsPerFile{};

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chess/boards/classic/ArrayBoard.h"
-#include "engine/eval/Evaluator.h"
+#include "chess/model/PositionTables.h"
 #include "main/Main.h"
 
 namespace talvora {
@@ -18,13 +18,14 @@ namespace talvora {
 // ---------------------------------------------------------------------------------------------
 
 template <class Layout>
-ArrayBoard<Layout>::ArrayBoard(const Evaluator& positionValues, const ConfigFile& config)
-    : Board(config), evaluator(&positionValues) {
+ArrayBoard<Layout>::ArrayBoard(const PositionTables& tables, const OrderingScores& ordering,
+                               std::size_t repetitionEntries)
+    : Board(ordering, repetitionEntries) {
     drawKeys(Layout::SQUARES, Layout::EN_PASSANT_KEYS);
     for (int colour = 0; colour < 2; ++colour)
         for (int type = PAWN; type < KING; ++type)
             for (int square = 0; square < Layout::SQUARES; ++square)
-                squareValues[colour][type][square] = evaluator->positionValue(colour, type, square);
+                squareValues[colour][type][square] = tables.value(colour, type, square);
 }
 
 template <class Layout>

@@ -1,16 +1,15 @@
 #include "chess/boards/classic/ClassicBoard.h"
 
 #include "chess/boards/classic/ArrayBoardImpl.h"
-#include "engine/eval/ClassicBoardEvaluator.h"
 
 namespace talvora {
 
 template class ArrayBoard<ClassicLayout>;
 template class ArrayMoveGenerator<ClassicLayout>;
 
-ClassicBoard::ClassicBoard(const ClassicBoardEvaluator& evaluator, const ConfigFile& config,
-                           bool log)
-    : ArrayBoard<ClassicLayout>(evaluator, config) {
+ClassicBoard::ClassicBoard(const PositionTables& tables, const OrderingScores& ordering,
+                           std::size_t repetitionEntries, bool log)
+    : ArrayBoard<ClassicLayout>(tables, ordering, repetitionEntries) {
     newGame(log);
 }
 

@@ -5,8 +5,6 @@
 
 namespace talvora {
 
-class ClassicBoardEvaluator;
-
 extern template class ArrayBoard<ClassicLayout>;
 extern template class ArrayMoveGenerator<ClassicLayout>;
 
@@ -21,8 +19,9 @@ class ClassicBoard final : public ArrayBoard<ClassicLayout> {
     static constexpr const Step (&BISHOP_DIRECTIONS)[4] = ClassicLayout::BISHOP_DIRECTIONS;
     static constexpr const Step (&QUEEN_DIRECTIONS)[8] = ClassicLayout::QUEEN_DIRECTIONS;
 
-    // Takes its piece-square values from the evaluator; ends with a new game.
-    ClassicBoard(const ClassicBoardEvaluator& evaluator, const ConfigFile& config, bool log);
+    // Takes its piece-square values from the tables; ends with a new game.
+    ClassicBoard(const PositionTables& tables, const OrderingScores& ordering,
+                 std::size_t repetitionEntries, bool log);
 };
 
 class ClassicBoardMoveGenerator final : public ArrayMoveGenerator<ClassicLayout> {

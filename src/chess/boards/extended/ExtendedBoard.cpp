@@ -1,16 +1,15 @@
 #include "chess/boards/extended/ExtendedBoard.h"
 
 #include "chess/boards/classic/ArrayBoardImpl.h"
-#include "engine/eval/ExtendedBoardEvaluator.h"
 
 namespace talvora {
 
 template class ArrayBoard<ExtendedLayout>;
 template class ArrayMoveGenerator<ExtendedLayout>;
 
-ExtendedBoard::ExtendedBoard(const ExtendedBoardEvaluator& evaluator, const ConfigFile& config,
-                             bool log)
-    : ArrayBoard<ExtendedLayout>(evaluator, config) {
+ExtendedBoard::ExtendedBoard(const PositionTables& tables, const OrderingScores& ordering,
+                             std::size_t repetitionEntries, bool log)
+    : ArrayBoard<ExtendedLayout>(tables, ordering, repetitionEntries) {
     newGame(log);
 }
 

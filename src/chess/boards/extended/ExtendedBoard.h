@@ -5,8 +5,6 @@
 
 namespace talvora {
 
-class ExtendedBoardEvaluator;
-
 extern template class ArrayBoard<ExtendedLayout>;
 extern template class ArrayMoveGenerator<ExtendedLayout>;
 
@@ -23,8 +21,9 @@ class ExtendedBoard final : public ArrayBoard<ExtendedLayout> {
     static constexpr const int (&BISHOP_OFFSETS)[4] = ExtendedLayout::BISHOP_OFFSETS;
     static constexpr const int (&QUEEN_OFFSETS)[8] = ExtendedLayout::QUEEN_OFFSETS;
 
-    // Takes its piece-square values from the evaluator; ends with a new game.
-    ExtendedBoard(const ExtendedBoardEvaluator& evaluator, const ConfigFile& config, bool log);
+    // Takes its piece-square values from the tables; ends with a new game.
+    ExtendedBoard(const PositionTables& tables, const OrderingScores& ordering,
+                  std::size_t repetitionEntries, bool log);
 };
 
 class ExtendedBoardMoveGenerator final : public ArrayMoveGenerator<ExtendedLayout> {

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "chess/PerftSuite.h"
-#include "chess/boards/classic/ClassicBoardFactory.h"
-#include "chess/boards/extended/ExtendedBoardFactory.h"
 #include "chess/model/MoveList.h"
+#include "engine/EngineFactory.h"
 #include "main/ConfigFile.h"
 
 namespace talvora::test {

@@ -155,8 +155,8 @@ TYPED_TEST(ArrayEvaluator, LazyEstimate) {
 // refuses instead of reading nothing.
 TEST(ArrayEvaluatorBinding, RefusesWithoutItsBoard) {
     const ConfigFile config = configWith("");
-    ClassicBoardEvaluator classic(config);
-    ExtendedBoardEvaluator extended(config);
+    ClassicBoardEvaluator classic(config, PositionTables::read(config, 8, 8));
+    ExtendedBoardEvaluator extended(config, PositionTables::read(config, 16, 12));
     EXPECT_THROW(classic.evaluateFull(), std::logic_error);
     EXPECT_THROW(extended.evaluateFull(), std::logic_error);
     ExtendedBoardSet other = makeExtendedBoardSet(config, false);
