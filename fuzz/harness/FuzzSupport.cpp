@@ -146,6 +146,7 @@ void prepareProcess() {
         }
     }
     Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
+    Main::setOutput(std::make_shared<StandardOutput>(true));
 }
 
 std::string configText(const std::string& structure) {

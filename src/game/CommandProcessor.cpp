@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -261,6 +262,7 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
     }
     if (is("xboard", 1)) {
         Main::interfaceMode = static_cast<int>(InterfaceMode::XBOARD);
+        Main::setOutput(std::make_shared<StandardOutput>(false));
         return true;
     }
     if (is("newgame", 1) || is("new", 1)) {

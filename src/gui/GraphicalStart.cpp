@@ -12,6 +12,7 @@
 #include "gui/ChessBoarPanel.h"
 #include "gui/GameController.h"
 #include "gui/MainWindow.h"
+#include "main/Main.h"
 
 namespace talvora {
 

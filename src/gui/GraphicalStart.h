@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/Main.h"
+#include "game/GraphicalFrontEnd.h"
 
 namespace talvora {
 

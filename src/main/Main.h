@@ -7,26 +7,15 @@
 #include <string>
 #include <vector>
 
-namespace talvora {
+#include "main/Output.h"
 
-class ConfigFile;
-class GameLogic;
+namespace talvora {
 
 enum class InterfaceMode : int { XBOARD = 0, TEXT = 1, GRAPHIC = 2 };
 
-// What the graphical front end lends the program entry. The core does not link the toolkit, so the
-// entry receives these hooks from the executable.
-struct GraphicalFrontEnd {
-    // Creates the toolkit application (before the configuration is read, so that configuration
-    // errors show as message boxes) and installs the dialog sink.
-    std::function<void(int& argc, char** argv)> prepare;
-    // Runs the window until the user quits; returns the exit status.
-    std::function<int(GameLogic& first, GameLogic* second)> run;
-    // Releases the toolkit application; called once before the entry returns.
-    std::function<void()> finish;
-};
-
-// Process entry, interface mode and the output operations every other part writes through.
+// The interface mode, the program's title and the output operations every other part writes
+// through. Where a text goes is the installed Output's business; every logged line also goes to
+// the log file.
 class Main final {
   public:
     static std::atomic<int> interfaceMode;
@@ -34,24 +23,26 @@ class Main final {
     static std::string title();
     static InterfaceMode mode() { return static_cast<InterfaceMode>(interfaceMode.load()); }
 
-    // Line to stdout if echo (console modes) or box if echo and dialog (graphical); always logged.
+    // Shown by the installed output when echo is set (a box if dialog asks for one in the
+    // window); always logged.
     static void log(const std::string& text, bool echo, bool dialog);
-    // Line to stdout in text mode, box in graphical mode if dialog; never logged.
+    // Shown by the installed output (a box if dialog in the window); never logged.
     static void showMessage(const std::string& text, bool dialog);
-    // Text without line end, text mode only.
+    // Text without line end, text console only.
     static void printInline(const std::string& text);
-    // The failure's description (one line per text line) to stdout in console modes, one box per
-    // line in graphical mode; always logged.
+    // The failure's description, one line (or box) per text line; always logged.
     static void reportException(const std::exception& failure);
+    // A reply line of a command or of the protocol; not logged.
+    static void writeLine(const std::string& text);
 
-    // Where message boxes go in graphical mode (installed by the graphical front end).
+    // Installs where the texts go from now on; returns what was installed before. The program
+    // starts with a window output that shows no boxes.
+    static std::shared_ptr<Output> setOutput(std::shared_ptr<Output> output);
+    // The window's boxes: installs a DialogOutput with the function (none: no boxes).
     static void setDialogSink(std::function<void(const std::string&)> sink);
 
     // The log file name; tests and the entry may point it elsewhere.
     static const char* const LOG_FILE;
-
-    // The whole program: start-up, front end, exit status.
-    static int run(int argc, char** argv, const GraphicalFrontEnd* gui);
 
     // Splits a console line at every single space, dropping trailing empty words; an empty line
     // is one empty word, a line of spaces only gives no words at all.
@@ -59,11 +50,19 @@ class Main final {
 
     // Appends one line to the log file (opened and closed per line).
     static void appendLog(const std::string& text);
-    // Writes one whole line to stdout, flushed.
-    static void writeLine(const std::string& text);
+};
+
+// Installs an output for its lifetime and puts the one before back afterwards.
+class ScopedOutput final {
+  public:
+    explicit ScopedOutput(std::shared_ptr<Output> output)
+        : previous_(Main::setOutput(std::move(output))) {}
+    ~ScopedOutput() { Main::setOutput(previous_); }
+    ScopedOutput(const ScopedOutput&) = delete;
+    ScopedOutput& operator=(const ScopedOutput&) = delete;
 
   private:
-    static int runConsole(GameLogic& logic);
+    std::shared_ptr<Output> previous_;
 };
 
 }  // namespace talvora

@@ -1,5 +1,5 @@
 // Program entry: the three front ends over one chess core.
-#include "main/Main.h"
+#include "main/ProgramEntry.h"
 
 #ifdef TALVORA_WITH_GUI
 #include "gui/GraphicalStart.h"
@@ -8,8 +8,8 @@
 int main(int argc, char** argv) {
 #ifdef TALVORA_WITH_GUI
     talvora::GraphicalFrontEnd gui = talvora::graphicalFrontEnd();
-    return talvora::Main::run(argc, argv, &gui);
+    return talvora::runProgram(argc, argv, &gui);
 #else
-    return talvora::Main::run(argc, argv, nullptr);
+    return talvora::runProgram(argc, argv, nullptr);
 #endif
 }

@@ -4,6 +4,7 @@
 
 #include "chess/ChessFixture.h"
 #include "main/Main.h"
+#include "support/CapturedOutput.h"
 
 namespace talvora::test {
 namespace {
@@ -13,13 +14,9 @@ constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 // Runs the body with the text interface mode and returns what it printed.
 template <class Body>
 std::string printedInTextMode(Body body) {
-    const int before = Main::interfaceMode.load();
-    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
-    testing::internal::CaptureStdout();
+    test::OutputCapture capture;
     body();
-    const std::string out = testing::internal::GetCapturedStdout();
-    Main::interfaceMode = before;
-    return out;
+    return capture.text();
 }
 
 TEST(Board, KeysComeFromTheFixedGenerator) {

@@ -8,6 +8,7 @@
 
 #include "chess/ChessFixture.h"
 #include "main/Main.h"
+#include "support/CapturedOutput.h"
 
 namespace talvora::test {
 namespace {
@@ -270,12 +271,9 @@ TEST(BitBoardEvaluator, RandomTermStaysWithinItsBound) {
 }
 
 TEST(BitBoardEvaluator, EchoesItsConfiguration) {
-    const int before = Main::interfaceMode.load();
-    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
-    testing::internal::CaptureStdout();
+    test::OutputCapture capture;
     BitBoardSet set;
-    const std::string out = testing::internal::GetCapturedStdout();
-    Main::interfaceMode = before;
+    const std::string out = capture.text();
     for (const char* line :
          {"Evaluator.PositionTable.PawnScore:\n", "Evaluator.Material.PawnScore = 100\n",
           "Evaluator.PawnsAnalyse = true\n", "Evaluator.PawnsAnalyse.FreePawnMaximumAward = 15\n",

@@ -3,6 +3,7 @@
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
 #include "main/Main.h"
+#include "support/CapturedOutput.h"
 
 namespace talvora {
 namespace {
@@ -11,13 +12,13 @@ using test::SearchEngine;
 
 // Shows the text-mode echo of building a search with these keys.
 std::string echoOf(const std::map<std::string, std::string>& overrides) {
-    const int savedMode = Main::interfaceMode.load();
     // Boards and evaluators echo too; only the search's own lines are looked at.
-    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
-    testing::internal::CaptureStdout();
-    { SearchEngine engine(1, overrides); }
-    std::string out = testing::internal::GetCapturedStdout();
-    Main::interfaceMode = savedMode;
+    std::string out;
+    {
+        test::OutputCapture capture;
+        { SearchEngine engine(1, overrides); }
+        out = capture.text();
+    }
     const std::size_t start = out.find("MoveOrdering.KillerMove = ");
     return start == std::string::npos ? out : out.substr(start);
 }

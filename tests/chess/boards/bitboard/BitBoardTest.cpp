@@ -7,6 +7,7 @@
 #include "chess/ChessFixture.h"
 #include "chess/model/Perft.h"
 #include "main/Main.h"
+#include "support/CapturedOutput.h"
 
 namespace talvora::test {
 namespace {
@@ -352,12 +353,9 @@ TEST(BitBoard, RandomMakeUnmakeKeepsInvariants) {
 TEST(BitBoard, ConsistentPositionPrintsNoInternalError) {
     BitBoardSet set;
     set.play("e2e4 d7d5 e4d5");
-    const int before = Main::interfaceMode.load();
-    Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);
-    testing::internal::CaptureStdout();
+    test::OutputCapture capture;
     set.board->print();
-    const std::string out = testing::internal::GetCapturedStdout();
-    Main::interfaceMode = before;
+    const std::string out = capture.text();
     EXPECT_EQ(out.find("Internal Error"), std::string::npos);
     EXPECT_NE(out.find("5 . . . P . . . . \n"), std::string::npos);
     EXPECT_NE(out.find("50m0 3r0 h3\n"), std::string::npos);

@@ -3,6 +3,7 @@
 #include "chess/ChessFixture.h"
 #include "chess/boards/classic/ArrayBoardSupport.h"
 #include "main/Main.h"
+#include "support/CapturedOutput.h"
 
 namespace talvora::test {
 namespace {
@@ -46,14 +47,12 @@ TEST(ClassicBoard, StepTablesInTheirOrder) {
 
 TEST(ClassicBoard, PrintsTheListing) {
     ClassicBoardSet set = makeClassicBoardSet(configWith(""), false);
-    const int mode = Main::interfaceMode.exchange(static_cast<int>(InterfaceMode::TEXT));
     set.board->clearBoard(false);
-    ::testing::internal::CaptureStdout();
+    test::OutputCapture capture;
     set.board->print();
     set.board->newGame(false);
     set.board->print();
-    const std::string text = ::testing::internal::GetCapturedStdout();
-    Main::interfaceMode = mode;
+    const std::string text = capture.text();
     EXPECT_NE(text.find("8 . . . . . . . . \n"), std::string::npos) << text;
     EXPECT_NE(text.find("  a b c d e f g h\npW e0 cf0 w0 b0\n50m0 3r0 h0\n"), std::string::npos)
         << text;

@@ -3,6 +3,7 @@
 #include "chess/boards/classic/ArrayBoardSupport.h"
 #include "chess/boards/extended/ExtendedLayout.h"
 #include "main/Main.h"
+#include "support/CapturedOutput.h"
 
 namespace talvora::test {
 namespace {
@@ -65,11 +66,12 @@ TEST(ExtendedBoard, EnPassantColumn) {
     EXPECT_EQ(board.enPassantColumn(), 7);
     EXPECT_EQ(board.getEnPassantFile(), 3);
     EXPECT_EQ(board.toFen(), "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3");
-    const int mode = Main::interfaceMode.exchange(static_cast<int>(InterfaceMode::TEXT));
-    ::testing::internal::CaptureStdout();
-    board.print();
-    const std::string text = ::testing::internal::GetCapturedStdout();
-    Main::interfaceMode = mode;
+    std::string text;
+    {
+        test::OutputCapture capture;
+        board.print();
+        text = capture.text();
+    }
     EXPECT_NE(text.find("pW e4 cf15 w39 b39"), std::string::npos) << text;
 
     const auto capture = set.generator->findMove("e5d6");
@@ -131,12 +133,10 @@ TEST(ExtendedBoard, IndicesOfMovesAndSquares) {
 
 TEST(ExtendedBoard, PrintsTheListing) {
     ExtendedBoardSet set = makeExtendedBoardSet(configWith(""), false);
-    const int mode = Main::interfaceMode.exchange(static_cast<int>(InterfaceMode::TEXT));
     set.board->clearBoard(false);
-    ::testing::internal::CaptureStdout();
+    test::OutputCapture capture;
     set.board->print();
-    const std::string text = ::testing::internal::GetCapturedStdout();
-    Main::interfaceMode = mode;
+    const std::string text = capture.text();
     EXPECT_EQ(text.substr(0, 19), "8 . . . . . . . . \n");
     EXPECT_NE(text.find("1 . . . . . . . . \n  a b c d e f g h\npW e0 cf0 w0 b0\n"),
               std::string::npos)

@@ -1,0 +1,106 @@
+#include "main/ProgramEntry.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "game/CommandProcessor.h"
+#include "game/GameLogic.h"
+#include "game/GraphicalFrontEnd.h"
+#include "main/ConfigFile.h"
+#include "main/Main.h"
+
+namespace talvora {
+
+namespace {
+
+// The text console and the engine protocol: one line of standard input at a time.
+int runConsole(GameLogic& logic) {
+    CommandProcessor processor(logic);
+    processor.process({"print"});
+    std::string line;
+    while (true) {
+        try {
+            if (!std::getline(std::cin, line)) {
+                // The host closed our input: finish as "quit" would, saving the game.
+                processor.process({"quit"});
+                return 0;
+            }
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!processor.process(Main::splitWords(line))) return 0;
+            if (Main::mode() == InterfaceMode::TEXT) Main::showMessage("", false);
+        } catch (const FatalConfigError&) {
+            throw;
+        } catch (const std::exception& failure) {
+            Main::reportException(failure);
+        }
+    }
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const GraphicalFrontEnd* gui) {
+    { std::ofstream truncate(Main::LOG_FILE, std::ios::trunc); }
+
+    InterfaceMode mode = InterfaceMode::GRAPHIC;
+    if (argc > 1) {
+        const std::string first = argv[1];
+        if (first == "textmode") mode = InterfaceMode::TEXT;
+        if (first == "xboard") mode = InterfaceMode::XBOARD;
+    }
+    if (mode == InterfaceMode::GRAPHIC && gui == nullptr) mode = InterfaceMode::TEXT;
+    Main::interfaceMode = static_cast<int>(mode);
+    if (mode != InterfaceMode::GRAPHIC)
+        Main::setOutput(std::make_shared<StandardOutput>(mode == InterfaceMode::TEXT));
+    if (mode == InterfaceMode::GRAPHIC && gui->prepare) gui->prepare(argc, argv);
+    // The toolkit application goes before the engine objects and the statics do.
+    struct Finish {
+        const GraphicalFrontEnd* gui;
+        ~Finish() {
+            if (gui != nullptr && gui->finish) gui->finish();
+        }
+    } finish{mode == InterfaceMode::GRAPHIC ? gui : nullptr};
+
+    // The single exit path of fatal configuration errors: report, log, status -1.
+    try {
+        Main::showMessage("Loading config file:", false);
+        Main::showMessage("", false);
+        std::unique_ptr<ConfigFile> config;
+        try {
+            config = std::make_unique<ConfigFile>("Talvora.config");
+        } catch (const ConfigFileError&) {
+            Main::log("Can't read config file", true, true);
+            return -1;
+        }
+        Main::showMessage("Loading config2 file:", false);
+        std::unique_ptr<ConfigFile> config2;
+        try {
+            config2 = std::make_unique<ConfigFile>("Talvora.config2");
+        } catch (const ConfigFileError&) {
+            Main::showMessage("Config2 not loaded", false);
+        }
+
+        auto first = std::make_unique<GameLogic>(*config);
+        std::unique_ptr<GameLogic> second;
+        if (config2) second = std::make_unique<GameLogic>(*config2);
+
+        if (mode == InterfaceMode::GRAPHIC) {
+            try {
+                return gui->run(*first, second.get());
+            } catch (const FatalConfigError&) {
+                throw;
+            } catch (const std::exception& failure) {
+                Main::showMessage(std::string("Game User Interface: ") + failure.what(), true);
+                return 0;
+            }
+        }
+        return runConsole(*first);
+    } catch (const FatalConfigError& error) {
+        Main::log(error.what(), true, true);
+        Main::log("", true, false);
+        return -1;
+    }
+}
+
+}  // namespace talvora
