@@ -1,44 +1,16 @@
 #include "main/ProgramEntry.h"
 
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 
-#include "game/CommandProcessor.h"
 #include "game/GameLogic.h"
 #include "game/GraphicalFrontEnd.h"
 #include "main/ConfigFile.h"
+#include "main/ConsoleFrontEnd.h"
 #include "main/Main.h"
 
 namespace talvora {
-
-namespace {
-
-// The text console and the engine protocol: one line of standard input at a time.
-int runConsole(GameLogic& logic) {
-    CommandProcessor processor(logic);
-    processor.process({"print"});
-    std::string line;
-    while (true) {
-        try {
-            if (!std::getline(std::cin, line)) {
-                // The host closed our input: finish as "quit" would, saving the game.
-                processor.process({"quit"});
-                return 0;
-            }
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!processor.process(Main::splitWords(line))) return 0;
-            if (Main::mode() == InterfaceMode::TEXT) Main::showMessage("", false);
-        } catch (const FatalConfigError&) {
-            throw;
-        } catch (const std::exception& failure) {
-            Main::reportException(failure);
-        }
-    }
-}
-
-}  // namespace
 
 int runProgram(int argc, char** argv, const GraphicalFrontEnd* gui) {
     { std::ofstream truncate(Main::LOG_FILE, std::ios::trunc); }
