@@ -191,7 +191,6 @@ class Board {
         return captureOrder[attackerType][capturedType];
     }
     int getPromotionOrder(int type) const { return promotionOrder[type]; }
-    std::size_t repetitionTableSize() const { return repetitionCounts.size(); }
     int repetitionCount(std::uint64_t key) const { return repetitionCounts[bucketOf(key)]; }
 
     // Throws PositionError when the colour has no king; returns its square otherwise.

@@ -212,7 +212,6 @@ void SearchThread::wake() {
 // The worker never holds its own lock while it takes the split lock: the master takes the two
 // in the order split lock, worker lock (when it wakes a worker), and only in that order.
 void SearchThread::run() {
-    running_.store(true, std::memory_order_release);
     ThreadSearch& search = *split_.searches_[static_cast<std::size_t>(index_)];
     while (true) {
         // During a search the next move usually follows within microseconds, when the master has

@@ -71,7 +71,6 @@ class SearchThread final {
     SearchThread& operator=(const SearchThread&) = delete;
 
     void start();
-    bool isRunning() const { return running_.load(std::memory_order_acquire); }
     // Called by the master holding the split lock, after it has set the job.
     void wake();
     void stopAndJoin();
@@ -91,7 +90,6 @@ class SearchThread final {
     // Mirrors hasWork_ for the short spin before sleeping.
     std::atomic<bool> pending_{false};
 
-    std::atomic<bool> running_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::thread thread_;
