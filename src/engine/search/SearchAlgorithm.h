@@ -65,6 +65,11 @@ class SearchAlgorithm final {
         return driver_->finalMoves();
     }
     void prepareSearch() { driver_->prepareSearch(); }
+    // Hosts that show the engine's thinking get a report after every completed iteration of
+    // think(), on the searching thread.
+    void setIterationListener(IterationListener listener) {
+        driver_->setIterationListener(std::move(listener));
+    }
     void setStopFlags(bool stop) noexcept { shared_->setStopFlags(stop); }
     bool isStopRequested() const noexcept { return shared_->isStopRequested(); }
     bool isThinking() const noexcept { return shared_->thinking.load(std::memory_order_acquire); }

@@ -136,6 +136,7 @@ std::optional<Move> SearchDriver::think() {
     lastValue_ = value;
     if (value <= -MATE_SCORE) return std::nullopt;
     saveRootLists();
+    reportIteration(1, value);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
     int lastValue = value;
     int lastDepth = 1;
@@ -164,6 +165,7 @@ std::optional<Move> SearchDriver::think() {
         saveRootLists();
         lastValue = value;
         lastDepth = next;
+        reportIteration(next, value);
     }
 
     const std::int64_t spent = shared_.elapsed();
@@ -182,6 +184,54 @@ std::optional<Move> SearchDriver::think() {
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
     return selectBestMove(lastValue);
+}
+
+void SearchDriver::reportIteration(int depth, int value) {
+    if (!listener_) return;
+    IterationReport report;
+    report.depth = depth;
+    report.selectiveDepth = deepestPly();
+    report.value = value;
+    report.nodes = alphaBetaNodes() + quiescenceNodes();
+    report.elapsedMs = shared_.elapsed();
+    report.principalVariation = principalVariation(value, depth);
+    listener_(report);
+}
+
+std::vector<Move> SearchDriver::principalVariation(int value, int plies) {
+    std::vector<Move> line;
+    const RootLists& root = shared_.root;
+    for (int i = 0; i < root.moves.size(); ++i) {
+        if (root.values[static_cast<std::size_t>(i)] == value) {
+            line.push_back(root.moves[i]);
+            break;
+        }
+    }
+    if (line.empty()) return line;
+    Board& board0 = *boards_[0];
+    std::vector<std::uint64_t> seen{board0.getHashKey()};
+    board0.makeMove(line.front());
+    int made = 1;
+    while (static_cast<int>(line.size()) < plies) {
+        const std::uint64_t key = board0.getHashKey();
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) break;
+        seen.push_back(key);
+        const TableEntry entry = shared_.table.snapshot(key);
+        if (entry.boundType == Bound::NONE) break;
+        MoveList legal;
+        generator0_.generateMoves(legal, false, false, false);
+        const Move* next = nullptr;
+        for (const Move& move : legal)
+            if (move.from == entry.moveFrom && move.to == entry.moveTo &&
+                move.promotion == entry.movePromotion)
+                next = &move;
+        if (next == nullptr) break;
+        line.push_back(*next);
+        board0.makeMove(*next);
+        ++made;
+    }
+    for (; made > 0; --made) board0.unmakeMove();
+    return line;
 }
 
 bool SearchDriver::inCheckAtRoot() {

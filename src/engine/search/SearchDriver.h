@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -17,6 +18,18 @@ class OpeningBook;
 class SearchShared;
 class SplitSearch;
 class ThreadSearch;
+
+// What a completed iteration of the computer's search found, for hosts that show the engine's
+// thinking.
+struct IterationReport {
+    int depth = 0;           // the iteration's depth
+    int selectiveDepth = 0;  // the deepest ply any thread reached
+    int value = 0;           // the side to move's score
+    std::int64_t nodes = 0;  // alpha-beta and quiescence nodes of all threads so far
+    std::int64_t elapsedMs = 0;
+    std::vector<Move> principalVariation;  // the best root move and the table's moves after it
+};
+using IterationListener = std::function<void(const IterationReport&)>;
 
 // Iterative deepening for the computer's move: the opening book first, then one root search per
 // depth under the level's depth limit and clock, keeping the last completed iteration's root
@@ -50,11 +63,17 @@ class SearchDriver final {
     std::int64_t alphaBetaNodes() const;
     std::int64_t quiescenceNodes() const;
     void seed(std::uint64_t seed) { random_.seed(seed); }
+    // Called on the searching thread after every completed iteration of think(); none: nothing.
+    void setIterationListener(IterationListener listener) { listener_ = std::move(listener); }
+    // The best move of the last completed iteration followed by the moves the table holds for the
+    // positions after it, at most `plies` moves, legal and without repeating a position.
+    std::vector<Move> principalVariation(int value, int plies);
 
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
 
     std::optional<Move> bookMove();
+    void reportIteration(int depth, int value);
     void updateRootHistory(int value);
     int purgeIllegalRootMoves();
     std::optional<Move> selectBestMove(int value);
@@ -73,6 +92,7 @@ class SearchDriver final {
     std::vector<Move> finalMoves_;
     int lastDepth_ = 0;
     int lastValue_ = 0;
+    IterationListener listener_;
 };
 
 // Sets the thinking flag for its lifetime, so that however a search ends, a failure included,

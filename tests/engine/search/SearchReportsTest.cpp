@@ -116,5 +116,42 @@ TEST(SearchReports, AheadByAPawn) {
     EXPECT_TRUE(engine.search().isAheadByPawn());
 }
 
+// A host that shows the engine's thinking hears of every completed iteration: depths in order,
+// the node count growing, and a line of legal moves that starts with a best root move.
+TEST(IterationReports, FollowTheDeepeningWithALegalLine) {
+    SearchEngine engine;
+    engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    engine.depthLevel(5);
+    std::vector<IterationReport> reports;
+    engine.search().setIterationListener(
+        [&reports](const IterationReport& report) { reports.push_back(report); });
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    ASSERT_EQ(reports.size(), 5u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const IterationReport& r = reports[i];
+        SCOPED_TRACE(r.depth);
+        EXPECT_EQ(r.depth, static_cast<int>(i) + 1);
+        EXPECT_GE(r.selectiveDepth, r.depth);
+        if (i > 0) {
+            EXPECT_GE(r.nodes, reports[i - 1].nodes);
+        }
+        ASSERT_FALSE(r.principalVariation.empty());
+        EXPECT_LE(static_cast<int>(r.principalVariation.size()), r.depth);
+        // The line is playable from the position, and the board is as it was afterwards.
+        const std::string before = engine.board().toFen();
+        int made = 0;
+        for (const Move& m : r.principalVariation) {
+            ASSERT_TRUE(engine.isLegal(m)) << m.toString();
+            engine.board().makeMove(m);
+            ++made;
+        }
+        for (; made > 0; --made) engine.board().unmakeMove();
+        EXPECT_EQ(engine.board().toFen(), before);
+    }
+    EXPECT_EQ(reports.back().value, engine.search().getLastValue());
+    EXPECT_GE(reports.back().principalVariation.size(), 2u);
+}
+
 }  // namespace
 }  // namespace talvora
