@@ -11,7 +11,7 @@ PACKAGES=(
     # graphical interface
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
     # tests and benchmarks
-    libgtest-dev googletest libbenchmark-dev python3
+    libgtest-dev googletest libbenchmark-dev python3 hyperfine linux-perf
     # window smoke tests on a virtual X server
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # real chess programs to test against
