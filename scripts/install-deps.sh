@@ -14,6 +14,8 @@ PACKAGES=(
     libgtest-dev googletest libbenchmark-dev python3 hyperfine linux-perf
     # window smoke tests on a virtual X server
     xvfb openbox xdotool wmctrl x11-utils imagemagick
+    # the installed desktop entry is checked with desktop-file-validate
+    desktop-file-utils
     # real chess programs to test against
     xboard fairymax stockfish
 )

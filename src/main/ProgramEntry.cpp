@@ -9,10 +9,12 @@
 #include "main/ConfigFile.h"
 #include "main/ConsoleFrontEnd.h"
 #include "main/Main.h"
+#include "main/WorkingDirectory.h"
 
 namespace talvora {
 
 int runProgram(int argc, char** argv, const GraphicalFrontEnd* gui) {
+    if (!enterWorkingDirectory()) return -1;
     { std::ofstream truncate(Main::LOG_FILE, std::ios::trunc); }
 
     InterfaceMode mode = InterfaceMode::GRAPHIC;

@@ -1,10 +1,13 @@
 // Generates every PNG the graphical board shows: square textures of the stone and the two wooden
-// boards, the piece sets and the six replay buttons. Textures are procedural noise; the pieces
-// are this program's own vector drawings: two flat diagram sets of different design and one set
-// of shaded, turned pieces (drawn at three sizes by the board).
+// boards, the piece sets and the six replay buttons; and the program's icon. Textures are
+// procedural noise; the pieces are this program's own vector drawings: two flat diagram sets of
+// different design and one set of shaded, turned pieces (drawn at three sizes by the board).
 //
 // Usage: talvora_imagegen <output directory>
 // The output is committed under src/gui/images and embedded with the Qt resource system.
+// Usage: talvora_imagegen --icons <output directory>
+// writes the program's icon at the sizes the desktop asks for, committed under desktop/ and
+// installed with the desktop entry.
 
 #include <QDir>
 #include <QGuiApplication>
@@ -1066,6 +1069,45 @@ QImage button(int kind, int size) {
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The program's icon: the shaded white knight standing on four squares of the first wooden
+// board, cut as a rounded tile. Drawn large once and scaled down to each size.
+
+QImage icon(int size) {
+    const int big = 512;
+    QImage img(big, big, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF tile(16, 16, 480, 480);
+    QPainterPath outline;
+    outline.addRoundedRect(tile, 84, 84);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawPath(outline.translated(4, 8));
+    p.save();
+    p.setClipPath(outline);
+    const int half = 240;
+    for (int k = 0; k < 4; ++k) {
+        const int col = k % 2, row = k / 2;
+        const bool light = (col + row) % 2 == 0;
+        const QImage square =
+            light ? woodSquare(half, {228, 196, 150}, {200, 160, 108}, 11 + k, false, 6.0)
+                  : woodSquare(half, {120, 80, 50}, {80, 50, 28}, 21 + k, false, 7.0);
+        p.drawImage(QPointF(16 + col * half, 16 + row * half), square);
+    }
+    p.restore();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(62, 38, 18), 10));
+    p.drawPath(outline);
+    const QImage knight = solidPiece(solidDesign(KNIGHT), true, 460);
+    p.drawImage(QPointF(26, 22), knight);
+    p.end();
+    return img.convertToFormat(QImage::Format_ARGB32)
+        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void save(const QImage& img, const QDir& dir, const QString& name) {
     QString path = dir.filePath(name);
     if (!img.save(path, "PNG")) throw std::runtime_error("cannot write " + path.toStdString());
@@ -1078,14 +1120,21 @@ void save(const QImage& img, const QDir& dir, const QString& name) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: %s <output directory>\n       %s --icons <output directory>\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir out(QString::fromLocal8Bit(argv[argc - 1]));
     try {
         if (!out.exists() && !QDir().mkpath(out.path()))
             throw std::runtime_error("no output directory");
+        if (icons) {
+            for (int size : {48, 64, 128, 256})
+                save(icon(size), out, "talvora-" + QString::number(size) + ".png");
+            return 0;
+        }
         const int squareSize = 160;
         // Stone board: pale grey marble and a grey-green serpentine marble.
         save(stoneSquare(squareSize, {226, 224, 214}, {186, 188, 180}, {150, 152, 146}, 1, 1.6),
