@@ -111,7 +111,11 @@ SearchAlgorithm& GameLogic::search() {
 
 bool GameLogic::checkGameEnd(bool allDrawRules, bool report) {
     Board& board = *boards_[0];
-    if (board.isDrawDetected()) {
+    // The board flags king and minor piece against king and minor piece as drawn material, yet a
+    // mate is still possible there (knight against bishop, bishops on squares of both colours):
+    // such a game goes on, for a draw claimed there is a false claim and loses the game.
+    if (board.isDrawDetected() &&
+        (board.getDrawReason() != DrawReason::INSUFFICIENT_MATERIAL || board.mateImpossible())) {
         const DrawReason reason = board.getDrawReason();
         if (allDrawRules) {
             if (report) {

@@ -86,6 +86,51 @@ TEST(EngineGame, HostMoveThatRepeatsDoesNotEndTheGame) {
     EXPECT_EQ(moveLines(out).size(), 1u) << result.out;
 }
 
+// A capture that leaves a king and at most a minor piece on each side ends the game by
+// insufficient material only where no mate is possible at all. With knight against bishop, knight
+// against knight or bishops on squares of both colours the game goes on: a host that tests claims
+// (xboard does) scores a draw claimed there as a false claim, lost by the program. The host's
+// captures and the engine's own alike.
+TEST(EngineGame, InsufficientMaterialIsClaimedOnlyWhereNoMateIsPossible) {
+    const char* const DRAW = "1/2-1/2 {Draw by insufficient material}";
+    struct Case {
+        const char* name;
+        const char* play;
+        bool draw;
+        const char* engineTakesOn;  // the engine's capture, or "" when the host captures
+    };
+    const Case cases[] = {
+        {"HostTakesIntoKnightAgainstBishop", "setboard 8/8/3k4/8/3p4/5N2/8/2b1K3 w - -\nf3d4\n",
+         false, ""},
+        {"HostTakesIntoKnightAgainstKnight", "setboard 8/8/3k4/8/3p4/5N2/8/2n1K3 w - -\nf3d4\n",
+         false, ""},
+        {"HostTakesIntoBishopsOnBothColours", "setboard 8/7b/3k4/8/5p2/8/8/2B1K3 w - -\nc1f4\n",
+         false, ""},
+        {"HostTakesIntoBishopsOnOneColour", "setboard 8/6b1/3k4/8/5p2/8/8/2B1K3 w - -\nc1f4\n",
+         true, ""},
+        // The engine takes the last pawn before it queens.
+        {"EngineTakesIntoBishopAgainstKnight", "setboard 8/1P6/8/3b4/8/k7/8/4K2N b - -\ngo\n",
+         false, "b7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Console console;
+        auto result = console.xboard(std::string(c.play) + "ping 1\nquit\n");
+        ASSERT_EQ(result.exitStatus, 0) << result.out;
+        auto out = lines(result.out);
+        ASSERT_TRUE(hasLine(out, "pong 1")) << result.out;
+        EXPECT_EQ(hasLine(out, DRAW), c.draw) << result.out;
+        const auto moves = moveLines(out);
+        if (*c.engineTakesOn != '\0') {
+            ASSERT_EQ(moves.size(), 1u) << result.out;
+            EXPECT_EQ(out[moves[0]].substr(7, 2), c.engineTakesOn) << result.out;
+        } else {
+            // A game that goes on gets the engine's answer.
+            EXPECT_EQ(moves.size(), c.draw ? 0u : 1u) << result.out;
+        }
+    }
+}
+
 TEST(EngineGame, TextModeGameWithBoardsAndSilentMoves) {
     Console console;
     auto result = console.text("levelmode depth\ndepth 2\ne2e4\nd2d4 silent\nundo\nremove\nquit\n");

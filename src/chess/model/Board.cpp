@@ -344,6 +344,30 @@ void Board::finishSetupKeepingHistory() {
     startFen = toFen();
 }
 
+bool Board::mateImpossible() const {
+    int knights[2] = {0, 0};
+    int bishops[2] = {0, 0};
+    int bishopSquareColours = 0;  // bit 0: a bishop on a dark square, bit 1: on a light one
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int file = 0; file < 8; ++file) {
+            int colour = WHITE;
+            const int type = typeOfLetter(getPieceLetter(file, rank), colour);
+            if (type == PAWN || type == ROOK || type == QUEEN) return false;
+            if (type == KNIGHT) knights[colour] += 1;
+            if (type == BISHOP) {
+                bishops[colour] += 1;
+                bishopSquareColours |= (file + rank) % 2 == 0 ? 1 : 2;
+            }
+        }
+    }
+    const int minors[2] = {knights[0] + bishops[0], knights[1] + bishops[1]};
+    if (minors[0] == 0 && minors[1] <= 1) return true;
+    if (minors[1] == 0 && minors[0] <= 1) return true;
+    // Bishops that all run on squares of one colour never attack a king on the other colour's
+    // squares, and no other piece could help them.
+    return knights[0] + knights[1] == 0 && bishopSquareColours != 3;
+}
+
 bool Board::moveLeavesKingInCheck(const Move& move) {
     makeMove(move);
     switchSide();

@@ -127,6 +127,12 @@ class Board {
             drawDetected = true;
         }
     }
+    // No series of legal moves can end in mate, whatever either side plays, judged by the pieces
+    // on the board: no pawn, rook or queen, and a bare king against at most one minor piece, or
+    // bishops only, all on squares of one colour. The draw flag of checkInsufficientMaterial
+    // covers more (king and minor piece against king and minor piece, which the search scores as
+    // the draw it practically is); a game ends by insufficient material only where this holds.
+    bool mateImpossible() const;
     bool isDrawDetected() const { return drawDetected; }
     DrawReason getDrawReason() const { return drawReason; }
     void clearDrawFlag() { drawDetected = false; }

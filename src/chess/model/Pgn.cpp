@@ -329,7 +329,11 @@ void writeWhole(int descriptor, const std::string& text) {
 std::string pgnResult(Board& board, MoveGenerator& generator) {
     if (board.getKingSquare(WHITE) < 0 || board.getKingSquare(BLACK) < 0) return "*";
     const Board::DrawFlags flags = board.drawFlags();
-    if (flags.detected && flags.reason != DrawReason::NONE) return "1/2-1/2";
+    // Drawn material in which a mate is still possible does not end the game (see
+    // Board::mateImpossible).
+    if (flags.detected && flags.reason != DrawReason::NONE &&
+        (flags.reason != DrawReason::INSUFFICIENT_MATERIAL || board.mateImpossible()))
+        return "1/2-1/2";
     MoveList moves;
     generator.generateMoves(moves, false, false, false);
     board.restoreDrawFlags(flags);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "chess/ChessFixture.h"
+#include "chess/model/ModelSupport.h"
 #include "main/Main.h"
 #include "support/CapturedOutput.h"
 
@@ -206,6 +207,34 @@ TEST(Board, InsufficientMaterial) {
         EXPECT_EQ(set.board->isDrawDetected(), c.draw) << c.fen << " " << c.move;
         if (c.draw) {
             EXPECT_EQ(set.board->getDrawReason(), DrawReason::INSUFFICIENT_MATERIAL);
+        }
+    }
+}
+
+// Drawn material (each side at most a minor piece, no pawns) and the positions among it in which
+// no mate is possible at all, on every representation.
+TEST(Board, MateImpossibleOnlyWithoutMatingMaterial) {
+    struct Case {
+        const char* fen;
+        bool impossible;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},       // bare kings
+        {"4k3/8/8/8/8/8/6B1/4K3 w - - 0 1", true},     // bishop against king
+        {"4k3/8/3n4/8/8/8/8/4K3 w - - 0 1", true},     // knight against king
+        {"4k3/6b1/8/8/5B2/8/8/4K3 w - - 0 1", true},   // bishops on dark squares only
+        {"4k3/7b/8/8/5B2/8/8/4K3 w - - 0 1", false},   // one dark, one light
+        {"4k3/8/3n4/8/8/8/6B1/4K3 w - - 0 1", false},  // knight against bishop
+        {"4k3/8/3n4/8/8/8/6N1/4K3 w - - 0 1", false},  // knight against knight
+        {"4k3/8/8/8/8/8/8/2NNK3 w - - 0 1", false},    // two knights
+        {"4k3/8/8/8/8/8/6P1/4K3 w - - 0 1", false},    // a pawn
+        {"4k3/8/8/8/8/8/6R1/4K3 w - - 0 1", false},    // a rook
+    };
+    AllBoards all;
+    for (const auto& pair : all.pairs()) {
+        for (const Case& c : cases) {
+            pair.board.setBoardFromFen(c.fen);
+            EXPECT_EQ(pair.board.mateImpossible(), c.impossible) << pair.name << " " << c.fen;
         }
     }
 }

@@ -113,7 +113,8 @@ TEST(PgnWriter, ResultFollowsTheGameRules) {
         {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7", "1-0"},
         {"7k/8/5QK1/8/8/8/8/8 w - - 0 1", "f6f7", "1/2-1/2"},  // stalemate
         {"7k/8/6K1/8/8/8/1b6/R7 w - - 0 1", "a1a8", "1-0"},
-        {"k7/8/8/8/8/8/1n6/B5K1 w - - 0 1", "a1b2", "1/2-1/2"},         // bishop against king
+        {"k7/8/8/8/8/8/1n6/B5K1 w - - 0 1", "a1b2", "1/2-1/2"},  // bishop against king
+        {"k7/8/8/3n4/8/8/1p6/B5K1 w - - 0 1", "a1b2", "*"},      // against a knight: mate possible
         {START, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", "1/2-1/2"},  // the third time
         {START, "e2e4", "*"},
     };
