@@ -14,8 +14,8 @@ PACKAGES=(
     libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
     xvfb openbox xdotool wmctrl x11-utils imagemagick
-    # real chess programs to test against
-    xboard fairymax stockfish
+    # real chess programs to test against, and the adapter that hosts the UCI mode in xboard
+    xboard fairymax stockfish polyglot
 )
 # Node.js and npm: exported games are read back with chess.js, which the test installs from the
 # npm registry. A Node.js that already brings its own npm needs neither package (and Debian's npm
