@@ -272,10 +272,7 @@ void UciEngine::setPosition(const std::vector<std::string>& words) {
             std::string text;
             for (const std::string& field : fen) text += field + " ";
             board_.setBoardFromFen(text);
-            if (!isPlayablePosition())
-                throw PositionError(
-                    "FEN: a pawn on the first or last rank, or the side not to "
-                    "move is in check");
+            if (const auto problem = unplayable()) throw PositionError("FEN: " + *problem);
         }
         for (++i; i < words.size(); ++i) {
             const std::optional<Move> move = generator_.findMove(words[i]);
@@ -288,18 +285,20 @@ void UciEngine::setPosition(const std::vector<std::string>& words) {
     }
 }
 
-bool UciEngine::isPlayablePosition() {
+std::optional<std::string> UciEngine::unplayable() {
     for (int file = 0; file < 8; ++file) {
         for (int rank : {0, 7}) {
             const char letter = board_.getPieceLetter(file, rank);
-            if (letter == 'P' || letter == 'p') return false;
+            if (letter == 'P' || letter == 'p')
+                return std::string("a pawn on the ") + (rank == 0 ? "first" : "last") + " rank";
         }
     }
     // The side not to move in check could have its king taken: no position of a game.
     board_.switchSide();
     const bool attacked = board_.isInCheck();
     board_.switchSide();
-    return !attacked;
+    if (attacked) return std::string("the side that is not to move is in check");
+    return std::nullopt;
 }
 
 UciEngine::Limits UciEngine::parseGo(const std::vector<std::string>& words) {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,9 +82,9 @@ class UciEngine final {
     void stopSearch(bool silent);
     void ponderHit();
     void joinSearch();
-    // A position set up from FEN that the search can work on: no pawn on the first or last rank,
-    // the side that has just moved not in check.
-    bool isPlayablePosition();
+    // What keeps a position set up from FEN from being one the search can work on: a pawn on the
+    // first or last rank, the side that has just moved in check; none when it is sound.
+    std::optional<std::string> unplayable();
     int tableMegabytes() const;
 
     GameLogic& logic_;
