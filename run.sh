@@ -3,6 +3,7 @@
 #   ./run.sh             the graphical board
 #   ./run.sh textmode    the text console
 #   ./run.sh xboard      the engine for an XBoard host
+#   ./run.sh uci         the engine for a UCI host
 # The program reads and writes its files in its working directory: TALVORA_HOME (default ./run),
 # which receives the shipped files of data/ when they are missing there (edited copies are kept).
 set -euo pipefail

@@ -11,7 +11,7 @@ cmake --preset release
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release -j"$jobs" --output-on-failure
 
-# AddressSanitizer and UBSan: every test but the real-host match, the readers of exported games by
+# AddressSanitizer and UBSan: every test but the real-host matches, the readers of exported games by
 # other software and the window smoke tests, which only repeat under the sanitizers what the
 # release run has shown, at many times the cost.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -19,7 +19,7 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset asan
 cmake --build build/asan -j"$jobs"
-ctest --test-dir build/asan -j"$jobs" --output-on-failure -E '^(game\.xboard_match|game\.pgn_(chessjs|xboard)|smoke\.)'
+ctest --test-dir build/asan -j"$jobs" --output-on-failure -E '^(game\.(xboard|uci)_match|game\.pgn_(chessjs|xboard)|smoke\.)'
 
 # ThreadSanitizer: the search with its worker threads and the game controllers.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1

@@ -16,8 +16,8 @@ PACKAGES=(
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # the installed desktop entry is checked with desktop-file-validate
     desktop-file-utils
-    # real chess programs to test against
-    xboard fairymax stockfish
+    # real chess programs to test against, and the adapter that hosts the UCI mode in xboard
+    xboard fairymax stockfish polyglot
 )
 # Node.js and npm: exported games are read back with chess.js, which the test installs from the
 # npm registry. A Node.js that already brings its own npm needs neither package (and Debian's npm

@@ -11,7 +11,7 @@
 
 namespace talvora {
 
-enum class InterfaceMode : int { XBOARD = 0, TEXT = 1, GRAPHIC = 2 };
+enum class InterfaceMode : int { XBOARD = 0, TEXT = 1, GRAPHIC = 2, UCI = 3 };
 
 // The interface mode, the program's title and the output operations every other part writes
 // through. Where a text goes is the installed Output's business; every logged line also goes to

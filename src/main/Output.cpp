@@ -1,5 +1,6 @@
 #include "main/Output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -46,6 +47,27 @@ void StandardOutput::failure(const std::string& line) {
 
 void StandardOutput::reply(const std::string& text) {
     writeLine(text);
+}
+
+namespace {
+
+void infoStrings(const std::string& text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        StandardOutput::writeLine("info string " + text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+void UciOutput::echo(const std::string& text, bool dialog) {
+    if (dialog) infoStrings(text);
+}
+
+void UciOutput::failure(const std::string& line) {
+    infoStrings(line);
 }
 
 void DialogOutput::echo(const std::string& text, bool dialog) {

@@ -45,6 +45,18 @@ class StandardOutput final : public Output {
     bool textConsole_;
 };
 
+// A UCI host: standard output carries the protocol's lines only. Failures and texts that would
+// ask for a dialog (a book that does not load) become "info string" lines, which hosts show or
+// ignore; everything else stays off standard output and reaches the log file alone.
+class UciOutput final : public Output {
+  public:
+    void echo(const std::string& text, bool dialog) override;
+    void message(const std::string&, bool) override {}
+    void inlineText(const std::string&) override {}
+    void failure(const std::string& line) override;
+    void reply(const std::string& text) override { StandardOutput::writeLine(text); }
+};
+
 // The window: what asks for a dialog becomes a message box through `box` (which the window
 // shows on its own thread); replies still go to standard output.
 class DialogOutput final : public Output {

@@ -9,6 +9,7 @@
 #include "main/ConfigFile.h"
 #include "main/ConsoleFrontEnd.h"
 #include "main/Main.h"
+#include "main/UciFrontEnd.h"
 #include "main/WorkingDirectory.h"
 
 namespace talvora {
@@ -22,10 +23,13 @@ int runProgram(int argc, char** argv, const GraphicalFrontEnd* gui) {
         const std::string first = argv[1];
         if (first == "textmode") mode = InterfaceMode::TEXT;
         if (first == "xboard") mode = InterfaceMode::XBOARD;
+        if (first == "uci") mode = InterfaceMode::UCI;
     }
     if (mode == InterfaceMode::GRAPHIC && gui == nullptr) mode = InterfaceMode::TEXT;
     Main::interfaceMode = static_cast<int>(mode);
-    if (mode != InterfaceMode::GRAPHIC)
+    if (mode == InterfaceMode::UCI)
+        Main::setOutput(std::make_shared<UciOutput>());
+    else if (mode != InterfaceMode::GRAPHIC)
         Main::setOutput(std::make_shared<StandardOutput>(mode == InterfaceMode::TEXT));
     if (mode == InterfaceMode::GRAPHIC && gui->prepare) gui->prepare(argc, argv);
     // The toolkit application goes before the engine objects and the statics do.
@@ -69,6 +73,7 @@ int runProgram(int argc, char** argv, const GraphicalFrontEnd* gui) {
                 return 0;
             }
         }
+        if (mode == InterfaceMode::UCI) return runUci(*first);
         return runConsole(*first);
     } catch (const FatalConfigError& error) {
         Main::log(error.what(), true, true);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -113,6 +114,136 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     waitpid(pid, &status, 0);
     if (!result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     return result;
+}
+
+ProcessSession::ProcessSession(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& workDir) {
+    int inPipe[2], outPipe[2];
+    if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
+        close(inPipe[0]);
+        close(inPipe[1]);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        if (chdir(workDir.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    in_ = inPipe[1];
+    out_ = outPipe[0];
+}
+
+ProcessSession::~ProcessSession() {
+    if (in_ >= 0) close(in_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+}
+
+void ProcessSession::send(const std::string& line) {
+    if (in_ < 0) return;
+    const std::string text = line + "\n";
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t k = write(in_, text.data() + written, text.size() - written);
+        if (k <= 0) return;
+        written += static_cast<std::size_t>(k);
+    }
+}
+
+bool ProcessSession::readLine(std::string& line, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        const std::size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            transcript_.push_back(line);
+            return true;
+        }
+        if (out_ < 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return false;
+        pollfd fd{out_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        const ssize_t k = read(out_, buffer, sizeof buffer);
+        if (k <= 0) {
+            close(out_);
+            out_ = -1;
+            continue;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(k));
+    }
+}
+
+std::vector<std::string> ProcessSession::readUntil(
+    const std::function<bool(const std::string&)>& done, int timeoutMs, bool* found) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::vector<std::string> read;
+    if (found != nullptr) *found = false;
+    std::string line;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (!readLine(line, static_cast<int>(std::max<long long>(left, 0)))) return read;
+        read.push_back(line);
+        if (done(line)) {
+            if (found != nullptr) *found = true;
+            return read;
+        }
+    }
+}
+
+std::vector<std::string> ProcessSession::readFor(int ms) {
+    return readUntil([](const std::string&) { return false; }, ms);
+}
+
+int ProcessSession::finish(int timeoutMs) {
+    if (in_ >= 0) {
+        close(in_);
+        in_ = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (true) {
+        std::string line;
+        while (readLine(line, 0)) {
+        }
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            pid_ = -1;
+            while (readLine(line, 100)) {
+            }
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return -1;
+        }
+        pollfd fd{out_, POLLIN, 0};
+        poll(&fd, out_ >= 0 ? 1 : 0, 20);
+    }
 }
 
 std::string binaryPath() {

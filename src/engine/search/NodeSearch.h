@@ -68,7 +68,8 @@ class NodeSearch final : public ThreadSearch {
     int node(int ply, int depth, int alpha, int beta, bool inCheck, bool inScout, bool noNullMove,
              bool reduced);
     int quiescence(int ply, int alpha, int beta);
-    // The in-search clock test; raises every thread's stop flag when time is up.
+    // The in-search clock test; raises every thread's stop flag when time is up or the node limit
+    // is reached.
     bool timeRunsOut(std::int64_t nodes, bool depthLevelsToo);
     void removeRandomMoves(MoveList& moves);
     void storeResult(int depth, int value, Bound bound, const Move& move) {
@@ -87,6 +88,10 @@ template <class B, class G, class E>
 bool NodeSearch<B, G, E>::timeRunsOut(std::int64_t nodes, bool depthLevelsToo) {
     if (!shared_.clockTestDue(nodes)) [[likely]]
         return false;
+    if (shared_.nodeLimitReached()) {
+        shared_.setStopFlags(true);
+        return true;
+    }
     const TimeControl& clock = shared_.clock;
     if (clock.levelMode == LevelMode::DEPTH && !depthLevelsToo) return false;
     if (!shared_.isTimeUp()) return false;

@@ -112,6 +112,11 @@ class SearchAlgorithm final {
     void setLevelMode(LevelMode mode) { shared_->clock.levelMode = mode; }
     int getDepthLimit() const { return shared_->clock.depthLimit; }
     void setDepthLimit(int depth) { shared_->clock.depthLimit = depth; }
+    // Nodes a search may visit, all threads together; 0 for no limit. The limit is checked with
+    // the clock (every 1024 nodes of a thread, from the second iteration on), so a search may
+    // pass it by a little.
+    void setNodeLimit(std::int64_t nodes) { shared_->nodeLimit = nodes > 0 ? nodes : 0; }
+    std::int64_t getNodeLimit() const { return shared_->nodeLimit; }
     void setThreadCount(int count);
     int getThreadCount() const { return shared_->activeThreads; }
     OpeningBook& getOpeningBook() { return book_; }
@@ -146,6 +151,12 @@ class SearchAlgorithm final {
 
     // ---- transposition table ----
     void clearTranspositionTable() { shared_->table.clear(); }
+    // Replaces the table by an empty one of `entries` slots (a power of two), while no search
+    // runs. When the memory cannot be had, throws FatalConfigError and keeps the table as it was.
+    void resizeTranspositionTable(std::size_t entries) {
+        TranspositionTable resized(entries);
+        shared_->table = std::move(resized);
+    }
     std::size_t getTableSize() const { return shared_->table.size(); }
     // Slots that hold a stored search result.
     std::size_t countUsedEntries() const { return shared_->table.countUsed(); }

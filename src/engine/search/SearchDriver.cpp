@@ -148,6 +148,7 @@ std::optional<Move> SearchDriver::think() {
             if (!clock.timeAllowsIteration(next, shared_.elapsed(), pieces)) break;
         }
         if (isMateScore(lastValue)) break;
+        if (shared_.nodeLimitReached()) break;
         logLine("Depth " + std::to_string(lastDepth) + " done  Time passed " +
                 std::to_string(shared_.elapsed()) + "ms");
         value = searchRoot(next);

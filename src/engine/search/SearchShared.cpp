@@ -11,6 +11,14 @@ SearchShared::SearchShared(int threadCount, std::size_t tableEntries, std::uint6
     }
 }
 
+std::int64_t SearchShared::nodeCount() const noexcept {
+    std::int64_t sum = 0;
+    for (const auto& state : threads)
+        sum += state->abNodes.load(std::memory_order_relaxed) +
+               state->qNodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
 void SearchShared::setStopFlags(bool stop) noexcept {
     for (auto& state : threads) state->stop.store(stop, std::memory_order_relaxed);
 }

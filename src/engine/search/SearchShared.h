@@ -47,6 +47,8 @@ class SearchShared final {
     std::atomic<bool> thinking{false};
     std::atomic<bool> timeChecksEnabled{false};
     std::atomic<bool> firstIteration{false};
+    // Nodes a search may visit, all threads together (0: no limit). Set only while no search runs.
+    std::int64_t nodeLimit = 0;
 
     TranspositionTable table;
     std::vector<std::unique_ptr<ThreadState>> threads;
@@ -65,6 +67,11 @@ class SearchShared final {
     bool clockTestDue(std::int64_t nodes) const noexcept {
         return (nodes & 1023) == 0 && timeChecksEnabled.load(std::memory_order_relaxed);
     }
+
+    // Alpha-beta and quiescence nodes of all threads in the search under way.
+    std::int64_t nodeCount() const noexcept;
+    // The node limit is set and reached; looked at with the clock, not at every node.
+    bool nodeLimitReached() const noexcept { return nodeLimit > 0 && nodeCount() >= nodeLimit; }
 
     void setStopFlags(bool stop) noexcept;
     bool isStopRequested() const noexcept;

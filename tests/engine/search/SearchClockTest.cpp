@@ -201,5 +201,41 @@ TEST(SearchClock, TimeLeftCountsTheRunningSearch) {
     EXPECT_LT(engine.search().getTimeLeft(), 300000 - used);
 }
 
+TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
+    // A depth the search cannot reach in 30000 nodes: the node limit alone ends it, checked with
+    // the clock every 1024 nodes of each counter.
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        SearchEngine engine(threads);
+        engine.setFen(POSITION);
+        engine.depthLevel(30);
+        engine.search().setNodeLimit(30000);
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        EXPECT_TRUE(engine.isLegal(*move));
+        const std::int64_t nodes =
+            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        EXPECT_GE(nodes, 30000);
+        EXPECT_LE(nodes, 30000 + 2 * 1024 * threads);
+        EXPECT_LT(engine.search().getLastDepth(), 30);
+        // Without the limit the same search goes deeper.
+        engine.search().setNodeLimit(0);
+        engine.depthLevel(engine.search().getLastDepth() + 1);
+        ASSERT_TRUE(engine.search().think().has_value());
+        EXPECT_GT(engine.search().alphaBetaNodes() + engine.search().quiescenceNodes(), 30000);
+    }
+}
+
+TEST(SearchClock, NodeLimitBelowTheFirstIterationStillGivesItsMove) {
+    SearchEngine engine;
+    engine.setFen(POSITION);
+    engine.depthLevel(30);
+    engine.search().setNodeLimit(1);
+    const std::optional<Move> move = engine.search().think();
+    ASSERT_TRUE(move.has_value());
+    EXPECT_TRUE(engine.isLegal(*move));
+    EXPECT_EQ(engine.search().getLastDepth(), 1);
+}
+
 }  // namespace
 }  // namespace talvora

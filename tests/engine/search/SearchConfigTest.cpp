@@ -160,5 +160,27 @@ TEST(SearchConfig, TableTooLargeForTheMachineIsAConfigurationError) {
     }
 }
 
+// A host may give the table another size while the engine runs: an empty table of the new size
+// that searches use from then on; a size the machine cannot give leaves the table as it was.
+TEST(SearchConfig, TableResizedAtRunTime) {
+    SearchEngine engine;
+    engine.depthLevel(3);
+    ASSERT_TRUE(engine.search().think().has_value());
+    ASSERT_GT(engine.search().countUsedEntries(), 0u);
+    engine.search().resizeTranspositionTable(std::size_t{1} << 12);
+    EXPECT_EQ(engine.search().getTableSize(), std::size_t{1} << 12);
+    EXPECT_EQ(engine.search().countUsedEntries(), 0u);
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_GT(engine.search().countUsedEntries(), 0u);
+
+    const std::size_t tooMany = std::size_t{1} << 40;
+    if (TranspositionTable::availableMemory() / TranspositionTable::BYTES_PER_ENTRY >= tooMany)
+        return;
+    const std::size_t used = engine.search().countUsedEntries();
+    EXPECT_THROW(engine.search().resizeTranspositionTable(tooMany), FatalConfigError);
+    EXPECT_EQ(engine.search().getTableSize(), std::size_t{1} << 12);
+    EXPECT_EQ(engine.search().countUsedEntries(), used);
+}
+
 }  // namespace
 }  // namespace talvora

@@ -1,0 +1,534 @@
+#include "game/UciEngine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "chess/model/Board.h"
+#include "chess/model/MoveGenerator.h"
+#include "chess/model/MoveList.h"
+#include "engine/eval/Evaluator.h"
+#include "engine/search/SearchAlgorithm.h"
+#include "game/GameLogic.h"
+#include "main/ConfigFile.h"
+#include "main/Main.h"
+#include "main/Text.h"
+
+namespace talvora {
+
+namespace {
+
+// Times beyond this many milliseconds (eleven days) are as good as unlimited, and keep the
+// clock's arithmetic far from overflowing.
+constexpr std::int64_t LONGEST_TIME = 1'000'000'000;
+
+// Commands of the protocol; a line is read from the first of them on.
+const char* const COMMANDS[] = {"uci",      "debug",      "isready",  "setoption",
+                                "register", "ucinewgame", "position", "go",
+                                "stop",     "ponderhit",  "quit"};
+
+std::vector<std::string> tokens(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+std::int64_t clampTime(std::int64_t ms) {
+    return std::clamp<std::int64_t>(ms, 0, LONGEST_TIME);
+}
+
+void send(const std::string& line) {
+    Main::writeLine(line);
+}
+
+// A note for the host (shown by most hosts, ignored by the rest) that also goes to the log.
+void note(const std::string& text) {
+    Main::log(text, false, false);
+    send("info string " + text);
+}
+
+bool contains(const std::vector<Move>& moves, const Move& move) {
+    return std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
+        return m.from == move.from && m.to == move.to && m.promotion == move.promotion;
+    });
+}
+
+// FEN fields the board would read leniently but that do not describe a position: the side must
+// be w or b, castling rights letters of KQkq or "-", the en-passant field a square or "-".
+std::optional<std::string> fenFieldProblem(const std::vector<std::string>& fields) {
+    if (fields.size() > 1 && fields[1] != "w" && fields[1] != "b")
+        return "side to move \"" + fields[1] + "\" is neither w nor b";
+    if (fields.size() > 2 && fields[2] != "-" &&
+        fields[2].find_first_not_of("KQkq") != std::string::npos)
+        return "castling rights \"" + fields[2] + "\" are not made of K, Q, k, q";
+    if (fields.size() > 3 && fields[3] != "-") {
+        const std::string& ep = fields[3];
+        if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
+            return "en-passant square \"" + ep + "\" is not a square on the third or sixth rank";
+    }
+    return std::nullopt;
+}
+
+// The program's title is its name followed by " by " and the author.
+std::pair<std::string, std::string> nameAndAuthor() {
+    const std::string title = Main::title();
+    const std::size_t by = title.find(" by ");
+    if (by == std::string::npos) return {title, title};
+    auto trim = [](std::string text) {
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    return {trim(title.substr(0, by)), trim(title.substr(by + 4))};
+}
+
+}  // namespace
+
+UciEngine::UciEngine(GameLogic& logic)
+    : logic_(logic),
+      board_(logic.mainBoard(0)),
+      generator_(logic.mainGenerator(0)),
+      search_(logic.search()),
+      pawnScore_(std::max(1, logic.evaluator(0).getPawnScore())),
+      configuredClock_(logic.search().getClock()),
+      ownBook_(logic.search().isOpeningBook()),
+      threads_(logic.search().getThreadCount()) {
+    search_.setIterationListener(
+        [this](const IterationReport& report) { reportIteration(report); });
+}
+
+UciEngine::~UciEngine() {
+    stopSearch(false);
+    search_.setIterationListener(nullptr);
+    search_.setNodeLimit(0);
+}
+
+bool UciEngine::isSearching() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searching_;
+}
+
+std::size_t UciEngine::tableEntriesForMegabytes(int megabytes) {
+    const std::size_t bytes = static_cast<std::size_t>(std::clamp(megabytes, 1, MAX_HASH_MB)) << 20;
+    std::size_t entries = 1;
+    while (entries * 2 * TranspositionTable::BYTES_PER_ENTRY <= bytes) entries *= 2;
+    return entries;
+}
+
+int UciEngine::tableMegabytes() const {
+    const std::size_t bytes = search_.getTableSize() * TranspositionTable::BYTES_PER_ENTRY;
+    return std::max(1, static_cast<int>(bytes >> 20));
+}
+
+bool UciEngine::handle(const std::string& line) {
+    std::vector<std::string> words = tokens(line);
+    // A line is read from its first command word on; words before it are not understood.
+    auto first = std::find_if(words.begin(), words.end(), [](const std::string& word) {
+        return std::find(std::begin(COMMANDS), std::end(COMMANDS), word) != std::end(COMMANDS);
+    });
+    words.erase(words.begin(), first);
+    if (words.empty()) return true;
+    const std::string& command = words[0];
+
+    if (command == "isready") {
+        send("readyok");
+        return true;
+    }
+    if (command == "stop") {
+        stopSearch(false);
+        return true;
+    }
+    if (command == "ponderhit") {
+        ponderHit();
+        return true;
+    }
+    if (command == "quit") {
+        stopSearch(false);
+        return false;
+    }
+    if (command == "uci") {
+        identify();
+        return true;
+    }
+    if (command == "debug" || command == "register") return true;
+
+    // What follows changes the engine's state: a search still running ends first (hosts do not
+    // send these while the engine thinks, but a search must never see its board change).
+    stopSearch(false);
+    Main::log(line, false, false);
+    if (command == "setoption") setOption(words);
+    if (command == "ucinewgame") newGame();
+    if (command == "position") setPosition(words);
+    if (command == "go") startSearch(parseGo(words));
+    return true;
+}
+
+void UciEngine::identify() {
+    const auto [name, author] = nameAndAuthor();
+    send("id name " + name);
+    send("id author " + author);
+    send("option name Hash type spin default " + std::to_string(tableMegabytes()) + " min 1 max " +
+         std::to_string(MAX_HASH_MB));
+    send("option name Clear Hash type button");
+    send("option name Threads type spin default " + std::to_string(threads_) + " min 1 max " +
+         std::to_string(logic_.threadCount()));
+    send(std::string("option name OwnBook type check default ") + boolText(ownBook_));
+    send(std::string("option name Ponder type check default ") + boolText(ponderOption_));
+    send("option name Depth type spin default " + std::to_string(depthOption_) + " min 0 max " +
+         std::to_string(MAX_DEPTH));
+    send("uciok");
+}
+
+void UciEngine::setOption(const std::vector<std::string>& words) {
+    // setoption name <id, may have spaces> [value <x>]
+    if (words.size() < 3 || words[1] != "name") return;
+    std::string name;
+    std::string value;
+    std::size_t i = 2;
+    for (; i < words.size() && words[i] != "value"; ++i)
+        name += (name.empty() ? "" : " ") + words[i];
+    for (++i; i < words.size(); ++i) value += (value.empty() ? "" : " ") + words[i];
+    name = lowerCase(name);
+    const std::optional<std::int64_t> number = wholeNumber(value);
+    const std::string flag = lowerCase(value);
+
+    if (name == "hash" && number) {
+        const int megabytes = static_cast<int>(std::clamp<std::int64_t>(*number, 1, MAX_HASH_MB));
+        const std::size_t entries = tableEntriesForMegabytes(megabytes);
+        if (entries == search_.getTableSize()) return;
+        try {
+            search_.resizeTranspositionTable(entries);
+        } catch (const FatalConfigError&) {
+            note("Hash " + std::to_string(megabytes) +
+                 " MB is more memory than is free; the table keeps " +
+                 std::to_string(tableMegabytes()) + " MB");
+        }
+    } else if (name == "clear hash") {
+        search_.clearTranspositionTable();
+    } else if (name == "threads" && number) {
+        threads_ = static_cast<int>(std::clamp<std::int64_t>(*number, 1, logic_.threadCount()));
+        search_.setThreadCount(threads_);
+    } else if (name == "ownbook" && (flag == "true" || flag == "false")) {
+        ownBook_ = flag == "true";
+    } else if (name == "ponder" && (flag == "true" || flag == "false")) {
+        ponderOption_ = flag == "true";
+    } else if (name == "depth" && number) {
+        depthOption_ = static_cast<int>(std::clamp<std::int64_t>(*number, 0, MAX_DEPTH));
+    }
+}
+
+void UciEngine::newGame() {
+    board_.newGame(false);
+    search_.clearTranspositionTable();
+    search_.resetClock();
+}
+
+void UciEngine::setPosition(const std::vector<std::string>& words) {
+    if (words.size() < 2) return;
+    std::size_t i = 1;
+    std::vector<std::string> fen;
+    if (words[1] == "startpos") {
+        i = 2;
+    } else if (words[1] == "fen") {
+        for (i = 2; i < words.size() && words[i] != "moves"; ++i) fen.push_back(words[i]);
+        if (fen.empty()) {
+            note("position fen without a position: the position stays as it was");
+            return;
+        }
+    } else {
+        return;
+    }
+    if (i < words.size() && words[i] != "moves") {
+        note("position: \"" + words[i] +
+             "\" where moves were expected; the position stays as it was");
+        return;
+    }
+
+    const Board::GameSnapshot before = board_.takeSnapshot();
+    try {
+        if (fen.empty()) {
+            board_.newGame(false);
+        } else {
+            if (const auto problem = fenFieldProblem(fen)) throw PositionError("FEN: " + *problem);
+            std::string text;
+            for (const std::string& field : fen) text += field + " ";
+            board_.setBoardFromFen(text);
+            if (const auto problem = unplayable()) throw PositionError("FEN: " + *problem);
+        }
+        for (++i; i < words.size(); ++i) {
+            const std::optional<Move> move = generator_.findMove(words[i]);
+            if (!move) throw PositionError("Illegal move: " + words[i]);
+            board_.makeMove(*move);
+        }
+    } catch (const std::exception& failure) {
+        board_.restoreSnapshot(before);
+        note(std::string(failure.what()) + "; the position stays as it was");
+    }
+}
+
+std::optional<std::string> UciEngine::unplayable() {
+    for (int file = 0; file < 8; ++file) {
+        for (int rank : {0, 7}) {
+            const char letter = board_.getPieceLetter(file, rank);
+            if (letter == 'P' || letter == 'p')
+                return std::string("a pawn on the ") + (rank == 0 ? "first" : "last") + " rank";
+        }
+    }
+    // The side not to move in check could have its king taken: no position of a game.
+    board_.switchSide();
+    const bool attacked = board_.isInCheck();
+    board_.switchSide();
+    if (attacked) return std::string("the side that is not to move is in check");
+    return std::nullopt;
+}
+
+UciEngine::Limits UciEngine::parseGo(const std::vector<std::string>& words) {
+    Limits limits;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "infinite") {
+            limits.infinite = true;
+            continue;
+        }
+        if (word == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
+        if (i + 1 >= words.size()) break;
+        const std::optional<std::int64_t> value = wholeNumber(words[i + 1]);
+        if (!value) continue;
+        ++i;
+        if (word == "wtime") limits.whiteTime = clampTime(*value);
+        if (word == "btime") limits.blackTime = clampTime(*value);
+        if (word == "winc") limits.whiteIncrement = clampTime(*value);
+        if (word == "binc") limits.blackIncrement = clampTime(*value);
+        if (word == "movestogo")
+            limits.movesToGo = static_cast<int>(std::clamp<std::int64_t>(*value, 0, 1000));
+        if (word == "depth")
+            limits.depth = static_cast<int>(std::clamp<std::int64_t>(*value, 1, MAX_DEPTH));
+        // A mate in n moves lies within 2n - 1 plies.
+        if (word == "mate")
+            limits.depth = static_cast<int>(std::clamp<std::int64_t>(2 * *value - 1, 1, MAX_DEPTH));
+        if (word == "nodes") limits.nodes = std::max<std::int64_t>(*value, 1);
+        if (word == "movetime") limits.moveTime = clampTime(*value);
+    }
+    return limits;
+}
+
+void UciEngine::configureSearch(const Limits& limits) {
+    TimeControl& clock = search_.clockSettings();
+    const int depthCap = limits.depth > 0 ? limits.depth : depthOption_;
+    const int depthLimit = depthCap > 0 ? depthCap : MAX_DEPTH;
+    const bool white = board_.getSideToMove() == WHITE;
+    const std::int64_t ourTime = white ? limits.whiteTime : limits.blackTime;
+    const std::int64_t ourIncrement = white ? limits.whiteIncrement : limits.blackIncrement;
+
+    search_.setNodeLimit(limits.nodes);
+    // An analysis looks at the position itself, not at the book.
+    search_.setOpeningBook(ownBook_ && !limits.infinite);
+    clock.oneSecondMode = false;
+    clock.wholeTimeMode = false;
+    if (limits.infinite || limits.ponder) {
+        // Until "stop" or "ponderhit": no clock, only the deepest iteration ends it.
+        clock.levelMode = LevelMode::DEPTH;
+        clock.depthLimit = depthLimit;
+    } else if (limits.moveTime >= 0) {
+        // The whole time for this move, less what the answer takes to reach the host.
+        const int moveTime = static_cast<int>(limits.moveTime);
+        search_.setTimeControl(
+            0, std::max(1, moveTime - std::min(TimeControl::MOVE_OVERHEAD, moveTime / 2)), 0);
+        clock.wholeTimeMode = true;
+        clock.levelMode = LevelMode::TIME_AND_DEPTH;
+        clock.depthLimit = depthLimit;
+    } else if (ourTime >= 0) {
+        // The host's clock as the engine's own: the moves to the next time control (none: the
+        // rest of the game), the time left and the increment; the clock's rules share it out.
+        search_.setTimeControl(limits.movesToGo, static_cast<int>(ourTime),
+                               static_cast<int>(ourIncrement));
+        search_.setRemainingTime(static_cast<int>(ourTime));
+        clock.levelMode = LevelMode::TIME_AND_DEPTH;
+        clock.depthLimit = depthLimit;
+    } else if (limits.depth > 0 || limits.nodes > 0) {
+        clock.levelMode = LevelMode::DEPTH;
+        clock.depthLimit = depthLimit;
+    } else {
+        // No limit at all: the level of the configuration.
+        clock = configuredClock_;
+        clock.resetClock();
+        if (depthOption_ > 0) {
+            clock.depthLimit = depthOption_;
+            if (clock.levelMode == LevelMode::TIME) clock.levelMode = LevelMode::TIME_AND_DEPTH;
+        }
+    }
+}
+
+void UciEngine::startSearch(const Limits& limits) {
+    configureSearch(limits);
+    MoveList list;
+    generator_.generateMoves(list, false, false, false);
+    std::vector<Move> legal(list.begin(), list.end());
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        searching_ = true;
+        stopRequested_ = false;
+        silent_ = false;
+        waitsForStop_ = limits.infinite || limits.ponder;
+        pondering_ = limits;
+    }
+    searcher_ = std::thread(&UciEngine::runSearch, this, std::move(legal));
+}
+
+void UciEngine::runSearch(std::vector<Move> legal) {
+    std::optional<Move> best;
+    lastLine_.clear();
+    if (!legal.empty()) {
+        try {
+            best = search_.think();
+        } catch (const std::exception& failure) {
+            Main::reportException(failure);
+        }
+        // The search gives none when every move loses at once; the host still gets a move.
+        if (!best || !contains(legal, *best)) best = legal.front();
+    }
+    std::string line = "bestmove " + (best ? best->toString() : std::string("0000"));
+    if (best && lastLine_.size() >= 2 && lastLine_[0].toString() == best->toString())
+        line += " ponder " + lastLine_[1].toString();
+
+    std::unique_lock<std::mutex> lock(mutex_);
+    released_.wait(lock, [this] { return !waitsForStop_ || stopRequested_; });
+    if (silent_) return;
+    Main::log(line, false, false);
+    send(line);
+}
+
+void UciEngine::reportIteration(const IterationReport& report) {
+    {
+        // A stop that came before the search had begun: the search cleared the flags when it
+        // started, so they are raised again now that the first iteration has given a move.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopRequested_) search_.setStopFlags(true);
+    }
+    lastLine_ = report.principalVariation;
+    const std::int64_t time = std::max<std::int64_t>(0, report.elapsedMs);
+    const std::int64_t nps = report.nodes * 1000 / std::max<std::int64_t>(1, time);
+    std::string line = "info depth ";
+    line += std::to_string(report.depth);
+    line += " seldepth ";
+    line += std::to_string(std::max(report.depth, report.selectiveDepth));
+    line += " score ";
+    line += scoreText(report.value, report.principalVariation, report.depth);
+    line += " nodes ";
+    line += std::to_string(report.nodes);
+    line += " nps ";
+    line += std::to_string(nps);
+    line += " time ";
+    line += std::to_string(time);
+    if (!report.principalVariation.empty()) {
+        line += " pv";
+        for (const Move& move : report.principalVariation) {
+            line += ' ';
+            line += move.toString();
+        }
+    }
+    send(line);
+}
+
+std::string UciEngine::scoreText(int value, const std::vector<Move>& line, int depth) {
+    if (value >= SearchAlgorithm::MATE || value <= -SearchAlgorithm::MATE) {
+        // The engine's mate scores carry no distance: the line tells it when it ends in mate,
+        // otherwise the iteration's depth bounds it.
+        int plies = matingLineLength(line);
+        if (plies == 0) plies = std::max(1, depth);
+        const int moves = value > 0 ? (plies + 1) / 2 : -std::max(1, plies / 2);
+        return "mate " + std::to_string(moves);
+    }
+    const long centipawns = std::lround(value * 100.0 / pawnScore_);
+    return "cp " + std::to_string(centipawns);
+}
+
+int UciEngine::matingLineLength(const std::vector<Move>& line) {
+    if (line.empty()) return 0;
+    const Board::DrawFlags flags = board_.drawFlags();
+    int made = 0;
+    bool mate = false;
+    try {
+        for (const Move& move : line) {
+            board_.makeMove(move);
+            ++made;
+        }
+        MoveList replies;
+        generator_.generateMoves(replies, false, false, false);
+        mate = replies.empty() && board_.isInCheck();
+    } catch (const std::exception&) {
+        mate = false;
+    }
+    for (; made > 0; --made) board_.unmakeMove();
+    board_.restoreDrawFlags(flags);
+    return mate ? static_cast<int>(line.size()) : 0;
+}
+
+void UciEngine::stopSearch(bool silent) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!searching_) return;
+        stopRequested_ = true;
+        if (silent) silent_ = true;
+    }
+    released_.notify_all();
+    search_.setStopFlags(true);
+    joinSearch();
+}
+
+void UciEngine::finishSearch() {
+    bool waits = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!searching_) return;
+        waits = waitsForStop_;
+    }
+    if (waits)
+        stopSearch(false);
+    else
+        joinSearch();
+}
+
+void UciEngine::joinSearch() {
+    if (searcher_.joinable()) searcher_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    searching_ = false;
+}
+
+void UciEngine::ponderHit() {
+    Limits limits;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!searching_ || !pondering_.ponder) return;
+        limits = pondering_;
+    }
+    // The host's move was the expected one and the engine's clock runs from now: the pondering
+    // search gives way to a search on the clock, which finds the table filled.
+    stopSearch(true);
+    limits.ponder = false;
+    startSearch(limits);
+}
+
+}  // namespace talvora

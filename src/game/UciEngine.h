@@ -1,0 +1,116 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chess/model/Move.h"
+#include "engine/search/TimeControl.h"
+
+namespace talvora {
+
+class Board;
+class GameLogic;
+class MoveGenerator;
+class SearchAlgorithm;
+struct IterationReport;
+
+// The Universal Chess Interface: the engine as UCI hosts drive it, one line of the host at a
+// time, replies through Main::writeLine. A search runs on a thread of its own, so that "isready",
+// "stop" and "ponderhit" are answered while it thinks. Every "go" gets exactly one "bestmove", a
+// legal move of the position it was asked about ("0000" only when there is none). Unknown
+// commands and malformed lines change nothing and get no answer; a position that cannot be set
+// up leaves the previous one and is named in an "info string" line.
+class UciEngine final {
+  public:
+    explicit UciEngine(GameLogic& logic);
+    // Stops a running search (its bestmove goes out) before the engine goes away.
+    ~UciEngine();
+    UciEngine(const UciEngine&) = delete;
+    UciEngine& operator=(const UciEngine&) = delete;
+
+    // Handles one line from the host; false after "quit".
+    bool handle(const std::string& line);
+    // Waits until the running search, if any, has sent its bestmove; a search that would wait for
+    // "stop" (infinite, ponder) is stopped.
+    void finishSearch();
+    bool isSearching() const;
+
+    // Deepest iteration the host can ask for; analyses without a limit end there too.
+    static constexpr int MAX_DEPTH = 64;
+    // Largest table the Hash option offers, in MB.
+    static constexpr int MAX_HASH_MB = 65536;
+
+    // What a "go" asks for; times in milliseconds, -1 where the host gave none.
+    struct Limits {
+        std::int64_t whiteTime = -1;
+        std::int64_t blackTime = -1;
+        std::int64_t whiteIncrement = 0;
+        std::int64_t blackIncrement = 0;
+        int movesToGo = 0;
+        int depth = 0;
+        std::int64_t nodes = 0;
+        std::int64_t moveTime = -1;
+        bool infinite = false;
+        bool ponder = false;
+    };
+    // The words of a "go" line; a parameter without a readable value is left out.
+    static Limits parseGo(const std::vector<std::string>& words);
+
+    // Table slots for a Hash option of `megabytes` (16 bytes a slot, a power of two).
+    static std::size_t tableEntriesForMegabytes(int megabytes);
+
+  private:
+    void identify();
+    void setOption(const std::vector<std::string>& words);
+    void setPosition(const std::vector<std::string>& words);
+    void newGame();
+    void startSearch(const Limits& limits);
+    void configureSearch(const Limits& limits);
+    void runSearch(std::vector<Move> legal);
+    void reportIteration(const IterationReport& report);
+    // "cp X", or "mate N" in moves (negative when the side to move is mated).
+    std::string scoreText(int value, const std::vector<Move>& line, int depth);
+    // Plies of the line when it ends in mate, 0 otherwise (board 0 is left as it was).
+    int matingLineLength(const std::vector<Move>& line);
+    // Raises the stop flags of the running search and waits for it; with `silent` its bestmove is
+    // not sent (a pondering search that "ponderhit" replaces by a timed one).
+    void stopSearch(bool silent);
+    void ponderHit();
+    void joinSearch();
+    // What keeps a position set up from FEN from being one the search can work on: a pawn on the
+    // first or last rank, the side that has just moved in check; none when it is sound.
+    std::optional<std::string> unplayable();
+    int tableMegabytes() const;
+
+    GameLogic& logic_;
+    Board& board_;
+    MoveGenerator& generator_;
+    SearchAlgorithm& search_;
+    const int pawnScore_;
+    // The level as configured: a "go" without limits plays at it.
+    const TimeControl configuredClock_;
+    // The options as the host set them; the search reads its own copies only while no search
+    // runs.
+    int depthOption_ = 0;  // a depth limit for every search, 0 none
+    bool ownBook_;
+    int threads_;
+    bool ponderOption_ = false;
+
+    std::thread searcher_;
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool searching_ = false;      // a search thread was started and not yet joined
+    bool stopRequested_ = false;  // "stop" (or "ponderhit") for the search under way
+    bool waitsForStop_ = false;   // infinite or pondering: the bestmove waits for a stop
+    bool silent_ = false;         // the search under way sends no bestmove
+    Limits pondering_;            // the limits of a pondering search, for its ponderhit
+    // The principal variation of the last completed iteration; the search thread's own.
+    std::vector<Move> lastLine_;
+};
+
+}  // namespace talvora
