@@ -32,6 +32,8 @@ class TimeControl final {
     int movesMade = 0;
     int timeUsed = 0;
     int timeCorrection = 0;
+    // A fixed time for every move ("st"), in milliseconds; 0: the periods above rule.
+    int moveTime = 0;
     bool oneSecondMode = false;
     bool wholeTimeMode = false;
 
@@ -64,8 +66,11 @@ class TimeControl final {
     bool isTimeUp(std::int64_t elapsed) const noexcept;
 
     void setTimeControl(int moves, int periodMs, int incrementMs) noexcept;
+    // Every move gets `ms`, unused time is not carried over; setTimeControl ends it.
+    void setMoveTime(int ms) noexcept;
     void resetClock() noexcept;
-    // Brings the available time to `remaining`; returns true when a correction was needed.
+    // Brings the available time to `remaining`; returns true when a correction was needed. With a
+    // fixed time per move the host's clock starts afresh every move: nothing to correct.
     bool setRemainingTime(int remaining) noexcept;
     void subtractPeriod() noexcept { timeUsed -= periodTime; }
 };

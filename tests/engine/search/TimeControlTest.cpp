@@ -250,6 +250,32 @@ TEST(TimeControl, WholeTimeModeUsesThePeriodLeft) {
     EXPECT_TRUE(clock.isTimeUp(10000));
 }
 
+TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
+    TimeControl clock;
+    clock.setTimeControl(40, 300000, 0);
+    clock.setMoveTime(2000);  // usable: 2000 less the overhead of this one move
+    EXPECT_EQ(clock.availableTime(), 2000);
+    EXPECT_EQ(clock.usableTime(), 2000 - TimeControl::MOVE_OVERHEAD);
+    // The search stops at the usable time, whatever the moves made and the time used before.
+    for (int moves : {0, 1, 39, 40, 100}) {
+        clock.movesMade = moves;
+        clock.timeUsed = 1000 * moves;
+        EXPECT_FALSE(clock.isTimeUp(1969));
+        EXPECT_TRUE(clock.isTimeUp(1970));
+        // Another iteration while 5 x elapsed < 2 x 1970, the second and third ones included.
+        EXPECT_TRUE(clock.timeAllowsIteration(2, 787, 16));
+        EXPECT_FALSE(clock.timeAllowsIteration(2, 788, 16));
+    }
+    // The host's clock starts afresh every move: its reports change nothing.
+    EXPECT_FALSE(clock.setRemainingTime(500));
+    EXPECT_EQ(clock.timeCorrection, 0);
+    EXPECT_EQ(clock.availableTime(), 2000);
+    // A time control ends the fixed time per move.
+    clock.setTimeControl(40, 300000, 0);
+    EXPECT_EQ(clock.moveTime, 0);
+    EXPECT_EQ(clock.availableTime(), 300000);
+}
+
 TEST(TimeControl, DepthModeNeverStopsForTime) {
     TimeControl clock;
     clock.levelMode = LevelMode::DEPTH;
