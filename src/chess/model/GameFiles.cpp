@@ -119,7 +119,7 @@ void loadBoard(Board& board, const std::string& fileName, int block) {
                 throw GameFileError(fileName + " has no position number " + std::to_string(block));
         // The whole block is read and checked before the board changes, so that a block cut off
         // by the end of the file, or a broken one, leaves the position as it was.
-        std::array<std::array<char, 8>, 8> letters;  // [rank][file]
+        std::array<std::array<char, 8>, 8> letters{};  // [rank][file]
         int kings[2] = {0, 0};
         for (int rank = 7; rank >= 0; --rank) {
             if (!readLine(in, line))

@@ -22,7 +22,8 @@ int TimeControl::movesLeftInPeriod() const noexcept {
 }
 
 int TimeControl::usableTime() const noexcept {
-    if (moveTime > 0) return std::max(0, moveTime - MOVE_OVERHEAD);
+    if (moveTime > 0)
+        return std::max(0, moveTime - std::max(MOVE_OVERHEAD, moveTime / MOVE_TIME_RESERVE_SHARE));
     const int moves = movesPerPeriod > 0 ? movesLeftInPeriod() : RESERVE_MOVES;
     return std::max(0, availableTime() - moves * MOVE_OVERHEAD);
 }

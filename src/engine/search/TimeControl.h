@@ -47,6 +47,9 @@ class TimeControl final {
     static constexpr int MOVE_OVERHEAD = 30;
     // Without periods the end of the game is unknown: the reserve then covers this many moves.
     static constexpr int RESERVE_MOVES = 20;
+    // A fixed time per move is a hard limit for the host: this share of it (at least the move
+    // overhead) is held back for the host's side of the move and for a machine under load.
+    static constexpr int MOVE_TIME_RESERVE_SHARE = 10;
     // With periods one move may take at most this many shares of the time left in the period.
     static constexpr int HARD_LIMIT_SHARES = 2;
 
