@@ -1,6 +1,8 @@
 #include "game/CommandProcessor.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "chess/model/Board.h"
 #include "chess/model/GameFiles.h"
@@ -19,6 +22,7 @@
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
+#include "game/Thinking.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 #include "main/Text.h"
@@ -32,18 +36,88 @@ class CommandError final : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
 int number(const std::string& text) {
     int value = 0;
-    if (!ConfigFile::parseInt(text, value))
-        throw CommandError("Not a whole number: \"" + text + "\"");
-    return value;
+    if (ConfigFile::parseInt(text, value)) return value;
+    // Digits that do not fit are a number all the same: say what is wrong with it.
+    const bool negative = text.starts_with('-');
+    if (allDigits(std::string_view(text).substr(negative ? 1 : 0)))
+        throw CommandError(
+            negative ? "Number too small for its field: " + quotedText(text) + " (at least " +
+                           std::to_string(std::numeric_limits<int>::min()) + ")"
+                     : "Number too large for its field: " + quotedText(text) + " (at most " +
+                           std::to_string(std::numeric_limits<int>::max()) + ")");
+    throw CommandError("Not a whole number: " + quotedText(text));
 }
 
 int checkedInt(std::int64_t value, const std::string& what) {
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw CommandError(what + " is out of range");
+    if (value > std::numeric_limits<int>::max()) throw CommandError(what + " is too large");
+    if (value < std::numeric_limits<int>::min()) throw CommandError(what + " is too small");
     return static_cast<int>(value);
 }
+
+// Coordinate text as hosts send moves: e2e4, e7e8q, in either letter case.
+bool looksLikeMove(std::string_view word) {
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    auto file = [&](char c) { return lower(c) >= 'a' && lower(c) <= 'h'; };
+    auto rank = [](char c) { return c >= '1' && c <= '8'; };
+    if (word.size() != 4 && word.size() != 5) return false;
+    if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3])) return false;
+    return word.size() == 4 ||
+           std::string_view("qrbnk").find(lower(word[4])) != std::string_view::npos;
+}
+
+// The console's commands, one line each, as "help" lists them.
+constexpr std::array<std::array<const char*, 2>, 40> HELP = {{
+    {"e2e4 [silent]", "plays a move; the computer answers unless in force mode"},
+    {"go [silent]", "the computer plays the side to move; force mode ends"},
+    {"force", "moves are only recorded, the computer does not answer"},
+    {"new, newgame", "the initial position; the computer's clock starts again"},
+    {"undo, takeback", "takes back one move"},
+    {"remove", "takes back two moves"},
+    {"print", "shows the board"},
+    {"eval", "the static score of the position"},
+    {"hint [full]", "the best moves (full: with scores and lines)"},
+    {"level MOVES MIN[:SEC] INC", "moves per period, its time, seconds added per move"},
+    {"st SECONDS", "a fixed time for every move"},
+    {"depth N, sd N", "the depth limit of a search"},
+    {"levelmode depth|time|time&depth", "what limits a search"},
+    {"time CENTISECONDS", "the computer's remaining time"},
+    {"post, nopost", "shows / hides the thinking: depth, score, time, nodes, line"},
+    {"usebook on|off", "the opening book"},
+    {"quiescencesearch on|off", "the quiescence search"},
+    {"clearboard", "an empty board, White to move, no castling"},
+    {"setfield e1K", "puts the piece K on the square e1"},
+    {"setplayer w|b", "the side to move"},
+    {"white, black", "that side to move, the computer plays the other"},
+    {"setcastlingflags N", "castling: 1 White short, 2 White long, 4 Black short, 8 Black long"},
+    {"setenpassant N", "the en-passant file, 0 to 7 for a to h, -1 none"},
+    {"setboard FEN", "the position of a FEN record"},
+    {"savegame NAME, loadgame NAME", "writes / replays the game file NAME.pgn"},
+    {"exportpgn FILE, importpgn FILE", "writes / reads the game as standard PGN"},
+    {"loadboard [FILE] N", "position N of FILE (Talvora.bench when not given)"},
+    {"perftest N, treetest N", "counts the move tree to depth N, with the time"},
+    {"generatortest N", "generates the moves N times, with the time"},
+    {"epdtest NAME", "runs the test suite NAME.epd, results in the file epdtest"},
+    {"tableinfo", "how much of the transposition table is used"},
+    {"debugpath N", "the engine's line of N moves"},
+    {"createopenbook FILE", "builds the opening book from the games of FILE"},
+    {"createfullbook FILE", "the same from every game, whatever its end"},
+    {"bookproduct FILE", "keeps the book lines that begin a line of FILE"},
+    {"draw", "the computer accepts (offer draw) when a pawn ahead"},
+    {"ping N", "answers pong N"},
+    {"xboard, protover N", "the engine protocol for hosts; its features"},
+    {"help", "this list"},
+    {"quit, exit", "saves the game to LastGame.pgn and ends the program"},
+}};
 
 std::int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -84,6 +158,42 @@ CommandProcessor::CommandProcessor(GameLogic& logic)
     // XBoard hosts send SIGINT to interrupt thinking; this engine does not react to it, and a
     // person at the console ends the program with "quit".
     if (Main::mode() != InterfaceMode::GRAPHIC) std::signal(SIGINT, SIG_IGN);
+}
+
+CommandProcessor::~CommandProcessor() {
+    if (thinkingOutput) search.setIterationListener(nullptr);
+}
+
+void CommandProcessor::setThinkingOutput(bool on) {
+    if (on == thinkingOutput) return;
+    thinkingOutput = on;
+    if (!on) {
+        search.setIterationListener(nullptr);
+        return;
+    }
+    // Called on the thread that runs think(), between iterations, with the game board at the
+    // root: the mate check may walk the line on it.
+    search.setIterationListener([this](const IterationReport& report) {
+        Main::writeLine(thinkingLine(report, evaluator.getPawnScore(), board, generator));
+    });
+}
+
+void CommandProcessor::hostHint() {
+    requireKings();
+    const std::optional<std::string> best = search.hintText(std::nullopt, false);
+    // The best moves come as a list ("e2e4, d2d4"); a host takes the first. Without a legal
+    // move there is nothing to suggest and, as hosts expect, no answer.
+    if (!best || best->empty()) return;
+    Main::writeLine("Hint: " + best->substr(0, best->find(',')));
+}
+
+void CommandProcessor::showHelp() {
+    constexpr std::size_t COLUMN = 33;
+    for (const auto& [command, meaning] : HELP) {
+        std::string line = command;
+        line.append(line.size() < COLUMN ? COLUMN - line.size() : 1, ' ');
+        Main::writeLine(line + meaning);
+    }
 }
 
 void CommandProcessor::printBoard() {
@@ -257,6 +367,14 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
         Main::writeLine("feature setboard=1");
         Main::writeLine("feature time=1");
         Main::writeLine("feature analyze=0");
+        // "ping" is answered once everything before it is done, and interrupt signals are
+        // ignored. Hosts that use the obsolete "white" and "black" send them in pairs around
+        // "time" and "otim", setting the other side on move and back; each change of the side to
+        // move is a position edit here (it drops an en-passant right and the repetition record),
+        // so hosts are asked to leave them out.
+        Main::writeLine("feature ping=1");
+        Main::writeLine("feature sigint=0");
+        Main::writeLine("feature colors=0");
         Main::writeLine("feature done=1");
         return true;
     }
@@ -268,6 +386,17 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
     if (is("newgame", 1) || is("new", 1)) {
         board.newGame(true);
         search.resetClock();
+        if (Main::mode() == InterfaceMode::XBOARD) {
+            // A host's new game: the engine plays Black and answers moves again, and a depth
+            // limit the host gave with "sd" for the last game is gone.
+            forceMode = false;
+            computerSide = BLACK;
+            if (levelBeforeHostDepth) {
+                search.setLevelMode(levelModeOf(levelBeforeHostDepth->levelMode));
+                search.setDepthLimit(levelBeforeHostDepth->depthLimit);
+                levelBeforeHostDepth.reset();
+            }
+        }
         printBoard();
         return true;
     }
@@ -286,6 +415,10 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
         board.unmakeMove();
         board.unmakeMove();
         printBoard();
+        return true;
+    }
+    if (is("hint", 1) && Main::mode() == InterfaceMode::XBOARD) {
+        hostHint();
         return true;
     }
     if (is("hint", 1)) {
@@ -324,7 +457,11 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
         }
     }
     if (is("depth", 2) || is("sd", 2)) {
-        search.setDepthLimit(number(words[1]));
+        const int depth = number(words[1]);
+        if (command == "sd" && Main::mode() == InterfaceMode::XBOARD && !levelBeforeHostDepth)
+            levelBeforeHostDepth =
+                DepthLevel{levelModeNumber(search.getLevelMode()), search.getDepthLimit()};
+        search.setDepthLimit(depth);
         if (search.getLevelMode() == LevelMode::TIME)
             search.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
@@ -348,6 +485,15 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
         const std::int64_t incrementSeconds = number(words[3]);
         search.setTimeControl(moves, checkedInt((60 * minutes + seconds) * 1000, "The period time"),
                               checkedInt(incrementSeconds * 1000, "The increment"));
+        if (search.getLevelMode() == LevelMode::DEPTH)
+            search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+        return true;
+    }
+    if (is("st", 2)) {
+        const int seconds = number(words[1]);
+        if (seconds < 1) throw CommandError("The time per move is at least one second");
+        search.setMoveTime(
+            checkedInt(static_cast<std::int64_t>(seconds) * 1000, "The time per move"));
         if (search.getLevelMode() == LevelMode::DEPTH)
             search.setLevelMode(LevelMode::TIME_AND_DEPTH);
         return true;
@@ -377,13 +523,28 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
         engineMove(count > 1 && words[1] == "silent");
         return true;
     }
+    if (is("post", 1) || is("nopost", 1)) {
+        setThinkingOutput(command == "post");
+        return true;
+    }
+    if (is("white", 1) || is("black", 1)) {
+        // The side on move; the computer plays the other side until it is asked to move.
+        const int side = command == "white" ? WHITE : BLACK;
+        if (board.getSideToMove() != side) board.setSideToMove(side);
+        computerSide = 1 - side;
+        return true;
+    }
+    if (is("help", 1)) {
+        showHelp();
+        return true;
+    }
     if (is("ping", 2)) {
         Main::writeLine("pong " + std::to_string(number(words[1])));
         return true;
     }
-    static const std::array<const char*, 13> IGNORED = {
-        "accepted", "rejected", "random",   "?",    "result", "hard", "easy",
-        "name",     "rating",   "computer", "post", "nopost", "otim"};
+    static const std::array<const char*, 11> IGNORED = {"accepted", "rejected", "random", "?",
+                                                        "result",   "hard",     "easy",   "name",
+                                                        "rating",   "computer", "otim"};
     for (const char* word : IGNORED)
         if (command == word) return true;
     return false;
@@ -392,7 +553,12 @@ bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& kee
 void CommandProcessor::userMove(const std::vector<std::string>& words) {
     const std::optional<Move> move = generator.findMove(words[0]);
     if (!move) {
-        Main::writeLine(UNKNOWN_COMMAND);
+        // A host is told that its move was refused, in the protocol's words; the console
+        // answers every word it cannot use alike.
+        if (Main::mode() == InterfaceMode::XBOARD && looksLikeMove(words[0]))
+            Main::writeLine(ILLEGAL_MOVE + words[0]);
+        else
+            Main::writeLine(UNKNOWN_COMMAND);
         return;
     }
     const bool silent = words.size() > 1 && words[1] == "silent";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class SearchAlgorithm;
 class CommandProcessor final {
   public:
     explicit CommandProcessor(GameLogic& logic);
+    ~CommandProcessor();
+    CommandProcessor(const CommandProcessor&) = delete;
+    CommandProcessor& operator=(const CommandProcessor&) = delete;
 
     // Runs one command line (at least one word); false only for "exit" and "quit".
     bool process(const std::vector<std::string>& words);
@@ -35,8 +39,11 @@ class CommandProcessor final {
     int computerSide = 1;
     std::int64_t perftNodes = 0;
     bool forceMode = false;
+    // "post": a thinking line after every completed iteration of the engine's search.
+    bool thinkingOutput = false;
 
     static constexpr const char* UNKNOWN_COMMAND = "Unknown command";
+    static constexpr const char* ILLEGAL_MOVE = "Illegal move: ";
     static constexpr const char* LAST_GAME_FILE = "LastGame.pgn";
     static constexpr const char* BENCH_FILE = "Talvora.bench";
     static constexpr const char* EPD_RESULT_FILE = "epdtest";
@@ -52,12 +59,22 @@ class CommandProcessor final {
     void exportPgn(const std::string& fileName);
     // Engine work needs both kings on the board.
     void requireKings() const;
+    void setThinkingOutput(bool on);
+    // The engine's best move for the side to move, answered the way an engine host expects it.
+    void hostHint();
+    void showHelp();
 
     GameLogic& gameLogic;
     Board& board;
     MoveGenerator& generator;
     Evaluator& evaluator;
     SearchAlgorithm& search;
+    // The level as it was before the host's first "sd" of a game; "new" puts it back.
+    struct DepthLevel {
+        int levelMode;
+        int depthLimit;
+    };
+    std::optional<DepthLevel> levelBeforeHostDepth;
 };
 
 }  // namespace talvora

@@ -89,7 +89,11 @@ void Main::writeLine(const std::string& text) {
 void Main::reportException(const std::exception& failure) {
     const std::string description = failure.what();
     const std::shared_ptr<Output> out = output();
-    for (const std::string& line : splitLines("Exception: " + description)) {
+    // A failure text may carry outside input that no message quoted on its way here: no line of
+    // the report is longer than this, and control characters do not reach the terminal.
+    constexpr std::size_t LONGEST_LINE = 300;
+    for (const std::string& raw : splitLines("Exception: " + description)) {
+        const std::string line = printableText(raw, LONGEST_LINE);
         out->failure(line);
         appendLog(line);
     }

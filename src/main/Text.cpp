@@ -1,5 +1,7 @@
 #include "main/Text.h"
 
+#include <cstdio>
+
 namespace talvora {
 
 std::vector<std::string> splitAtSpaces(const std::string& text) {
@@ -22,6 +24,70 @@ bool readLine(std::istream& in, std::string& line) {
     if (!std::getline(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at `pos` that encodes a printable character, or 0.
+std::size_t printableSequence(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    if (lead >= 0x20 && lead < 0x7f) return 1;
+    std::size_t length = 0;
+    unsigned int code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        code = lead & 0x1fu;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        code = lead & 0x0fu;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        code = lead & 0x07u;
+    } else {
+        return 0;  // an ASCII control character, a stray continuation byte or an invalid lead
+    }
+    if (pos + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xc0u) != 0x80u) return 0;
+        code = (code << 6) | (byte(pos + i) & 0x3fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+    const bool c1Control = code >= 0x80 && code < 0xa0;
+    if (overlong || surrogate || c1Control || code > 0x10ffff) return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string printableText(std::string_view text, std::size_t limit) {
+    std::string shown;
+    std::size_t characters = 0;
+    std::size_t pos = 0;
+    while (pos < text.size() && characters < limit) {
+        const std::size_t length = printableSequence(text, pos);
+        if (length > 0) {
+            shown.append(text.substr(pos, length));
+            pos += length;
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(text[pos]));
+            shown += code;
+            ++pos;
+        }
+        ++characters;
+    }
+    if (pos < text.size()) shown += "...";
+    return shown;
+}
+
+std::string quotedText(std::string_view text) {
+    constexpr std::size_t LIMIT = 40;
+    std::string quoted = "\"";
+    quoted += printableText(text, LIMIT);
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace talvora

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talvora {
@@ -13,6 +15,14 @@ std::vector<std::string> splitAtSpaces(const std::string& text);
 // Reads one line and drops a carriage return before its end, so files written on any system read
 // alike; false at the end of the stream.
 bool readLine(std::istream& in, std::string& line);
+
+// Outside text made safe to show: control characters and bytes that are not well-formed UTF-8
+// become \xNN codes, and text beyond `limit` characters is cut off with "...". Whatever a file
+// or a command line holds then cannot garble a terminal or flood it.
+std::string printableText(std::string_view text, std::size_t limit);
+
+// Outside text as a message quotes it: printable (above), cut at 40 characters, in double quotes.
+std::string quotedText(std::string_view text);
 
 // "true" or "false", as configuration echoes and saved settings write a boolean.
 inline const char* boolText(bool value) {

@@ -74,6 +74,24 @@ TEST(BookCommands, ParseFailureKeepsBookAndFileAndTheProgramGoesOn) {
     EXPECT_TRUE(hasLine(log, "Parsing book FAILED at word Nf9"));
 }
 
+// A game file of binary junk without empty lines: the failure names the word escaped and shows the
+// text cut short.
+TEST(BookCommands, ParseFailureOfJunkIsShownEscapedAndShort) {
+    Console console;
+    std::string junk = "1. e4 N\x1b[2Jf9";
+    for (int i = 0; i < 20000; ++i) junk += " e5\x07";
+    console.dir.write("junk.pgn", junk + "\n");
+    auto result = console.xboard("createfullbook junk.pgn\nping 1\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out.substr(0, 500);
+    auto out = lines(result.out);
+    EXPECT_TRUE(hasLine(out, "Parsing book FAILED at word N\\x1b[2Jf9"))
+        << result.out.substr(0, 500);
+    EXPECT_TRUE(hasLine(out, "pong 1"));
+    EXPECT_LT(result.out.size(), 10000u);
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(result.out.find('\x07'), std::string::npos);
+}
+
 TEST(BookCommands, MissingGameFileIsReportedOnTheErrorOutput) {
     Console console;
     console.dir.write("Talvora.book", "e2e4 \n");

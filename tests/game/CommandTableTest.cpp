@@ -13,28 +13,28 @@ using test::hasLine;
 using test::hasLineStarting;
 using test::lines;
 
-TEST(CommandTable, ProtoverAnnouncesExactlyTheFiveFeatures) {
+// The myname feature comes first and done=1 last, so that a host waits for all of them.
+TEST(CommandTable, ProtoverAnnouncesTheFeatures) {
     Console console;
     auto result = console.xboard("xboard\nprotover 2\nquit\n");
     ASSERT_EQ(result.exitStatus, 0) << result.out;
     EXPECT_EQ(
         lines(result.out),
         (std::vector<std::string>{"feature myname=\"" + Main::title() + "\"", "feature setboard=1",
-                                  "feature time=1", "feature analyze=0", "feature done=1"}));
+                                  "feature time=1", "feature analyze=0", "feature ping=1",
+                                  "feature sigint=0", "feature colors=0", "feature done=1"}));
 }
 
-// Words that name no command, or a command with missing or wrong arguments, or an illegal move:
-// each line is answered with "Unknown command" and nothing else.
+// Words that name no command, or a command with missing or wrong arguments: each line is answered
+// with "Unknown command" and nothing else.
 TEST(CommandTable, RefusedLinesAnswerUnknownCommand) {
     const std::vector<std::string> refused = {
         "Quit",
         "analyze",
-        "white",
-        "black",
         "usermove e2e4",
-        "e2e5",
-        "E2E5",
-        "e7e5",
+        "e2e4e",
+        "e2",
+        "i2i4",
         "",
         "setboard",
         "setplayer x",
@@ -44,7 +44,7 @@ TEST(CommandTable, RefusedLinesAnswerUnknownCommand) {
         "quiescencesearch x",
         "levelmode fast",
         "levelmode",
-        "st 30",
+        "st",
         "level 40 5",
         "sd",
         "depth",
@@ -98,6 +98,7 @@ TEST(CommandTable, QuietCommandsWriteNothingInEngineMode) {
         "level 40 5 0",
         "level 0 2:30 5",
         "st 40 0:30 0",
+        "st 30",
         "sd 3",
         "depth 4",
         "levelmode depth",
@@ -115,7 +116,10 @@ TEST(CommandTable, QuietCommandsWriteNothingInEngineMode) {
         "setcastlingflags 15",
         "setenpassant -1",
         "setfield e2P",
+        "black",
+        "white",
         "newgame",
+        "force",
         "e2e4",
         "e7e5",
         "undo",
@@ -269,16 +273,7 @@ TEST(CommandTable, UserMoveThatEndsTheGame) {
     }
 }
 
-TEST(CommandTable, HintIsComputedButNotShownInEngineMode) {
-    Console console;
-    auto result = console.xboard("hint\nhint full\nquit\n");
-    ASSERT_EQ(result.exitStatus, 0);
-    // The analysis writes its progress lines like any search; the hint itself stays off the
-    // channel.
-    EXPECT_EQ(result.out.find("Hint"), std::string::npos) << result.out;
-}
-
-TEST(CommandTable, EvalAndHintShowOnlyInTextMode) {
+TEST(CommandTable, EvalAndHintShowInTextMode) {
     Console console;
     auto text = console.text("eval\nhint\nquit\n");
     auto out = lines(text.out);

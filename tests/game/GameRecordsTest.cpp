@@ -119,6 +119,30 @@ TEST(PositionFiles, ShippedBenchPositionsLoadAndAreLegal) {
     EXPECT_GE(beyondOut.size(), 2u);
 }
 
+// A block the file does not hold whole, past its end or cut off inside, is a failed load: the
+// position stays as it was, as after every failed load.
+TEST(PositionFiles, IncompleteBlockKeepsThePosition) {
+    Console console;
+    console.dir.copyData("Talvora.bench");  // twelve blocks, 0 to 11
+    console.dir.write("cut.bench",
+                      "first line\nsecond line\n. . . . k . . .\n. . . . . . . .\n"
+                      ". . . . . . . .\n. . . . . . . .\n");
+    auto result = console.text(
+        "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nloadboard 12\nprint\nloadboard cut.bench "
+        "0\nprint\nperftest 1\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    auto out = lines(result.out);
+    EXPECT_TRUE(hasLine(out, "Exception: Talvora.bench has no complete position number 12"))
+        << result.out;
+    EXPECT_TRUE(hasLine(out, "Exception: cut.bench has no complete position number 0"))
+        << result.out;
+    // Six boards (set-up, both failed loads, both prints, the tree count), all the same.
+    EXPECT_EQ(std::count(out.begin(), out.end(), "2 . . . . P . . . "), 6) << result.out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), "1 . . . . K . . . "), 6) << result.out;
+    // The root, 4 king moves and 2 pawn moves.
+    EXPECT_TRUE(hasLineStarting(out, "nodes 7 ")) << result.out;
+}
+
 TEST(PositionFiles, BlockLayoutAndCastlingLine) {
     Console console;
     std::string file = "first line\nsecond line\n";
@@ -148,9 +172,11 @@ TEST(PositionFiles, ASecondKingOfOneSideIsReported) {
     auto result = console.text("loadboard kings.bench 0\nperftest 1\nquit\n");
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_NE(result.out.find("has more than one white king"), std::string::npos) << result.out;
-    // The board keeps what was placed before the second king: one white king, on a1.
+    // A failed load keeps the position as it was: the initial one, 20 moves.
     auto out = lines(result.out);
-    EXPECT_TRUE(hasLine(out, "1 K . . . . . . . ")) << result.out;
+    EXPECT_FALSE(hasLine(out, "1 K . . . . . . . ")) << result.out;
+    EXPECT_TRUE(hasLine(out, "1 R N B Q K B N R ")) << result.out;
+    EXPECT_TRUE(hasLineStarting(out, "nodes 21 ")) << result.out;
 }
 
 TEST(TreeCount, CountsEveryNodeAndAddsUpOverRuns) {

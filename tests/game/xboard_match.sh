@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A real XBoard host plays two games between the program and Fairy-Max, without a window, on a
 # virtual X server, calling the flag as soon as one falls. Passes when both games end with a
-# result and neither the saved games nor the host's debug log show an illegal move, a loss on time
-# of the program or a protocol error.
+# result, neither the saved games nor the host's debug log show an illegal move, a loss on time of
+# the program or a protocol error, and the host received and kept the engine's thinking.
 #   xboard_match.sh <talvora binary> <source directory> [games] [time control] [moves per session]
 # Exit status 77 (skipped) when xboard, Xvfb or fairymax is not installed.
 set -u
@@ -99,19 +99,55 @@ if awk '
     echo "xboard_match: FAILED, the program lost on time"
     status=1
 fi
-# Our engine's own replies ("<first"): an error or illegal-move reply, or "Unknown command" given to
-# a move of the host (commands outside the engine's subset, such as "white", are refused by design).
+# Our engine's own replies ("<first"): an error or illegal-move reply to the host's legal moves, or
+# "Unknown command" to anything the host sends (the features ask it to leave out what the engine
+# does not take).
 if awk '
     / >first : / { last = $0; sub(/^[0-9]+ >first : /, "", last) }
     / <first : / {
         reply = $0; sub(/^[0-9]+ <first : /, "", reply)
         if (reply ~ /^(Illegal move|Error)/) { print; bad = 1 }
-        if (reply == "Unknown command" && last ~ /^[a-h][1-8][a-h][1-8][qrbn]?$/) {
-            print "refused move: " last; bad = 1
-        }
+        if (reply == "Unknown command") { print "refused: " last; bad = 1 }
     }
     END { exit bad ? 0 : 1 }' "$debug"; then
     echo "xboard_match: FAILED, the engine answered with a protocol error"
+    status=1
+fi
+# The engine's thinking reaches the host: "ply score time nodes line" after "post", which the host
+# keeps as the score and depth of each move the program searched ({+0.35/8 0.5} after the move).
+if ! grep -qE '<first : [0-9]+ -?[0-9]+ [0-9]+ [0-9]+' "$debug"; then
+    echo "xboard_match: FAILED, no thinking line from the engine"
+    status=1
+fi
+if ! awk '
+    function check(   text, before, comment, toks, n, i, moves, side, count) {
+        if (game == 0) return
+        text = movetext
+        count = 0
+        while (match(text, /\{[^}]*\}/)) {
+            before = substr(text, 1, RSTART - 1)
+            comment = substr(text, RSTART, RLENGTH)
+            text = before " " substr(text, RSTART + RLENGTH)
+            # The side of the move before the comment: count the moves after the last move number.
+            n = split(before, toks, " ")
+            moves = 0
+            side = ""
+            for (i = n; i >= 1; i--) {
+                if (toks[i] ~ /^[0-9]+\.\.\.$/) { side = "Black"; break }
+                if (toks[i] ~ /^[0-9]+\.$/) { side = moves == 1 ? "White" : "Black"; break }
+                moves++
+            }
+            if (side == ours && comment ~ /^\{[-+]?[0-9]+\.[0-9]+\/[0-9]+/) count++
+        }
+        if (count == 0) { print "game " game ": no score of the program reached the host"; bad = 1 }
+    }
+    /^\[Event / { check(); game++; movetext = ""; ours = ""; next }
+    /^\[White ".*Talvora/ { ours = "White" }
+    /^\[Black ".*Talvora/ { ours = "Black" }
+    /^\[/ { next }
+    { movetext = movetext " " $0 }
+    END { check(); exit bad ? 1 : 0 }' "$pgn"; then
+    echo "xboard_match: FAILED, the host did not show the engine's thinking"
     status=1
 fi
 if grep -E '^GameEnds' "$debug" | grep -iE 'illegal|forfeit|time ?out|disconnect|crash|error'; then

@@ -54,8 +54,8 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 int fenNumber(const std::string& field, const char* what, int low, int high) {
     int value = 0;
     if (!ConfigFile::parseInt(field, value) || value < low || value > high)
-        throw PositionError(std::string("FEN: the ") + what + " \"" + field +
-                            "\" is not a number from " + std::to_string(low) + " to " +
+        throw PositionError(std::string("FEN: the ") + what + " " + quotedText(field) +
+                            " is not a number from " + std::to_string(low) + " to " +
                             std::to_string(high));
     return value;
 }
@@ -147,7 +147,7 @@ void Board::setBoardFromFen(const std::string& text) {
     if (fields.empty()) throw PositionError("FEN: empty text");
     const std::vector<std::string> ranks = splitAt(fields[0], '/');
     if (ranks.size() < 8)
-        throw PositionError("FEN: \"" + fields[0] + "\" describes fewer than eight ranks");
+        throw PositionError("FEN: " + quotedText(fields[0]) + " describes fewer than eight ranks");
     std::array<std::array<char, 8>, 8> grid;  // [rank][file]
     for (auto& row : grid) row.fill('.');
     int kings[2] = {0, 0};
@@ -161,15 +161,16 @@ void Board::setBoardFromFen(const std::string& text) {
                 int colour = 0;
                 const int type = typeOfLetter(c, colour);
                 if (type == NO_PIECE)
-                    throw PositionError(std::string("FEN: unknown piece letter '") + c +
-                                        "' in rank " + std::to_string(rank + 1));
+                    throw PositionError("FEN: unknown piece letter " +
+                                        quotedText(std::string(1, c)) + " in rank " +
+                                        std::to_string(rank + 1));
                 if (file < 8) grid[rank][file] = c;
                 if (type == KING) ++kings[colour];
                 ++file;
             }
             if (file > 8)
-                throw PositionError("FEN: rank " + std::to_string(rank + 1) + " \"" + ranks[i] +
-                                    "\" describes more than eight squares");
+                throw PositionError("FEN: rank " + std::to_string(rank + 1) + " " +
+                                    quotedText(ranks[i]) + " describes more than eight squares");
         }
     }
     if (kings[WHITE] == 0) throw PositionError("FEN: the position has no white king");
@@ -187,7 +188,7 @@ void Board::setBoardFromFen(const std::string& text) {
         const int pawnRank = side == WHITE ? 4 : 3;
         const char pawn = side == WHITE ? 'p' : 'P';
         if (grid[passedRank][epFile] != '.' || grid[pawnRank][epFile] != pawn)
-            throw PositionError("FEN: the en-passant square " + fields[3] +
+            throw PositionError("FEN: the en-passant square " + quotedText(fields[3]) +
                                 " does not follow a double pawn step");
     }
     int clock = 0;

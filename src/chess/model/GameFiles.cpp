@@ -1,5 +1,6 @@
 #include "chess/model/GameFiles.h"
 
+#include <array>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +26,9 @@ std::string quotedTag(const std::string& name, const std::string& value) {
 void playWord(Board& board, MoveGenerator& generator, const std::string& word,
               const std::string& line) {
     std::optional<Move> move = generator.findMove(word);
-    if (!move) throw GameFileError("No legal move " + word + " in the game line: " + line);
+    if (!move)
+        throw GameFileError("No legal move " + quotedText(word) + " in the game line " +
+                            quotedText(line));
     board.makeMove(*move);
 }
 
@@ -76,10 +79,11 @@ std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
             if (line[0] == '[') {
                 const std::string fenTag = "[FEN ";
                 if (line.size() < 2 || (line.size() < fenTag.size() && fenTag.starts_with(line)))
-                    throw GameFileError("Broken tag line in " + fileName + ": " + line);
+                    throw GameFileError("Broken tag line in " + fileName + ": " + quotedText(line));
                 if (line.starts_with(fenTag)) {
                     if (line.size() < 8)
-                        throw GameFileError("Broken FEN line in " + fileName + ": " + line);
+                        throw GameFileError("Broken FEN line in " + fileName + ": " +
+                                            quotedText(line));
                     board.setBoardFromFen(line.substr(6, line.size() - 8));
                 }
                 continue;
@@ -91,7 +95,7 @@ std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
             }
             const std::vector<std::string> words = splitAtSpaces(line);
             if (words.size() < 2)
-                throw GameFileError("A move line needs a number and a move: " + line);
+                throw GameFileError("A move line needs a number and a move: " + quotedText(line));
             playWord(board, generator, words[1], line);
             if (words.size() > 2) playWord(board, generator, words[2], line);
         }
@@ -113,23 +117,30 @@ void loadBoard(Board& board, const std::string& fileName, int block) {
         for (long long i = 0; i < skip; ++i)
             if (!readLine(in, line))
                 throw GameFileError(fileName + " has no position number " + std::to_string(block));
-        board.clearBoard(false);
+        // The whole block is read and checked before the board changes, so that a block cut off
+        // by the end of the file, or a broken one, leaves the position as it was.
+        std::array<std::array<char, 8>, 8> letters{};  // [rank][file]
         int kings[2] = {0, 0};
         for (int rank = 7; rank >= 0; --rank) {
-            if (!readLine(in, line)) throw GameFileError(fileName + " ends inside a position");
+            if (!readLine(in, line))
+                throw GameFileError(fileName + " has no complete position number " +
+                                    std::to_string(block));
             for (int file = 0; file < 8; ++file) {
                 if (static_cast<int>(line.size()) <= 2 * file)
-                    throw GameFileError("Rank line too short in " + fileName + ": " + line);
+                    throw GameFileError("Rank line too short in " + fileName + ": " +
+                                        quotedText(line));
                 const char letter = line[2 * file];
                 // Check, mate and the legality test all rest on one king per side.
                 if ((letter == 'K' && ++kings[WHITE] > 1) || (letter == 'k' && ++kings[BLACK] > 1))
                     throw GameFileError("Position " + std::to_string(block) + " in " + fileName +
                                         " has more than one " +
                                         (letter == 'K' ? "white" : "black") + " king");
-                board.setField(file, rank, letter, false);
+                letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)] = letter;
             }
         }
-        if (!readLine(in, line)) throw GameFileError(fileName + " ends before the castling line");
+        if (!readLine(in, line))
+            throw GameFileError(fileName + " has no complete position number " +
+                                std::to_string(block));
         int rights = 0;
         for (char c : line) {
             if (c == 'K') rights += WHITE_SHORT;
@@ -137,6 +148,12 @@ void loadBoard(Board& board, const std::string& fileName, int block) {
             if (c == 'k') rights += BLACK_SHORT;
             if (c == 'q') rights += BLACK_LONG;
         }
+        board.clearBoard(false);
+        for (int rank = 7; rank >= 0; --rank)
+            for (int file = 0; file < 8; ++file)
+                board.setField(
+                    file, rank,
+                    letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)], false);
         // Repeated letters add up; the rights are a four-bit set.
         board.setCastlingRights(rights & 15);
     } catch (const std::exception& failure) {

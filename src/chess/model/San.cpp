@@ -1,7 +1,6 @@
 #include "chess/model/San.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 
 #include "chess/model/Board.h"
@@ -186,23 +185,6 @@ std::string disambiguation(const Board& board, const MoveList& legal, const Move
 }
 
 }  // namespace
-
-std::string quotedText(std::string_view text) {
-    constexpr std::size_t LIMIT = 40;
-    std::string shown = "\"";
-    for (std::size_t i = 0; i < text.size() && i < LIMIT; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            shown += code;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    if (text.size() > LIMIT) shown += "...";
-    return shown + "\"";
-}
 
 std::string moveToSan(Board& board, MoveGenerator& generator, const Move& move) {
     const Board::DrawFlags flags = board.drawFlags();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "chess/model/Move.h"
+#include "main/Text.h"  // quotedText, for the failure texts of the notation readers
 
 namespace talvora {
 
@@ -49,9 +50,5 @@ std::optional<Move> findSanMove(Board& board, MoveGenerator& generator, std::str
 // std::invalid_argument.
 std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generator,
                                            const std::string& san, bool play);
-
-// Outside text as a message shows it: in double quotes, cut to a readable length, control
-// characters as \xNN codes, so that whatever a file holds cannot garble the report.
-std::string quotedText(std::string_view text);
 
 }  // namespace talvora

@@ -167,8 +167,13 @@ bool BookBuilder::build(OpeningBook& book, const std::string& gameFile, bool ful
             try {
                 collector.addGame(text);
             } catch (const ParseFailure& failure) {
-                Main::log("Parsing book FAILED at word " + failure.word, true, true);
-                Main::log(failure.text, true, true);
+                // The game text is shown whole as far as a game goes, but a file of junk
+                // without empty lines does not flood the terminal.
+                constexpr std::size_t WORD_LIMIT = 40;
+                constexpr std::size_t TEXT_LIMIT = 2000;
+                Main::log("Parsing book FAILED at word " + printableText(failure.word, WORD_LIMIT),
+                          true, true);
+                Main::log(printableText(failure.text, TEXT_LIMIT), true, true);
                 return false;  // the book and its file stay as they were
             }
         }

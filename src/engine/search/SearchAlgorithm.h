@@ -79,6 +79,8 @@ class SearchAlgorithm final {
     void setTimeControl(int movesPerPeriod, int periodTimeMs, int incrementMs) {
         shared_->clock.setTimeControl(movesPerPeriod, periodTimeMs, incrementMs);
     }
+    // A fixed time for every move, in milliseconds ("st").
+    void setMoveTime(int ms) { shared_->clock.setMoveTime(ms); }
     void resetClock() { shared_->clock.resetClock(); }
     void setRemainingTime(int ms);
     void subtractPeriod() { shared_->clock.subtractPeriod(); }

@@ -195,7 +195,10 @@ void SearchDriver::reportIteration(int depth, int value) {
     report.value = value;
     report.nodes = alphaBetaNodes() + quiescenceNodes();
     report.elapsedMs = shared_.elapsed();
-    report.principalVariation = principalVariation(value, depth);
+    // Check extensions find mates beyond the iteration's depth, at most about twice as deep: the
+    // line of a mate score goes on to the mate, so that hosts can count the moves to it.
+    report.principalVariation =
+        principalVariation(value, isMateScore(value) ? 2 * depth + 1 : depth);
     listener_(report);
 }
 

@@ -12,6 +12,7 @@ std::int64_t steadyMilliseconds() noexcept {
 }
 
 int TimeControl::availableTime() const noexcept {
+    if (moveTime > 0) return moveTime;
     const int periods = movesPerPeriod > 0 ? movesMade / movesPerPeriod + 1 : 1;
     return periods * periodTime - timeUsed + increment * movesMade + timeCorrection;
 }
@@ -21,6 +22,8 @@ int TimeControl::movesLeftInPeriod() const noexcept {
 }
 
 int TimeControl::usableTime() const noexcept {
+    if (moveTime > 0)
+        return std::max(0, moveTime - std::max(MOVE_OVERHEAD, moveTime / MOVE_TIME_RESERVE_SHARE));
     const int moves = movesPerPeriod > 0 ? movesLeftInPeriod() : RESERVE_MOVES;
     return std::max(0, availableTime() - moves * MOVE_OVERHEAD);
 }
@@ -29,6 +32,9 @@ bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces
     if (!hasTimeLimit()) return true;
     if (wholeTimeMode)
         return !(4 * elapsed >= 2 * static_cast<std::int64_t>(periodTime - timeUsed) - elapsed);
+    // A fixed time per move: the next iteration only while it may still end in time.
+    if (moveTime > 0)
+        return !(4 * elapsed >= 2 * static_cast<std::int64_t>(usableTime()) - elapsed);
     // The second and third iterations are cheap enough to start always.
     if (next <= 3) return true;
     const int usable = usableTime();
@@ -45,6 +51,7 @@ bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces
 bool TimeControl::isTimeUp(std::int64_t elapsed) const noexcept {
     if (oneSecondMode) return elapsed >= 1000;
     if (wholeTimeMode) return periodTime - timeUsed - elapsed <= 0;
+    if (moveTime > 0) return elapsed >= usableTime();
     const int usable = usableTime();
     if ((usable - elapsed) / 3 <= elapsed) return true;
     // A quarter of the time is too much for one move when many moves of the period remain: an
@@ -57,9 +64,15 @@ bool TimeControl::isTimeUp(std::int64_t elapsed) const noexcept {
 }
 
 void TimeControl::setTimeControl(int moves, int periodMs, int incrementMs) noexcept {
+    moveTime = 0;
     movesPerPeriod = moves;
     periodTime = periodMs;
     increment = incrementMs;
+    resetClock();
+}
+
+void TimeControl::setMoveTime(int ms) noexcept {
+    moveTime = ms;
     resetClock();
 }
 
@@ -70,6 +83,7 @@ void TimeControl::resetClock() noexcept {
 }
 
 bool TimeControl::setRemainingTime(int remaining) noexcept {
+    if (moveTime > 0) return false;
     const int available = availableTime();
     timeCorrection += remaining - available;
     return available != remaining;

@@ -32,6 +32,8 @@ class TimeControl final {
     int movesMade = 0;
     int timeUsed = 0;
     int timeCorrection = 0;
+    // A fixed time for every move ("st"), in milliseconds; 0: the periods above rule.
+    int moveTime = 0;
     bool oneSecondMode = false;
     bool wholeTimeMode = false;
 
@@ -45,6 +47,9 @@ class TimeControl final {
     static constexpr int MOVE_OVERHEAD = 30;
     // Without periods the end of the game is unknown: the reserve then covers this many moves.
     static constexpr int RESERVE_MOVES = 20;
+    // A fixed time per move is a hard limit for the host: this share of it (at least the move
+    // overhead) is held back for the host's side of the move and for a machine under load.
+    static constexpr int MOVE_TIME_RESERVE_SHARE = 10;
     // With periods one move may take at most this many shares of the time left in the period.
     static constexpr int HARD_LIMIT_SHARES = 2;
 
@@ -64,8 +69,11 @@ class TimeControl final {
     bool isTimeUp(std::int64_t elapsed) const noexcept;
 
     void setTimeControl(int moves, int periodMs, int incrementMs) noexcept;
+    // Every move gets `ms`, unused time is not carried over; setTimeControl ends it.
+    void setMoveTime(int ms) noexcept;
     void resetClock() noexcept;
-    // Brings the available time to `remaining`; returns true when a correction was needed.
+    // Brings the available time to `remaining`; returns true when a correction was needed. With a
+    // fixed time per move the host's clock starts afresh every move: nothing to correct.
     bool setRemainingTime(int remaining) noexcept;
     void subtractPeriod() noexcept { timeUsed -= periodTime; }
 };

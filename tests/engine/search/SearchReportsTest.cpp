@@ -153,5 +153,31 @@ TEST(IterationReports, FollowTheDeepeningWithALegalLine) {
     EXPECT_GE(reports.back().principalVariation.size(), 2u);
 }
 
+// Check extensions find mates deeper than the iteration: the line of a mate score still goes on
+// to the mate, so that a host can count the moves. Black mates in three (Qe3+ Kh2 Qf2+ Kh1 Be4#),
+// found at depth 3.
+TEST(IterationReports, MateLineReachesTheMate) {
+    SearchEngine engine;
+    engine.setFen("8/pp6/5k2/5b2/8/6Kp/8/2q5 b - - 1 77");
+    engine.depthLevel(3);
+    std::vector<IterationReport> reports;
+    engine.search().setIterationListener(
+        [&reports](const IterationReport& report) { reports.push_back(report); });
+    ASSERT_TRUE(engine.search().think().has_value());
+    ASSERT_FALSE(reports.empty());
+    const IterationReport& mate = reports.back();
+    ASSERT_GE(mate.value, SearchAlgorithm::MATE);
+    EXPECT_LE(mate.depth, 3);
+    ASSERT_EQ(mate.principalVariation.size(), 5u);
+    for (const Move& m : mate.principalVariation) {
+        ASSERT_TRUE(engine.isLegal(m)) << m.toString();
+        engine.board().makeMove(m);
+    }
+    MoveList replies;
+    engine.set().generator->generateMoves(replies, false, false, false);
+    EXPECT_TRUE(engine.board().isInCheck());
+    EXPECT_EQ(replies.size(), 0);
+}
+
 }  // namespace
 }  // namespace talvora

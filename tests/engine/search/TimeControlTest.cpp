@@ -250,6 +250,35 @@ TEST(TimeControl, WholeTimeModeUsesThePeriodLeft) {
     EXPECT_TRUE(clock.isTimeUp(10000));
 }
 
+TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
+    TimeControl clock;
+    clock.setTimeControl(40, 300000, 0);
+    clock.setMoveTime(2000);  // usable: 2000 less a tenth held back for the host
+    EXPECT_EQ(clock.availableTime(), 2000);
+    EXPECT_EQ(clock.usableTime(), 1800);
+    // The search stops at the usable time, whatever the moves made and the time used before.
+    for (int moves : {0, 1, 39, 40, 100}) {
+        clock.movesMade = moves;
+        clock.timeUsed = 1000 * moves;
+        EXPECT_FALSE(clock.isTimeUp(1799));
+        EXPECT_TRUE(clock.isTimeUp(1800));
+        // Another iteration while 5 x elapsed < 2 x 1800, the second and third ones included.
+        EXPECT_TRUE(clock.timeAllowsIteration(2, 719, 16));
+        EXPECT_FALSE(clock.timeAllowsIteration(2, 720, 16));
+    }
+    // The host's clock starts afresh every move: its reports change nothing.
+    EXPECT_FALSE(clock.setRemainingTime(500));
+    EXPECT_EQ(clock.timeCorrection, 0);
+    EXPECT_EQ(clock.availableTime(), 2000);
+    // A time control ends the fixed time per move.
+    clock.setTimeControl(40, 300000, 0);
+    EXPECT_EQ(clock.moveTime, 0);
+    EXPECT_EQ(clock.availableTime(), 300000);
+    // Short times keep at least the overhead of one move back.
+    clock.setMoveTime(200);
+    EXPECT_EQ(clock.usableTime(), 200 - TimeControl::MOVE_OVERHEAD);
+}
+
 TEST(TimeControl, DepthModeNeverStopsForTime) {
     TimeControl clock;
     clock.levelMode = LevelMode::DEPTH;
