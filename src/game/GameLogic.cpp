@@ -140,9 +140,28 @@ void GameLogic::setEvaluationTerms(int maxRandomValue, bool pawnsAnalyse, bool l
         e->setMaxRandomValue(maxRandomValue);
         e->setPawnsAnalyse(pawnsAnalyse);
         e->setLazyEval(lazyEval);
-        if (auto* bit = dynamic_cast<BitBoardEvaluator*>(e.get()))
-            bit->setAdvanceAnalyse(advanceAnalyse);
     }
+    setAdvanceAnalyse(advanceAnalyse);
+}
+
+bool GameLogic::hasAdvanceTerms() const {
+    return structure_ == "BitBoard";
+}
+
+BitBoardEvaluator* GameLogic::advanceEvaluator(int index) const {
+    // Every thread's evaluator is of the structure's family.
+    if (!hasAdvanceTerms()) return nullptr;
+    return static_cast<BitBoardEvaluator*>(evaluators_.at(index).get());
+}
+
+bool GameLogic::isAdvanceAnalyse() const {
+    const BitBoardEvaluator* e = advanceEvaluator(0);
+    return e != nullptr && e->isAdvanceAnalyse();
+}
+
+void GameLogic::setAdvanceAnalyse(bool on) {
+    for (int i = 0; i < threadCount(); ++i)
+        if (BitBoardEvaluator* e = advanceEvaluator(i)) e->setAdvanceAnalyse(on);
 }
 
 Board& GameLogic::board(int index) {
