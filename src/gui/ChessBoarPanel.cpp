@@ -69,6 +69,10 @@ ChessBoarPanel::ChessBoarPanel(GameController& controller, QWidget* parent)
     }
 }
 
+ChessBoarPanel::~ChessBoarPanel() {
+    controller_.setBoardPanel(nullptr);
+}
+
 void ChessBoarPanel::loadImages() {
     squareImages_[0][0] = loadResource("/fwl.png");
     squareImages_[0][1] = loadResource("/fbl.png");

@@ -22,6 +22,7 @@ class ChessBoarPanel final : public QWidget {
 
   public:
     explicit ChessBoarPanel(GameController& controller, QWidget* parent = nullptr);
+    ~ChessBoarPanel() override;
 
     GameController& controller() const { return controller_; }
     void setAnimationThread(AnimationThread* thread);

@@ -14,8 +14,8 @@
 #include <exception>
 #include <fstream>
 
-#include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
+#include "game/LevelSettings.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
@@ -23,11 +23,6 @@
 
 namespace talvora {
 
-const int MainWindow::levelPresetDepth[7] = {1, 2, 4, 1, 2, 3, 4};
-const bool MainWindow::levelPresetQuiescence[7] = {false, false, false, true, true, true, true};
-const int MainWindow::levelPresetMistakes[7] = {0, 0, 3, 0, 0, 0, 0};
-const int MainWindow::levelPresetRandom[7] = {0, 0, 200, 0, 0, 0, 0};
-const int MainWindow::timedPresetSeconds[7] = {1, 5, 15, 60, 300, 900, 3600};
 const int MainWindow::clockMilliseconds[9] = {0,       300000,  600000,  900000, 1200000,
                                               1800000, 2700000, 3600000, 0};
 const int MainWindow::clockDirection[9] = {0, -1, -1, -1, -1, -1, -1, -1, 1};
@@ -71,13 +66,6 @@ const char* const kAppearanceLabels[APPEARANCE_ITEM_COUNT] = {"Stone Board",
 const int kAppearanceGroupStart[5] = {STONE_BOARD, CLASSIC1_PIECES, LOW_DETAIL_IMAGES, NN_FILTERING,
                                       AA_OFF};
 const int kAppearanceGroupSize[5] = {3, 5, 2, 2, 2};
-
-template <size_t N>
-int indexOf(const std::array<QAction*, N>& items, const QAction* item) {
-    for (size_t i = 0; i < N; ++i)
-        if (items[i] == item) return static_cast<int>(i);
-    return -1;
-}
 
 }  // namespace
 
@@ -147,35 +135,53 @@ QSize MainWindow::startupSize(const QRect& available, const QSize& besideView) {
 
 MainWindow::~MainWindow() = default;
 
-QAction* MainWindow::addItem(QMenu* menu, const QString& label, QActionGroup* group) {
+QAction* MainWindow::addItem(QMenu* menu, const QString& label, std::function<void()> action,
+                             QActionGroup* group) {
     QAction* item = menu->addAction(label);
     if (group != nullptr) {
         item->setCheckable(true);
         group->addAction(item);
     }
-    connect(item, &QAction::triggered, this, [this, item] { onMenuAction(item); });
+    // A failure of the action is reported, and the window goes on.
+    connect(item, &QAction::triggered, this, [action = std::move(action)] {
+        try {
+            action();
+        } catch (const std::exception& failure) {
+            Main::reportException(failure);
+        }
+    });
     return item;
 }
 
 void MainWindow::buildGameMenus() {
     QMenu* file = gameMenuBar_->addMenu("File");
-    const char* fileLabels[FILE_ITEM_COUNT] = {"New Game",           "Load Game", "Watch Game",
-                                               "Analyse Saved Game", "Save Game", "Edit Board",
-                                               "Exit Game"};
-    for (int i = 0; i < FILE_ITEM_COUNT; ++i) fileItems_[i] = addItem(file, fileLabels[i]);
+    fileItems_[NEW_GAME] = addItem(file, "New Game", [this] { newGame(); });
+    fileItems_[LOAD_GAME] = addItem(file, "Load Game", [this] { openDialog(LOAD_GAME); });
+    fileItems_[LOAD_REPLAY] = addItem(file, "Watch Game", [this] { openDialog(LOAD_REPLAY); });
+    fileItems_[ANALYSE_GAME] =
+        addItem(file, "Analyse Saved Game", [this] { openDialog(ANALYSE_GAME); });
+    fileItems_[SAVE_GAME] = addItem(file, "Save Game", [this] { saveDialog(); });
+    fileItems_[EDIT_BOARD] = addItem(file, "Edit Board", [this] { enterEditMode(); });
+    fileItems_[EXIT_GAME] = addItem(file, "Exit Game", [this] { quitProgram(); });
 
     QMenu* players = gameMenuBar_->addMenu("Players");
     auto* playerGroup = new QActionGroup(this);
-    playerItems_[COMPUTER_PLAYS_WHITE] = addItem(players, "Computer Plays White", playerGroup);
-    playerItems_[COMPUTER_PLAYS_BLACK] = addItem(players, "Computer Plays Black", playerGroup);
-    playerItems_[TWO_HUMANS] = addItem(players, "Two Humans", playerGroup);
-    playerItems_[REVERSE_BOARD] = addItem(players, "Rotate Board");
+    playerItems_[COMPUTER_PLAYS_WHITE] = addItem(
+        players, "Computer Plays White", [this] { computerPlaysWhite(); }, playerGroup);
+    playerItems_[COMPUTER_PLAYS_BLACK] = addItem(
+        players, "Computer Plays Black", [this] { computerPlaysBlack(); }, playerGroup);
+    playerItems_[TWO_HUMANS] = addItem(
+        players, "Two Humans", [this] { twoHumans(); }, playerGroup);
+    playerItems_[REVERSE_BOARD] =
+        addItem(players, "Rotate Board", [this] { boardPanel_->rotateBoard(); });
     players->addSeparator();
     for (int clock = 0; clock < 2; ++clock) {
         QMenu* sub = players->addMenu(clock == 0 ? "Human Clock 1" : "Human Clock 2");
         playerItems_[HUMAN_1_CLOCK + clock] = sub->menuAction();
         auto* group = new QActionGroup(this);
-        for (int i = 0; i < 9; ++i) clockItems_[clock][i] = addItem(sub, kClockLabels[i], group);
+        for (int i = 0; i < 9; ++i)
+            clockItems_[clock][i] = addItem(
+                sub, kClockLabels[i], [this, clock, i] { setHumanClock(clock, i); }, group);
     }
     playerItems_[COMPUTER_PLAYS_BLACK]->setChecked(true);
     menuSelections_[PLAYER_ITEMS] = 1;
@@ -187,16 +193,28 @@ void MainWindow::buildGameMenus() {
 
     QMenu* level = gameMenuBar_->addMenu("Level");
     auto* levelGroup = new QActionGroup(this);
-    for (int i = 0; i < LEVEL_ITEM_COUNT; ++i) {
-        levelItems_[i] = addItem(level, kLevelLabels[i], levelGroup);
-        if (i == LEVEL_7 || i == LEVEL_TIME_7) level->addSeparator();
-    }
+    for (int i = LEVEL_1; i <= LEVEL_7; ++i)
+        levelItems_[i] = addItem(
+            level, kLevelLabels[i], [this, i] { applyLevelPreset(i - LEVEL_1); }, levelGroup);
+    level->addSeparator();
+    for (int i = LEVEL_TIME_1; i <= LEVEL_TIME_7; ++i)
+        levelItems_[i] = addItem(
+            level, kLevelLabels[i], [this, i] { applyTimedPreset(i - LEVEL_TIME_1); }, levelGroup);
+    level->addSeparator();
+    levelItems_[CUSTOM_LEVEL] = addItem(
+        level, kLevelLabels[CUSTOM_LEVEL], [this] { openCustomLevel(); }, levelGroup);
     selectInitialLevelItem();
 
     QMenu* action = gameMenuBar_->addMenu("Action");
-    const char* actionLabels[ACTION_ITEM_COUNT] = {"Take Back", "Quick Hint", "Avalible moves list",
-                                                   "Game Info"};
-    for (int i = 0; i < ACTION_ITEM_COUNT; ++i) actionItems_[i] = addItem(action, actionLabels[i]);
+    actionItems_[TAKE_BACK] = addItem(action, "Take Back", [this] {
+        gameController_.takeBack();
+        boardPanel_->update();
+    });
+    actionItems_[HINT] = addItem(action, "Quick Hint", [this] { gameController_.showHint(); });
+    actionItems_[MOVES_AVALIBLE] =
+        addItem(action, "Avalible moves list", [this] { gameController_.showAvailableMoves(); });
+    actionItems_[GAME_INFO] =
+        addItem(action, "Game Info", [this] { gameController_.showGameInfo(); });
 }
 
 void MainWindow::selectInitialLevelItem() {
@@ -204,13 +222,13 @@ void MainWindow::selectInitialLevelItem() {
     const LevelSettings level = gameController_.levelSettings();
     if (level.levelMode != 2) {
         long long t = level.timeLimitMs / 1000;
-        for (int k = 0; k < 7; ++k)
-            if (timedPresetSeconds[k] <= t) i = k;
+        for (int k = 0; k < LevelPresets::COUNT; ++k)
+            if (LevelPresets::timedSeconds[k] <= t) i = k;
         levelItems_[LEVEL_TIME_1 + i]->setChecked(true);
         menuSelections_[LEVEL_ITEMS] = i + 7;
     } else {
         i = level.quiescence ? 3 : 0;
-        while (levelPresetDepth[i] < level.depthLimit && i < 6) ++i;
+        while (LevelPresets::depth[i] < level.depthLimit && i < LevelPresets::COUNT - 1) ++i;
         levelItems_[LEVEL_1 + i]->setChecked(true);
         menuSelections_[LEVEL_ITEMS] = i;
     }
@@ -223,7 +241,8 @@ void MainWindow::buildAppearanceAndHelp() {
         auto* group = new QActionGroup(this);
         for (int i = kAppearanceGroupStart[g];
              i < kAppearanceGroupStart[g] + kAppearanceGroupSize[g]; ++i)
-            appearanceItems_[i] = addItem(appearanceMenu_, kAppearanceLabels[i], group);
+            appearanceItems_[i] = addItem(
+                appearanceMenu_, kAppearanceLabels[i], [this, i] { applyAppearance(i); }, group);
     }
     appearanceItems_[boardPanel_->boardStyle() + STONE_BOARD]->setChecked(true);
     appearanceItems_[MEDIUM_PIECES]->setChecked(true);
@@ -231,25 +250,37 @@ void MainWindow::buildAppearanceAndHelp() {
     appearanceItems_[BILINEAR_FILTERING]->setChecked(true);
     appearanceItems_[AA_ON]->setChecked(true);
     helpMenu_ = new QMenu("Help", this);
-    helpItems_[ABOUT] = addItem(helpMenu_, "About");
+    helpItems_[ABOUT] = addItem(helpMenu_, "About", [this] {
+        dialogs_->information(QString::fromStdString(Main::title()), aboutText());
+    });
 }
 
 void MainWindow::buildReviewAndEditMenus() {
+    auto gameInfo = [this] { gameController_.showGameInfo(); };
+    auto rotate = [this] { boardPanel_->rotateBoard(); };
+    auto save = [this] { saveDialog(); };
+    auto leave = [this] { leaveReview(); };
+
     QMenu* watch = watchMenuBar_->addMenu("Watch Game");
-    const char* watchLabels[WatchItem::COUNT] = {"Game Info", "Rotate Board", "Hint",
-                                                 "Save Game to This Point", "Exit from Watch Game"};
-    for (int i = 0; i < WatchItem::COUNT; ++i) watchItems_[i] = addItem(watch, watchLabels[i]);
+    watchItems_[WatchItem::GAME_INFO] = addItem(watch, "Game Info", gameInfo);
+    watchItems_[WatchItem::REVERSE_BOARD] = addItem(watch, "Rotate Board", rotate);
+    watchItems_[WatchItem::HINT] = addItem(watch, "Hint", [this] { gameController_.showHint(); });
+    watchItems_[WatchItem::SAVE_TO_THIS_POINT] = addItem(watch, "Save Game to This Point", save);
+    watchItems_[WatchItem::EXIT] = addItem(watch, "Exit from Watch Game", leave);
 
     QMenu* analyse = analyseMenuBar_->addMenu("Analyse Game");
-    const char* analyseLabels[AnalyseItem::COUNT] = {
-        "Game Info", "Rotate Board", "Save Game to This Point", "Exit from Analyse"};
-    for (int i = 0; i < AnalyseItem::COUNT; ++i)
-        analyseItems_[i] = addItem(analyse, analyseLabels[i]);
+    analyseItems_[AnalyseItem::GAME_INFO] = addItem(analyse, "Game Info", gameInfo);
+    analyseItems_[AnalyseItem::REVERSE_BOARD] = addItem(analyse, "Rotate Board", rotate);
+    analyseItems_[AnalyseItem::SAVE_TO_THIS_POINT] =
+        addItem(analyse, "Save Game to This Point", save);
+    analyseItems_[AnalyseItem::EXIT] = addItem(analyse, "Exit from Analyse", leave);
 
     QMenu* edit = editMenuBar_->addMenu("Edit");
     auto* sideGroup = new QActionGroup(this);
-    editItems_[EditItem::WHITE_PLAYER_TO_MOVE] = addItem(edit, "White on Move", sideGroup);
-    editItems_[EditItem::BLACK_PLAYER_TO_MOVE] = addItem(edit, "Black on Move", sideGroup);
+    editItems_[EditItem::WHITE_PLAYER_TO_MOVE] = addItem(
+        edit, "White on Move", [this] { gameController_.setSideToMove(0); }, sideGroup);
+    editItems_[EditItem::BLACK_PLAYER_TO_MOVE] = addItem(
+        edit, "Black on Move", [this] { gameController_.setSideToMove(1); }, sideGroup);
     editItems_[EditItem::WHITE_PLAYER_TO_MOVE]->setChecked(true);
     QMenu* castling = edit->addMenu("Castling Flags");
     editItems_[EditItem::CASTLING_FLAGS] = castling->menuAction();
@@ -257,7 +288,7 @@ void MainWindow::buildReviewAndEditMenus() {
         "Short white castling", "Long white castling", "Short black castling",
         "Long black castling"};
     for (int i = 0; i < CASTLING_ITEM_COUNT; ++i) {
-        castlingBoxes_[i] = addItem(castling, castlingLabels[i]);
+        castlingBoxes_[i] = addItem(castling, castlingLabels[i], [this] { castlingChanged(); });
         castlingBoxes_[i]->setCheckable(true);
     }
     QMenu* enPassant = edit->addMenu("En Passant Capture Possibility");
@@ -265,18 +296,21 @@ void MainWindow::buildReviewAndEditMenus() {
     auto* enPassantGroup = new QActionGroup(this);
     for (int k = 0; k < 9; ++k)
         enPassantItems_[k] = addItem(
-            enPassant, k == 0 ? QString("None") : QString(QChar('A' + k - 1)), enPassantGroup);
+            enPassant, k == 0 ? QString("None") : QString(QChar('A' + k - 1)),
+            [this] { enPassantChanged(); }, enPassantGroup);
     enPassantItems_[0]->setChecked(true);
     edit->addSeparator();
-    editItems_[EditItem::CLEAR_BOARD] = addItem(edit, "Clear Board");
-    editItems_[EditItem::START_POSITION] = addItem(edit, "Start Position");
+    editItems_[EditItem::CLEAR_BOARD] = addItem(edit, "Clear Board", [this] { clearBoard(); });
+    editItems_[EditItem::START_POSITION] =
+        addItem(edit, "Start Position", [this] { setStartPosition(); });
     edit->addSeparator();
-    editItems_[EditItem::MOVES_AVALIBLE] = addItem(edit, "Avalible moves list");
-    editItems_[EditItem::GAME_INFO] = addItem(edit, "Game Info");
-    editItems_[EditItem::REVERSE_BOARD] = addItem(edit, "Rotate Board");
+    editItems_[EditItem::MOVES_AVALIBLE] =
+        addItem(edit, "Avalible moves list", [this] { gameController_.showAvailableMoves(); });
+    editItems_[EditItem::GAME_INFO] = addItem(edit, "Game Info", gameInfo);
+    editItems_[EditItem::REVERSE_BOARD] = addItem(edit, "Rotate Board", rotate);
     edit->addSeparator();
-    editItems_[EditItem::SAVE_GAME] = addItem(edit, "Save Game");
-    editItems_[EditItem::EXIT_EDITING] = addItem(edit, "Exit Editing");
+    editItems_[EditItem::SAVE_GAME] = addItem(edit, "Save Game", save);
+    editItems_[EditItem::EXIT_EDITING] = addItem(edit, "Exit Editing", [this] { leaveEditMode(); });
 
     // The shared menus close every bar.
     for (QMenuBar* bar : {gameMenuBar_, editMenuBar_, watchMenuBar_, analyseMenuBar_}) {
@@ -302,167 +336,66 @@ bool MainWindow::confirm(const QString& text) {
            WindowDialogs::Answer::YES;
 }
 
-void MainWindow::onMenuAction(QAction* source) {
-    try {
-        dispatch(source);
-    } catch (const std::exception& failure) {
-        Main::reportException(failure);
-    }
+void MainWindow::newGame() {
+    lastLoadFile_.clear();
+    lastSaveFile_.clear();
+    if (boardPanel_->isRotated()) boardPanel_->rotateBoard();
+    gameController_.newGame();
+    boardPanel_->clearSelection();
+    boardPanel_->update();
 }
 
-void MainWindow::dispatch(QAction* source) {
-    int i = 0;
-    if ((i = indexOf(fileItems_, source)) >= 0) {
-        switch (i) {
-            case NEW_GAME:
-                lastLoadFile_.clear();
-                lastSaveFile_.clear();
-                if (boardPanel_->isRotated()) boardPanel_->rotateBoard();
-                gameController_.newGame();
-                boardPanel_->clearSelection();
-                boardPanel_->update();
-                break;
-            case LOAD_GAME:
-            case LOAD_REPLAY:
-            case ANALYSE_GAME:
-                openDialog(i);
-                break;
-            case SAVE_GAME:
-                saveDialog();
-                break;
-            case EDIT_BOARD:
-                enterEditMode();
-                break;
-            default:
-                quitProgram();
-                break;
-        }
-        return;
+void MainWindow::twoHumans() {
+    if (playerMode_ == TWO_HUMANS) return;
+    menuSelections_[PLAYER_ITEMS] = 2;
+    gameController_.setTwoHumans(true);
+    playerMode_ = TWO_HUMANS;
+}
+
+void MainWindow::setHumanClock(int clock, int item) {
+    gameController_.setHumanClock(clock, clockMilliseconds[item], clockDirection[item]);
+    menuSelections_[clock == 0 ? CLOCK1_ITEMS : CLOCK2_ITEMS] = item;
+    boardPanel_->update();
+}
+
+void MainWindow::openCustomLevel() {
+    menuSelections_[LEVEL_ITEMS] = CUSTOM_LEVEL;
+    setEnabled(false);
+    levelDialog_->showDialog();
+}
+
+void MainWindow::castlingChanged() {
+    int rights = gameController_.getCastlingRights();
+    for (int k = 0; k < CASTLING_ITEM_COUNT; ++k) {
+        int bit = 1 << k;
+        rights = castlingBoxes_[k]->isChecked() ? (rights | bit) : (rights & ~bit);
     }
-    if ((i = indexOf(playerItems_, source)) >= 0) {
-        if (i == COMPUTER_PLAYS_WHITE) computerPlaysWhite();
-        if (i == COMPUTER_PLAYS_BLACK) computerPlaysBlack();
-        if (i == TWO_HUMANS && playerMode_ != TWO_HUMANS) {
-            menuSelections_[PLAYER_ITEMS] = 2;
-            gameController_.setTwoHumans(true);
-            playerMode_ = TWO_HUMANS;
-        }
-        if (i == REVERSE_BOARD) boardPanel_->rotateBoard();
-        return;
-    }
-    for (int clock = 0; clock < 2; ++clock)
-        if ((i = indexOf(clockItems_[clock], source)) >= 0) {
-            gameController_.setHumanClock(clock, clockMilliseconds[i], clockDirection[i]);
-            menuSelections_[clock == 0 ? CLOCK1_ITEMS : CLOCK2_ITEMS] = i;
-            boardPanel_->update();
-            return;
-        }
-    if ((i = indexOf(levelItems_, source)) >= 0) {
-        if (i <= LEVEL_7) {
-            applyLevelPreset(i);
-        } else if (i <= LEVEL_TIME_7) {
-            applyTimedPreset(i - LEVEL_TIME_1);
-        } else {
-            menuSelections_[LEVEL_ITEMS] = CUSTOM_LEVEL;
-            setEnabled(false);
-            levelDialog_->showDialog();
-        }
-        return;
-    }
-    if ((i = indexOf(actionItems_, source)) >= 0) {
-        if (i == TAKE_BACK) {
-            gameController_.takeBack();
-            boardPanel_->update();
-        }
-        if (i == HINT) gameController_.showHint();
-        if (i == MOVES_AVALIBLE) gameController_.showAvailableMoves();
-        if (i == GAME_INFO) gameController_.showGameInfo();
-        return;
-    }
-    if ((i = indexOf(appearanceItems_, source)) >= 0) {
-        applyAppearance(i);
-        return;
-    }
-    if (indexOf(helpItems_, source) == ABOUT) {
-        dialogs_->information(QString::fromStdString(Main::title()), aboutText());
-        return;
-    }
-    if ((i = indexOf(watchItems_, source)) >= 0) {
-        if (i == WatchItem::GAME_INFO) gameController_.showGameInfo();
-        if (i == WatchItem::REVERSE_BOARD) boardPanel_->rotateBoard();
-        if (i == WatchItem::HINT) gameController_.showHint();
-        if (i == WatchItem::SAVE_TO_THIS_POINT) saveDialog();
-        if (i == WatchItem::EXIT) leaveReview();
-        return;
-    }
-    if ((i = indexOf(analyseItems_, source)) >= 0) {
-        if (i == AnalyseItem::GAME_INFO) gameController_.showGameInfo();
-        if (i == AnalyseItem::REVERSE_BOARD) boardPanel_->rotateBoard();
-        if (i == AnalyseItem::SAVE_TO_THIS_POINT) saveDialog();
-        if (i == AnalyseItem::EXIT) leaveReview();
-        return;
-    }
-    if (indexOf(castlingBoxes_, source) >= 0) {
-        int rights = gameController_.getCastlingRights();
-        for (int k = 0; k < CASTLING_ITEM_COUNT; ++k) {
-            int bit = 1 << k;
-            rights = castlingBoxes_[k]->isChecked() ? (rights | bit) : (rights & ~bit);
-        }
-        gameController_.setCastlingRights(rights);
-        return;
-    }
-    if (indexOf(enPassantItems_, source) >= 0) {
-        int file = -1;
-        for (int k = 1; k <= 8; ++k)
-            if (enPassantItems_[k]->isChecked()) file = k - 1;
-        gameController_.setEnPassantFile(file);
-        return;
-    }
-    if ((i = indexOf(editItems_, source)) >= 0) {
-        switch (i) {
-            case EditItem::WHITE_PLAYER_TO_MOVE:
-                gameController_.setSideToMove(0);
-                break;
-            case EditItem::BLACK_PLAYER_TO_MOVE:
-                gameController_.setSideToMove(1);
-                break;
-            case EditItem::CLEAR_BOARD:
-                if (confirm("Do you really want to clear all board?")) {
-                    gameController_.clearBoard();
-                    editItems_[EditItem::WHITE_PLAYER_TO_MOVE]->setChecked(true);
-                    for (QAction* box : castlingBoxes_) box->setChecked(false);
-                    enPassantItems_[0]->setChecked(true);
-                    boardPanel_->update();
-                }
-                break;
-            case EditItem::START_POSITION:
-                if (confirm("Do you really want to set start board position?")) {
-                    gameController_.setStartPosition();
-                    editItems_[EditItem::WHITE_PLAYER_TO_MOVE]->setChecked(true);
-                    for (QAction* box : castlingBoxes_) box->setChecked(true);
-                    enPassantItems_[0]->setChecked(true);
-                    boardPanel_->update();
-                }
-                break;
-            case EditItem::MOVES_AVALIBLE:
-                gameController_.showAvailableMoves();
-                break;
-            case EditItem::GAME_INFO:
-                gameController_.showGameInfo();
-                break;
-            case EditItem::REVERSE_BOARD:
-                boardPanel_->rotateBoard();
-                break;
-            case EditItem::SAVE_GAME:
-                saveDialog();
-                break;
-            case EditItem::EXIT_EDITING:
-                leaveEditMode();
-                break;
-            default:
-                break;
-        }
-    }
+    gameController_.setCastlingRights(rights);
+}
+
+void MainWindow::enPassantChanged() {
+    int file = -1;
+    for (int k = 1; k <= 8; ++k)
+        if (enPassantItems_[k]->isChecked()) file = k - 1;
+    gameController_.setEnPassantFile(file);
+}
+
+void MainWindow::clearBoard() {
+    if (!confirm("Do you really want to clear all board?")) return;
+    gameController_.clearBoard();
+    editItems_[EditItem::WHITE_PLAYER_TO_MOVE]->setChecked(true);
+    for (QAction* box : castlingBoxes_) box->setChecked(false);
+    enPassantItems_[0]->setChecked(true);
+    boardPanel_->update();
+}
+
+void MainWindow::setStartPosition() {
+    if (!confirm("Do you really want to set start board position?")) return;
+    gameController_.setStartPosition();
+    editItems_[EditItem::WHITE_PLAYER_TO_MOVE]->setChecked(true);
+    for (QAction* box : castlingBoxes_) box->setChecked(true);
+    enPassantItems_[0]->setChecked(true);
+    boardPanel_->update();
 }
 
 void MainWindow::computerPlaysWhite() {
@@ -484,38 +417,15 @@ void MainWindow::computerPlaysBlack() {
 }
 
 void MainWindow::applyLevelPreset(int index) {
-    gameController_.changeLevel([index](GameLogic& logic) {
-        SearchAlgorithm& s = logic.search();
-        s.setLevelMode(LevelMode::DEPTH);
-        s.setDepthLimit(levelPresetDepth[index]);
-        s.setQuiescence(levelPresetQuiescence[index]);
-        s.setRandomMistakesPercent(levelPresetMistakes[index]);
-        logic.setEvaluationTerms(levelPresetRandom[index], true, false, true);
-        // Only the three strongest depth levels open from the book.
-        s.setOpeningBook(index > 3);
-        s.setNullMove(false);
-        s.setLateMoveReduction(false);
-        s.setSeeQuiescencePruning(false);
-        s.setThreadCount(logic.threadCount());
-    });
+    gameController_.changeLevel(
+        [index](GameLogic& logic) { LevelPresets::applyDepthLevel(logic, index); });
     startStopwatchForClock1();
     menuSelections_[LEVEL_ITEMS] = index;
 }
 
 void MainWindow::applyTimedPreset(int index) {
-    gameController_.changeLevel([index](GameLogic& logic) {
-        SearchAlgorithm& s = logic.search();
-        s.setLevelMode(LevelMode::TIME);
-        s.setTimeControl(0, timedPresetSeconds[index] * 1000, 0);
-        s.setRandomMistakesPercent(0);
-        s.setQuiescence(true);
-        logic.setEvaluationTerms(0, true, true, true);
-        s.setOpeningBook(true);
-        s.setNullMove(true);
-        s.setLateMoveReduction(true);
-        s.setSeeQuiescencePruning(true);
-        s.setThreadCount(logic.threadCount());
-    });
+    gameController_.changeLevel(
+        [index](GameLogic& logic) { LevelPresets::applyTimedLevel(logic, index); });
     menuSelections_[LEVEL_ITEMS] = index + 7;
     boardPanel_->update();
 }

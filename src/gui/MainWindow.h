@@ -28,11 +28,6 @@ class MainWindow final : public QMainWindow {
 
   public:
     static constexpr const char* GUI_STATE_FILE = "Talvora.gui.config";
-    static const int levelPresetDepth[7];
-    static const bool levelPresetQuiescence[7];
-    static const int levelPresetMistakes[7];
-    static const int levelPresetRandom[7];
-    static const int timedPresetSeconds[7];
     static const int clockMilliseconds[9];
     static const int clockDirection[9];
 
@@ -44,7 +39,6 @@ class MainWindow final : public QMainWindow {
     ChessBoarPanel* getBoardPanel() const { return boardPanel_; }
     GameController& gameController() const { return gameController_; }
 
-    void onMenuAction(QAction* source);
     void computerPlaysWhite();
     void computerPlaysBlack();
     void saveGuiState();
@@ -97,7 +91,9 @@ class MainWindow final : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;  // the frame's close request
 
   private:
-    QAction* addItem(QMenu* menu, const QString& label, QActionGroup* group = nullptr);
+    // A menu item whose choice runs `action` (failures are reported); checkable when in a group.
+    QAction* addItem(QMenu* menu, const QString& label, std::function<void()> action,
+                     QActionGroup* group = nullptr);
     void buildGameMenus();
     void buildAppearanceAndHelp();
     void buildReviewAndEditMenus();
@@ -111,7 +107,15 @@ class MainWindow final : public QMainWindow {
     void leaveEditMode();
     void applyAppearance(int item);
     bool confirm(const QString& text);
-    void dispatch(QAction* source);
+    // The actions of single items.
+    void newGame();
+    void twoHumans();
+    void setHumanClock(int clock, int item);
+    void openCustomLevel();
+    void castlingChanged();
+    void enPassantChanged();
+    void clearBoard();
+    void setStartPosition();
 
     GameController& gameController_;
     std::unique_ptr<WindowDialogs> dialogs_;

@@ -2,12 +2,17 @@
 #include <QDir>
 #include <QScreen>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "engine/search/SearchAlgorithm.h"
+#include "game/GameLogic.h"
 #include "gui/AnimationThread.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/GameController.h"
 #include "gui/GuiTestSupport.h"
+#include "main/Main.h"
 
 namespace talvora::test {
 namespace {
@@ -191,18 +196,23 @@ TEST_F(ChessBoarPanelTest, clocksStayOnTheirSidesWhenRotated) {
 }
 
 TEST_F(ChessBoarPanelTest, dragAndDropPlaysAMoveAndStartsTheComputer) {
+    controller.gameLogic().search().setLevelMode(LevelMode::DEPTH);
+    controller.gameLogic().search().setDepthLimit(1);
+    controller.startThread();
     mouseMove(centre(4, 1), centre(4, 3));
     EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
-    EXPECT_EQ(controller.callLog().back(), "startComputerMove");
+    EXPECT_TRUE(controller.isComputerThinking());
     EXPECT_FALSE(panel->selecting());
+    ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
+    ASSERT_EQ(controller.historySize(), 2);
     // A drop on an own piece is not a move and is dropped silently.
-    controller.clearCallLog();
-    mouseMove(centre(0, 6), centre(1, 6));
-    EXPECT_TRUE(controller.callLog().empty());
+    mouseMove(centre(0, 1), centre(1, 1));
+    EXPECT_EQ(controller.historySize(), 2);
+    EXPECT_TRUE(controller.isIdle());
     // With the board rotated the view squares map back to the board squares.
     panel->rotateBoard();
-    mouseMove(centre(7 - 6, 7 - 7), centre(7 - 5, 7 - 5));  // g8 to f6
-    EXPECT_EQ(controller.getGuiPiece(5, 5), 'n');
+    mouseMove(centre(7 - 6, 7 - 0), centre(7 - 5, 7 - 2));  // g1 to f3
+    EXPECT_EQ(controller.getGuiPiece(5, 2), 'N');
 }
 
 TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
@@ -284,11 +294,17 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
     EXPECT_EQ(controller.getGuiPiece(2, 0), '.');
     press(panel.get(), centre(3, 0).x(), centre(3, 0).y(), true);
     EXPECT_EQ(controller.getGuiPiece(3, 0), '.');
-    // Dropping on the same square changes nothing.
-    controller.clearCallLog();
+    // Dropping on the same square changes nothing (every change of a square is logged).
+    auto logText = [] {
+        std::ifstream in(Main::LOG_FILE);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = logText();
     mouseMove(centre(5, 3), centre(5, 3));
     EXPECT_EQ(controller.getGuiPiece(5, 3), 'K');
-    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_EQ(logText(), before);
 }
 
 TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
@@ -304,18 +320,16 @@ TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
         press(panel.get(), x, panel->boardTop() - s / 2);
         release(panel.get(), x, panel->boardTop() - s / 2);
     };
+    // END, PREV, BEGIN, NEXT, PLAY, STOP: the moves on the board, automatic play, frame period.
     struct Case {
         int button;
-        const char* call;
         int played;
         bool autoPlay;
         int period;
-    } cases[] = {{5, "replayToEnd", 4, false, 200},   {1, "replayPrevious", 3, false, 50},
-                 {0, "replayToStart", 0, false, 200}, {4, "replayNext", 1, false, 50},
-                 {3, "replayNext", 2, true, 50},      {2, "stopSearch", 2, false, 200}};
+    } cases[] = {{5, 4, false, 200}, {1, 3, false, 50}, {0, 0, false, 200},
+                 {4, 1, false, 50},  {3, 2, true, 50},  {2, 2, false, 200}};
     for (const Case& c : cases) {
         pressButton(c.button);
-        EXPECT_EQ(controller.callLog().back(), c.call) << c.button;
         EXPECT_EQ(controller.historySize(), c.played) << c.button;
         EXPECT_EQ(panel->autoPlay(), c.autoPlay) << c.button;
         EXPECT_EQ(animation.framePeriod(), c.period) << c.button;
@@ -328,16 +342,16 @@ TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
               qRgb(196, 158, 92));
     // In analysis with automatic play running, only STOP is served.
     panel->setViewMode(ViewMode::ANALYSE);
-    controller.clearCallLog();
+    const int played = controller.historySize();
     pressButton(4);
-    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_EQ(controller.historySize(), played);
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages().back(),
               "You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is thinking.\n"
               "You have to press STOP button.");
     pressButton(2);
-    EXPECT_EQ(controller.callLog().back(), "stopSearch");
     EXPECT_FALSE(panel->autoPlay());
+    EXPECT_EQ(animation.framePeriod(), 200);
 }
 
 TEST_F(ChessBoarPanelTest, frameLoopSlidesAMoveFor250Milliseconds) {
