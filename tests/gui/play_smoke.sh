@@ -20,9 +20,7 @@ shots="$source_dir/build/screenshots"
 mkdir -p "$shots"
 
 fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*/stderr.log; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
-    exit 1
+    report_failure "$@"
 }
 
 start_x_session 1000x900
@@ -74,9 +72,10 @@ answer_box() {
 start_program() {
     local name=$1
     dir="$work/$name"
+    app_dir="$dir"
     mkdir -p "$dir"
     cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$dir/"
-    (cd "$dir" && QT_QPA_PLATFORM=xcb exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
+    (cd "$dir" && exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
     app_pid=$!
     wait_until find_main_window 150 || fail "$name: no window titled Talvora appeared"
     xdotool windowactivate --sync "$main_window" 2>/dev/null || true
