@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -213,6 +214,76 @@ TEST_F(ChessBoarPanelTest, dragAndDropPlaysAMoveAndStartsTheComputer) {
     panel->rotateBoard();
     mouseMove(centre(7 - 6, 7 - 0), centre(7 - 5, 7 - 2));  // g1 to f3
     EXPECT_EQ(controller.getGuiPiece(5, 2), 'N');
+}
+
+TEST_F(ChessBoarPanelTest, clickAPieceThenOneOfItsMarkedSquares) {
+    auto click = [this](QPoint p) {
+        press(panel.get(), p.x(), p.y());
+        release(panel.get(), p.x(), p.y());
+    };
+    using Squares = std::vector<std::pair<int, int>>;
+    int file = 0, rank = 0;
+    // A click on the knight picks it and marks its two squares, drawn on the board.
+    click(centre(6, 0));
+    ASSERT_TRUE(panel->clickedSquare(file, rank));
+    EXPECT_EQ(std::make_pair(file, rank), std::make_pair(6, 0));
+    Squares targets = panel->targetSquares();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, Squares({{5, 2}, {7, 2}}));
+    const QImage marked = render(panel.get());
+    panel->clearSelection();
+    const QImage plain = render(panel.get());
+    EXPECT_NE(marked.pixel(centre(5, 2)), plain.pixel(centre(5, 2)));
+    EXPECT_EQ(marked.pixel(centre(4, 2)), plain.pixel(centre(4, 2)));
+    // A click on the picked piece, on an empty square or on a piece that cannot move picks
+    // nothing; a click on another piece picks that one.
+    click(centre(6, 0));
+    click(centre(6, 0));
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    click(centre(4, 4));
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    click(centre(0, 0));  // the rook behind its pawn
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    click(centre(6, 0));
+    click(centre(4, 1));
+    ASSERT_TRUE(panel->clickedSquare(file, rank));
+    EXPECT_EQ(std::make_pair(file, rank), std::make_pair(4, 1));
+    // The second click on a marked square makes the move; a square that is not marked does not.
+    click(centre(4, 5));
+    EXPECT_EQ(controller.historySize(), 0);
+    click(centre(4, 1));
+    click(centre(4, 3));
+    EXPECT_EQ(controller.historySize(), 1);
+    EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
+    EXPECT_EQ(controller.getLastMove()->text(), "e2e4");
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    // On the turned board: black's knight from b8 to c6.
+    panel->rotateBoard();
+    click(centre(7 - 1, 7 - 7));
+    click(centre(7 - 2, 7 - 5));
+    EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    // A pawn reaching the last rank by clicks opens the chooser.
+    panel->rotateBoard();
+    controller.newGame();
+    controller.removePiece(0, 7);
+    controller.removePiece(0, 6);
+    controller.putPiece(0, 6, 'P');
+    click(centre(0, 6));
+    click(centre(0, 7));
+    EXPECT_TRUE(panel->choosingPromotion());
+}
+
+TEST_F(ChessBoarPanelTest, noClocksWhileEditing) {
+    auto clockInk = [this](const QImage& image) {
+        int n = 0;
+        for (int y = panel->stripTop(); y < panel->boardTop(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == qRgb(240, 234, 220) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(clockInk(render(panel.get())), 20);
+    panel->setViewMode(ViewMode::EDIT_BOARD);
+    EXPECT_EQ(clockInk(render(panel.get())), 0);
 }
 
 TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
