@@ -199,9 +199,13 @@ void ComputerLevelDialog::showDialog() {
     // 8.
     QComboBox* processors = optionBoxes_[PROCESSORS_COUNT];
     processors->setCurrentIndex(std::clamp(s.threadCount - 1, 0, processors->count() - 1));
-    // 9.
+    // 9. Over the main window, centred on it.
+    adjustSize();
+    const QRect over = mainWindow_.frameGeometry();
+    move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     show();
     raise();
+    activateWindow();
 }
 
 void ComputerLevelDialog::onDialogAction(QObject* source) {
