@@ -373,6 +373,8 @@ void GameController::stopSearch() {
 void GameController::setMode(ControllerMode mode) {
     stopThinking();
     mode_ = mode;
+    // Setting up a position starts from no last move.
+    if (mode == ControllerMode::EDIT_BOARD) lastMove_.reset();
     notifyChanged();
 }
 
@@ -399,6 +401,7 @@ GameController::BoardCopy GameController::copyOf(GameLogic& logic, const std::ve
     record.played = static_cast<int>(played);
     record.plyOffset = board.getPlyOffset();
     record.sideToMove = board.getSideToMove();
+    record.firstSide = played % 2 == 0 ? record.sideToMove : 1 - record.sideToMove;
     record.kings = board.getKingSquare(0) >= 0 && board.getKingSquare(1) >= 0;
     // Looking at the position (legality tests make and take back moves) must not change what
     // the board knows about draws.
@@ -1057,7 +1060,6 @@ void GameController::loadGame(MainWindow* window, const std::string& path) {
     refreshSearchClock();
     refreshBoardCopy();
     if (!playedMoves_.empty()) lastMove_ = GuiMove::of(playedMoves_.back());
-    if (twoHumans_ && sideToMove_ == 1 && boardPanel_ != nullptr) boardPanel_->rotateBoard();
     if (!failure.empty()) Main::showMessage(failure, true);
 }
 

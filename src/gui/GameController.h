@@ -39,6 +39,7 @@ struct GameRecord {
     std::vector<std::string> san;
     int played = 0;      // moves of `san` on the board; the last of them is the current move
     int plyOffset = 0;   // half moves before the first move (a game from a set-up position)
+    int firstSide = 0;   // the side that made the first move of `san`
     int sideToMove = 0;  // of the position shown
     bool kings = true;   // both kings are on the board (else nothing below is known)
     bool inCheck = false;
@@ -108,9 +109,15 @@ class GameController final {
     int getSideToMove() const { return sideToMove_; }
     void toggleSideToMove() { sideToMove_ = sideToMove_ == 0 ? 1 : 0; }
     int getComputerColor() const { return computerColor_; }
-    void setComputerColor(int colour) { computerColor_ = colour; }
+    void setComputerColor(int colour) {
+        computerColor_ = colour;
+        notifyChanged();
+    }
     bool isTwoHumans() const { return twoHumans_; }
-    void setTwoHumans(bool on) { twoHumans_ = on; }
+    void setTwoHumans(bool on) {
+        twoHumans_ = on;
+        notifyChanged();
+    }
     bool hasMatch() const { return matchGameLogic_ != nullptr; }
 
     // The position as drawn.

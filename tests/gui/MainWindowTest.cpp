@@ -15,6 +15,7 @@
 #include "gui/ChessBoarPanel.h"
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
+#include "gui/GameRecordPanel.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/MainWindow.h"
 #include "main/Main.h"
@@ -117,7 +118,15 @@ TEST_F(MainWindowTest, startsWithTheLargestBoardTheScreenHolds) {
     EXPECT_EQ(window->size(), MainWindow::startupSize(available, beside));
     EXPECT_LE(window->height() + MainWindow::FRAME_HEIGHT, available.height());
     EXPECT_GE(panel->boardPixels(), 16 * panel->width() / 17 - 2);
-    EXPECT_GT(panel->boardPixels(), 512 * available.height() / 768);
+    // The view is as high as the free height allows, or as wide as the free width beside the
+    // move list allows.
+    const int high = available.height() - MainWindow::FRAME_HEIGHT - beside.height();
+    const int wide = (available.width() - MainWindow::FRAME_WIDTH - beside.width()) * 37 / 34;
+    EXPECT_GE(panel->boardPixels(), std::min(high, wide) * 32 / 37 - 3);
+    EXPECT_GT(panel->boardPixels(), 400);
+    // The move list stands beside the board at its full height.
+    EXPECT_EQ(window->recordPanel()->height(), panel->height());
+    EXPECT_GE(window->recordPanel()->x(), panel->x() + panel->width());
 }
 
 TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
@@ -128,8 +137,9 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
     } cases[] = {
         {window->gameMenuBar(),
          "File",
+         // The program's seven items in their places; standard PGN comes after them.
          {"New Game", "Load Game", "Watch Game", "Analyse Saved Game", "Save Game", "Edit Board",
-          "Exit Game"}},
+          "Exit Game", "-", "Export PGN…", "Import PGN…"}},
         {window->gameMenuBar(),
          "Players",
          {"Computer Plays White", "Computer Plays Black", "Two Humans", "Rotate Board", "-",
@@ -658,14 +668,20 @@ TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
     EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 2);
 }
 
-TEST_F(MainWindowTest, aboutBoxCreditsFontsAndImagesAndPointsToTheReadme) {
+TEST_F(MainWindowTest, aboutBoxNamesTheAuthorWithAddressesCreditsTheImagesAndThanksTheTesters) {
     window->helpItem(ABOUT)->trigger();
     ASSERT_EQ(dialogs->informations.size(), 1u);
-    std::string text = dialogs->informations[0].toStdString();
-    for (const char* part : {"DejaVu", "fonts-dejavu-core", "generated", "README"})
-        EXPECT_NE(text.find(part), std::string::npos) << part;
+    const std::string text = dialogs->informations[0].toStdString();
     EXPECT_EQ(text.find(Main::title()), 0u);
-    EXPECT_EQ(text.find('@'), std::string::npos);  // no contact addresses
+    for (const std::string& part :
+         {std::string("Oskenwald"), std::string("E-mail: ") + MainWindow::CONTACT_MAIL,
+          std::string(MainWindow::CONTACT_WEB), std::string("own drawings"),
+          std::string("thanks to everyone who tested"), std::string("README")})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_NE(std::string(MainWindow::CONTACT_MAIL).find('@'), std::string::npos);
+    // The images are the program's own, and no folder of the sources is named.
+    for (const char* part : {"DejaVu", "font)", "tools/", "src/", "imagegen"})
+        EXPECT_EQ(text.find(part), std::string::npos) << part;
 }
 
 }  // namespace
