@@ -153,6 +153,7 @@ void ChessBoarPanel::markTargets(int file, int rank) {
     clickedRank_ = rank;
     clickedAtPly_ = controller_.historySize();
     if (viewMode_ == ViewMode::EDIT_BOARD || controller_.isThinking()) return;
+    if (!controller_.record().kings) return;  // no legal moves without both kings
     for (const GuiMove& m : controller_.legalMoves()) {
         if (m.fromFile != file || m.fromRank != rank) continue;
         std::pair<int, int> target{m.toFile, m.toRank};
@@ -484,6 +485,30 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
 // Mouse
 
 void ChessBoarPanel::mousePressEvent(QMouseEvent* event) {
+    // A failure (a position set up without a king, say) is reported; it must not leave the
+    // toolkit's event handling.
+    try {
+        press(event);
+    } catch (const std::exception& failure) {
+        selecting_ = false;
+        dropClickSelection();
+        Main::reportException(failure);
+    }
+}
+
+void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
+    try {
+        release(event);
+    } catch (const std::exception& failure) {
+        selecting_ = false;
+        clickMove_ = false;
+        dropClickSelection();
+        Main::reportException(failure);
+        update();
+    }
+}
+
+void ChessBoarPanel::press(QMouseEvent* event) {
     if (!geometryReady_) return;
     const int x = static_cast<int>(event->position().x()),
               y = static_cast<int>(event->position().y());
@@ -608,7 +633,7 @@ void ChessBoarPanel::afterUserMove() {
         controller_.startComputerMove();
 }
 
-void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
+void ChessBoarPanel::release(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !geometryReady_) return;
     const int x = static_cast<int>(event->position().x()),
               y = static_cast<int>(event->position().y());

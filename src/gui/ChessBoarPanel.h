@@ -106,6 +106,8 @@ class ChessBoarPanel final : public QWidget {
     // View square under a point, or false when the point is off the board.
     bool viewSquareAt(int x, int y, int& viewFile, int& viewRank) const;
     void toBoard(int viewFile, int viewRank, int& file, int& rank) const;
+    void press(QMouseEvent* event);
+    void release(QMouseEvent* event);
     void pressReplayButton(int button);
     void afterUserMove();
     // Marks the legal targets of the piece on a board square (none when it cannot move now).

@@ -331,5 +331,27 @@ TEST_F(WindowFaultsTest, standardPgnOutAndInThroughTheFileMenu) {
     EXPECT_EQ(controller.record().san.front(), "d4");
 }
 
+// Playing on from a position set up without kings: every refusal is a message, nothing ends
+// the program.
+TEST_F(WindowFaultsTest, aPositionWithoutKingsIsReportedNotFatal) {
+    window->levelItem(LEVEL_1)->trigger();
+    window->fileItem(EDIT_BOARD)->trigger();
+    dialogs->answers.push_back(Answer::YES);
+    window->editItem(EditItem::CLEAR_BOARD)->trigger();
+    controller.putPiece(0, 0, 'R');
+    window->editItem(EditItem::EXIT_EDITING)->trigger();
+    clearMessages();
+    dragPiece(centre(0, 0), centre(0, 4));
+    EXPECT_EQ(controller.getGuiPiece(0, 0), 'R');
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages().back().find("no white king"), std::string::npos);
+    window->actionItem(MOVES_AVALIBLE)->trigger();
+    controller.startComputerMove();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(controller.historySize(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->recordPanel()->status().toStdString(), "White to move");
+}
+
 }  // namespace
 }  // namespace talvora::test
