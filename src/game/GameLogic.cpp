@@ -95,8 +95,20 @@ void GameLogic::setEvaluationTerms(int maxRandomValue, bool pawnsAnalyse, bool l
         e->setMaxRandomValue(maxRandomValue);
         e->setPawnsAnalyse(pawnsAnalyse);
         e->setLazyEval(lazyEval);
-        e->setAdvanceAnalyse(advanceAnalyse);
     }
+    setAdvanceAnalyse(advanceAnalyse);
+}
+
+bool GameLogic::hasAdvanceTerms() const {
+    return evaluators_[0]->hasAdvanceTerms();
+}
+
+bool GameLogic::isAdvanceAnalyse() const {
+    return evaluators_[0]->isAdvanceAnalyse();
+}
+
+void GameLogic::setAdvanceAnalyse(bool on) {
+    for (auto& e : evaluators_) e->setAdvanceAnalyse(on);
 }
 
 Board& GameLogic::board(int index) {

@@ -8,6 +8,7 @@
 
 namespace talvora {
 
+class BitBoardEvaluator;
 class Board;
 class ConfigFile;
 class Evaluator;
@@ -53,6 +54,11 @@ class GameLogic final {
     // bitboard evaluator only and are ignored by the others.
     void setEvaluationTerms(int maxRandomValue, bool pawnsAnalyse, bool lazyEval,
                             bool advanceAnalyse);
+    // Whether the evaluators have the advance strategy terms (the bitboard's do).
+    bool hasAdvanceTerms() const;
+    // The advance terms of evaluator 0 (false where there are none), and of every evaluator.
+    bool isAdvanceAnalyse() const;
+    void setAdvanceAnalyse(bool on);
 
     // Is the game on the game board over? Without allDrawRules only insufficient material counts
     // among the draws (a fifty-move or repetition draw is declared after an engine move only).

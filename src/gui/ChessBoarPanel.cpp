@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QThread>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -39,6 +41,9 @@ const QColor kCoordinateColour(200, 194, 180);
 const QColor kClockColour(240, 234, 220);
 const QColor kChooserColour(112, 118, 112);
 const QColor kAutoPlayColour(196, 158, 92);
+// The piece picked for a move and the squares it can go to.
+const QColor kPickedColour(236, 196, 92, 120);
+const QColor kTargetColour(24, 32, 28, 96);
 
 QImage loadResource(const QString& name) {
     QImage image(":" + name);
@@ -67,6 +72,10 @@ ChessBoarPanel::ChessBoarPanel(GameController& controller, QWidget* parent)
     } catch (const std::exception& failure) {
         Main::showMessage(std::string("ChessBoarPanel: ") + failure.what(), true);
     }
+}
+
+ChessBoarPanel::~ChessBoarPanel() {
+    controller_.setBoardPanel(nullptr);
 }
 
 void ChessBoarPanel::loadImages() {
@@ -117,8 +126,78 @@ void ChessBoarPanel::rotateBoard() {
 
 void ChessBoarPanel::clearSelection() {
     selecting_ = false;
+    clickMove_ = false;
     choosingPromotion_ = false;
+    dropClickSelection();
     update();
+}
+
+bool ChessBoarPanel::clickedSquare(int& file, int& rank) const {
+    if (!clickPicked_ || clickedFile_ < 0 || clickedAtPly_ != controller_.historySize())
+        return false;
+    file = clickedFile_;
+    rank = clickedRank_;
+    return true;
+}
+
+void ChessBoarPanel::dropClickSelection() {
+    clickedFile_ = clickedRank_ = -1;
+    clickedAtPly_ = -1;
+    clickPicked_ = false;
+    targets_.clear();
+}
+
+void ChessBoarPanel::markTargets(int file, int rank) {
+    dropClickSelection();
+    clickedFile_ = file;
+    clickedRank_ = rank;
+    clickedAtPly_ = controller_.historySize();
+    if (viewMode_ == ViewMode::EDIT_BOARD || controller_.isThinking()) return;
+    if (!controller_.record().kings) return;  // no legal moves without both kings
+    for (const GuiMove& m : controller_.legalMoves()) {
+        if (m.fromFile != file || m.fromRank != rank) continue;
+        std::pair<int, int> target{m.toFile, m.toRank};
+        // The four promotions of one pawn move share their square.
+        if (std::find(targets_.begin(), targets_.end(), target) == targets_.end())
+            targets_.push_back(target);
+    }
+}
+
+void ChessBoarPanel::drawMarks(QPainter& painter) {
+    // Shown while the piece is held or picked, and only in the position it was marked in.
+    if (clickedFile_ < 0 || clickedAtPly_ != controller_.historySize() ||
+        (!selecting_ && !clickPicked_))
+        return;
+    const int s = squareSize_;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    auto viewOf = [this](int file, int rank) {
+        return QPoint(rotated_ ? 7 - file : file, rotated_ ? 7 - rank : rank);
+    };
+    QPoint picked = viewOf(clickedFile_, clickedRank_);
+    painter.fillRect(QRect(squareX(picked.x()), squareY(picked.y()), s, s), kPickedColour);
+    painter.setPen(Qt::NoPen);
+    for (const auto& [file, rank] : targets_) {
+        QPoint v = viewOf(file, rank);
+        QRectF square(squareX(v.x()), squareY(v.y()), s, s);
+        if (controller_.getGuiPiece(file, rank) != '.') {
+            // A capture: a ring along the square's edge, around the piece.
+            QPainterPath ring;
+            ring.addEllipse(square.adjusted(s * 0.02, s * 0.02, -s * 0.02, -s * 0.02));
+            ring.addEllipse(square.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12));
+            painter.fillPath(ring, kTargetColour);
+        } else {
+            const double r = s * 0.16;
+            painter.setBrush(kTargetColour);
+            painter.drawEllipse(square.center(), r, r);
+        }
+    }
+    painter.restore();
+}
+
+bool ChessBoarPanel::isTarget(int file, int rank) const {
+    return std::find(targets_.begin(), targets_.end(), std::make_pair(file, rank)) !=
+           targets_.end();
 }
 
 void ChessBoarPanel::requestRepaint() {
@@ -334,11 +413,12 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
                 painter.fillRect(QRect(x + s - band, y, band, s), frameColour);
             }
         }
+    drawMarks(painter);
     // Pieces after all squares of a rank are laid, so that a tall piece reaching into the rank
     // above is not covered by that rank's squares.
     for (int r = 7; r >= 0; --r)
         for (int f = 0; f < 8; ++f) {
-            if (selecting_ && f == selectedFile_ && r == selectedRank_) continue;
+            if (selecting_ && !clickMove_ && f == selectedFile_ && r == selectedRank_) continue;
             if (animating_ && f == animToFile_ && r == animToRank_) continue;
             drawPiece(painter, pieceIndexAt(f, r), squareX(f), squareY(r));
         }
@@ -375,17 +455,21 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
         painter.drawText(x, y, label);
     }
 
-    // 9. Clocks: white's on the left, black's on the right, whatever the board's side.
-    painter.setFont(largeFont_);
-    painter.setPen(kClockColour);
-    QFontMetrics large(largeFont_);
-    int clockY = (stripTop_ + boardTop_) / 2 + (large.ascent() - large.descent()) / 2;
-    painter.drawText(boardLeft_, clockY, QString::fromStdString(controller_.clockText(0)));
-    QString black = QString::fromStdString(controller_.clockText(1));
-    painter.drawText(boardLeft_ + boardPixels_ - large.horizontalAdvance(black), clockY, black);
+    // 9. Clocks: white's on the left, black's on the right, whatever the board's side. While
+    // editing they do not run and the strip holds the piece palette: they are left out.
+    if (viewMode_ != ViewMode::EDIT_BOARD) {
+        painter.setFont(largeFont_);
+        painter.setPen(kClockColour);
+        QFontMetrics large(largeFont_);
+        int clockY = (stripTop_ + boardTop_) / 2 + (large.ascent() - large.descent()) / 2;
+        painter.drawText(boardLeft_, clockY, QString::fromStdString(controller_.clockText(0)));
+        QString black = QString::fromStdString(controller_.clockText(1));
+        painter.drawText(boardLeft_ + boardPixels_ - large.horizontalAdvance(black), clockY, black);
+    }
 
     // 10. The dragged piece.
-    if (selecting_ && !choosingPromotion_) drawPiece(painter, draggedPiece_, dragX_, dragY_);
+    if (selecting_ && !clickMove_ && !choosingPromotion_)
+        drawPiece(painter, draggedPiece_, dragX_, dragY_);
 
     // 11. The promotion chooser: queen, rook, knight, bishop of the side to move.
     if (choosingPromotion_) {
@@ -401,6 +485,30 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
 // Mouse
 
 void ChessBoarPanel::mousePressEvent(QMouseEvent* event) {
+    // A failure (a position set up without a king, say) is reported; it must not leave the
+    // toolkit's event handling.
+    try {
+        press(event);
+    } catch (const std::exception& failure) {
+        selecting_ = false;
+        dropClickSelection();
+        Main::reportException(failure);
+    }
+}
+
+void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
+    try {
+        release(event);
+    } catch (const std::exception& failure) {
+        selecting_ = false;
+        clickMove_ = false;
+        dropClickSelection();
+        Main::reportException(failure);
+        update();
+    }
+}
+
+void ChessBoarPanel::press(QMouseEvent* event) {
     if (!geometryReady_) return;
     const int x = static_cast<int>(event->position().x()),
               y = static_cast<int>(event->position().y());
@@ -436,10 +544,24 @@ void ChessBoarPanel::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (onBoard) {
+        int file = 0, rank = 0, pickedFile = 0, pickedRank = 0;
+        toBoard(viewFile, viewRank, file, rank);
+        const bool picked = clickedSquare(pickedFile, pickedRank);
+        clickMove_ = false;
+        pressOnPicked_ = false;
+        if (picked && isTarget(file, rank)) {
+            // The second click of a move by clicks: the release here moves the picked piece.
+            clickMove_ = true;
+            selectedFile_ = rotated_ ? 7 - pickedFile : pickedFile;
+            selectedRank_ = rotated_ ? 7 - pickedRank : pickedRank;
+        } else {
+            pressOnPicked_ = picked && file == pickedFile && rank == pickedRank;
+            selectedFile_ = viewFile;
+            selectedRank_ = viewRank;
+            markTargets(file, rank);
+        }
         selecting_ = true;
-        selectedFile_ = viewFile;
-        selectedRank_ = viewRank;
-        draggedPiece_ = pieceIndexAt(viewFile, viewRank);
+        draggedPiece_ = pieceIndexAt(selectedFile_, selectedRank_);
         dragX_ = x - s / 2;
         dragY_ = y - s / 2;
         update();
@@ -511,7 +633,7 @@ void ChessBoarPanel::afterUserMove() {
         controller_.startComputerMove();
 }
 
-void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
+void ChessBoarPanel::release(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !geometryReady_) return;
     const int x = static_cast<int>(event->position().x()),
               y = static_cast<int>(event->position().y());
@@ -536,7 +658,14 @@ void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
             } else if (fromFile >= 0) {
                 controller_.removePiece(fromFile, fromRank);
             }
+        } else if (onBoard && fromFile >= 0 && !clickMove_ && fromFile == toFile &&
+                   fromRank == toRank) {
+            // A click on a piece picks it and marks where it can go; a click on the picked piece,
+            // or on one that cannot move, picks nothing.
+            clickPicked_ = !targets_.empty() && !pressOnPicked_;
+            if (!clickPicked_) dropClickSelection();
         } else if (onBoard && fromFile >= 0) {
+            dropClickSelection();
             char piece = controller_.getGuiPiece(fromFile, fromRank);
             if ((piece == 'P' && toRank == 7) || (piece == 'p' && toRank == 0)) {
                 controller_.setPendingPromotion(fromFile, fromRank, toFile, toRank);
@@ -548,7 +677,10 @@ void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
             }
         }
     }
+    if (!clickPicked_) dropClickSelection();
     selecting_ = false;
+    clickMove_ = false;
+    pressOnPicked_ = false;
     repaint();
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "gui/GuiTypes.h"
 
@@ -22,6 +24,7 @@ class ChessBoarPanel final : public QWidget {
 
   public:
     explicit ChessBoarPanel(GameController& controller, QWidget* parent = nullptr);
+    ~ChessBoarPanel() override;
 
     GameController& controller() const { return controller_; }
     void setAnimationThread(AnimationThread* thread);
@@ -69,6 +72,9 @@ class ChessBoarPanel final : public QWidget {
 
     // Interaction state.
     bool selecting() const { return selecting_; }
+    // The piece picked by a click (board square; false when none) and the squares it can go to.
+    bool clickedSquare(int& file, int& rank) const;
+    const std::vector<std::pair<int, int>>& targetSquares() const { return targets_; }
     bool choosingPromotion() const { return choosingPromotion_; }
     int draggedPiece() const { return draggedPiece_; }
     bool animating() const { return animating_; }
@@ -100,8 +106,15 @@ class ChessBoarPanel final : public QWidget {
     // View square under a point, or false when the point is off the board.
     bool viewSquareAt(int x, int y, int& viewFile, int& viewRank) const;
     void toBoard(int viewFile, int viewRank, int& file, int& rank) const;
+    void press(QMouseEvent* event);
+    void release(QMouseEvent* event);
     void pressReplayButton(int button);
     void afterUserMove();
+    // Marks the legal targets of the piece on a board square (none when it cannot move now).
+    void markTargets(int file, int rank);
+    void dropClickSelection();
+    bool isTarget(int file, int rank) const;
+    void drawMarks(QPainter& painter);
     void beginAnimation(int fromFile, int fromRank, int toFile, int toRank);
 
     GameController& controller_;
@@ -129,6 +142,17 @@ class ChessBoarPanel final : public QWidget {
 
     bool selecting_ = false;
     int selectedFile_ = -1, selectedRank_ = -1;
+    // A press on a target of the piece picked by a click: its release makes the move, nothing
+    // is dragged.
+    bool clickMove_ = false;
+    // The piece whose targets are marked (pressed or picked by a click), in board coordinates
+    // (-1 none), the position it was marked in (number of moves played) and its targets; a click
+    // keeps it picked until the next click.
+    int clickedFile_ = -1, clickedRank_ = -1;
+    int clickedAtPly_ = -1;
+    bool clickPicked_ = false;
+    bool pressOnPicked_ = false;
+    std::vector<std::pair<int, int>> targets_;
     int draggedPiece_ = -1;
     int dragX_ = 0, dragY_ = 0;
     bool choosingPromotion_ = false;

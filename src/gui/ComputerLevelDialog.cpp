@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
+#include "game/LevelSettings.h"
 #include "gui/GameController.h"
 #include "gui/MainWindow.h"
 #include "main/Main.h"
@@ -177,7 +177,7 @@ void ComputerLevelDialog::showDialog() {
     optionBoxes_[OPENING_BOOK]->setCurrentIndex(s.openingBook ? 1 : 0);
     optionBoxes_[PAWNS_ANALYSE]->setCurrentIndex(s.pawnsAnalyse ? 1 : 0);
     // 6.
-    if (!s.bitBoardEvaluator)
+    if (!s.hasAdvanceTerms)
         optionBoxes_[ADVANCE_ANALYSE]->setEnabled(false);
     else
         optionBoxes_[ADVANCE_ANALYSE]->setCurrentIndex(s.advanceAnalyse ? 1 : 0);
@@ -199,9 +199,13 @@ void ComputerLevelDialog::showDialog() {
     // 8.
     QComboBox* processors = optionBoxes_[PROCESSORS_COUNT];
     processors->setCurrentIndex(std::clamp(s.threadCount - 1, 0, processors->count() - 1));
-    // 9.
+    // 9. Over the main window, centred on it.
+    adjustSize();
+    const QRect over = mainWindow_.frameGeometry();
+    move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
     show();
     raise();
+    activateWindow();
 }
 
 void ComputerLevelDialog::onDialogAction(QObject* source) {
@@ -234,31 +238,21 @@ void ComputerLevelDialog::onDialogAction(QObject* source) {
 
 void ComputerLevelDialog::apply() {
     const int mode = optionBoxes_[LEVEL_LIMIT]->currentIndex();
-    const int depth = optionBoxes_[DEPTH_LIMIT]->currentIndex() + 1;
-    const int seconds = timeChoicesSeconds[optionBoxes_[TIME_LIMIT]->currentIndex()];
-    const bool quiescence = optionBoxes_[QUIESCENCE_SEARCH]->currentIndex() == 1;
-    const bool book = optionBoxes_[OPENING_BOOK]->currentIndex() == 1;
-    const bool pawns = optionBoxes_[PAWNS_ANALYSE]->currentIndex() == 1;
-    const bool advance = optionBoxes_[ADVANCE_ANALYSE]->currentIndex() == 1;
-    const int mistakes = mistakeChoices[optionBoxes_[ALGO_MISTAKES]->currentIndex()];
-    const int random = randomChoices[optionBoxes_[MAX_EVAL_RANDOM_VALUE]->currentIndex()];
-    const int threads = optionBoxes_[PROCESSORS_COUNT]->currentIndex() + 1;
-    mainWindow_.gameController().changeLevel([=](GameLogic& logic) {
-        SearchAlgorithm& s = logic.search();
-        // Depth-only play switches off the pruning that makes a fixed depth see less.
-        const bool pruning = mode != 1;
-        s.setLevelMode(levelModeOf(mode + 1));
-        s.setNullMove(pruning);
-        s.setLateMoveReduction(pruning);
-        s.setSeeQuiescencePruning(pruning);
-        s.setDepthLimit(depth);
-        s.setTimeControl(0, seconds * 1000, 0);
-        s.setQuiescence(quiescence);
-        s.setOpeningBook(book);
-        s.setRandomMistakesPercent(mistakes);
-        s.setThreadCount(threads);
-        logic.setEvaluationTerms(random, pawns, pruning, advance);
-    });
+    LevelSettings l;
+    l.levelMode = mode + 1;
+    // Depth-only play switches off the pruning that makes a fixed depth see less.
+    const bool pruning = mode != 1;
+    l.nullMove = l.lateMoveReduction = l.seePruning = l.lazyEval = pruning;
+    l.depthLimit = optionBoxes_[DEPTH_LIMIT]->currentIndex() + 1;
+    l.timeLimitMs = timeChoicesSeconds[optionBoxes_[TIME_LIMIT]->currentIndex()] * 1000;
+    l.quiescence = optionBoxes_[QUIESCENCE_SEARCH]->currentIndex() == 1;
+    l.openingBook = optionBoxes_[OPENING_BOOK]->currentIndex() == 1;
+    l.pawnsAnalyse = optionBoxes_[PAWNS_ANALYSE]->currentIndex() == 1;
+    l.advanceAnalyse = optionBoxes_[ADVANCE_ANALYSE]->currentIndex() == 1;
+    l.mistakesPercent = mistakeChoices[optionBoxes_[ALGO_MISTAKES]->currentIndex()];
+    l.maxRandomValue = randomChoices[optionBoxes_[MAX_EVAL_RANDOM_VALUE]->currentIndex()];
+    l.threadCount = optionBoxes_[PROCESSORS_COUNT]->currentIndex() + 1;
+    mainWindow_.gameController().changeLevel([l](GameLogic& logic) { l.apply(logic); });
     if (mode == 1) mainWindow_.startStopwatchForClock1();
 }
 

@@ -1,10 +1,11 @@
 #include "gui/GameController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
-#include <QTimer>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -16,15 +17,19 @@
 #include "chess/model/GameFiles.h"
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
-#include "engine/eval/BitBoardEvaluator.h"
+#include "chess/model/Pgn.h"
+#include "chess/model/San.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/TimeControl.h"
+#include "game/CommandProcessor.h"
+#include "game/EngineMatch.h"
 #include "game/GameLogic.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/MainWindow.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -37,10 +42,6 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
             std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-const char* boolText(bool value) {
-    return value ? "true" : "false";
 }
 
 // Splits at every single space, dropping empty words (a line ends with a space).
@@ -68,8 +69,9 @@ std::optional<Move> legalMove(GameLogic& logic, const std::string& text) {
     return std::nullopt;
 }
 
-BitBoardEvaluator* bitBoardEvaluator(GameLogic& logic, int index) {
-    return dynamic_cast<BitBoardEvaluator*>(&logic.evaluator(index));
+// Two moves of the same game: the same squares played from the same position.
+bool sameGameMove(const Move& a, const Move& b) {
+    return a.sameAs(b) && a.hashBefore == b.hashBefore;
 }
 
 }  // namespace
@@ -92,11 +94,12 @@ GuiMove GuiMove::of(const Move& move) {
 }
 
 GameController::GameController(GameLogic* gameLogic, GameLogic* matchGameLogic)
-    : gameLogic_(gameLogic), matchGameLogic_(matchGameLogic), postTimer_(new QTimer) {
-    // What the controller thread posts is collected by this timer on the GUI thread while a job
-    // runs: a plain locked list, no toolkit objects cross the threads.
-    postTimer_->setInterval(10);
-    QObject::connect(postTimer_.get(), &QTimer::timeout, [this] { runPosted(); });
+    : gameLogic_(gameLogic),
+      matchGameLogic_(matchGameLogic),
+      signals_(std::make_unique<ControllerSignals>()) {
+    QObject::connect(
+        signals_.get(), &ControllerSignals::resultsPosted, signals_.get(), [this] { runPosted(); },
+        Qt::QueuedConnection);
     if (gameLogic_ == nullptr) throw std::invalid_argument("The controller needs a game");
     int t = gameLogic_->search().getAvailableTime();
     clock1Initial_ = clock2Initial_ = clock1Time_ = clock2Time_ = t;
@@ -106,6 +109,7 @@ GameController::GameController(GameLogic* gameLogic, GameLogic* matchGameLogic)
 
 GameController::~GameController() {
     shutdown();
+    if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,13 +118,9 @@ GameController::~GameController() {
 void GameController::startThread() {
     if (thread_.joinable()) return;
     stopLoop_ = false;
-    if (matchGameLogic_ != nullptr) {
-        // The match occupies the engines from the start; the window only watches.
-        busy_ = true;
-        computerThinking_ = true;
-        postTimer_->start();
-    }
     thread_ = std::thread([this] { run(); });
+    // The match occupies the engines from the start; the window only watches.
+    if (matchGameLogic_ != nullptr) submit([this] { matchJob(); }, true, false);
 }
 
 void GameController::shutdown() {
@@ -137,17 +137,6 @@ void GameController::shutdown() {
 
 void GameController::run() {
     try {
-        if (matchGameLogic_ != nullptr) {
-            try {
-                runMatch();
-            } catch (const std::exception& failure) {
-                Main::log(failure.what(), true, true);
-            }
-            post([this] {
-                computerThinking_ = false;
-                finishJob();
-            });
-        }
         std::unique_lock<std::mutex> lock(mutex_);
         while (!stopLoop_ && !exiting_) {
             if (jobs_.empty()) {
@@ -184,10 +173,12 @@ void GameController::run() {
 }
 
 void GameController::post(std::function<void()> action) {
-    {
-        std::lock_guard<std::mutex> lock(postedMutex_);
-        posted_.push_back(std::move(action));
-    }
+    // The signal is sent under the lock that runPosted takes on the GUI thread before the event
+    // that carried the signal is released there: the hand-over is ordered by this program's own
+    // lock, not only by the toolkit's (which a race detector cannot see).
+    std::lock_guard<std::mutex> lock(postedMutex_);
+    posted_.push_back(std::move(action));
+    emit signals_->resultsPosted();
 }
 
 void GameController::runPosted() {
@@ -203,38 +194,51 @@ void GameController::runPosted() {
     }
 }
 
-void GameController::submit(std::function<void()> job, bool computerMove) {
-    jobSettings_ = readLevelSettings(*gameLogic_);
+void GameController::notifyChanged() {
+    // Many changes come in a burst (a move, the board copy, the end of the job): the window
+    // hears of them once, when the GUI thread next serves its events.
+    if (changePending_ || !changeListener_) return;
+    changePending_ = true;
+    QMetaObject::invokeMethod(
+        signals_.get(),
+        [this] {
+            changePending_ = false;
+            if (changeListener_) changeListener_();
+        },
+        Qt::QueuedConnection);
+}
+
+void GameController::submit(std::function<void()> job, bool computerMove, bool busyCursor) {
+    if (!thread_.joinable()) return;  // no controller thread: nothing would ever do the job
+    jobSettings_ = LevelSettings::read(*gameLogic_);
     busy_ = true;
-    postTimer_->start();
     if (computerMove) computerThinking_ = true;
+    // A result the player waits for (hint, game info, a comment) shows the busy cursor; the
+    // computer's own move does not hold the player up.
+    if (busyCursor && !busyCursor_) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        busyCursor_ = true;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
     }
     wake_.notify_all();
-    if (!thread_.joinable()) {
-        // No controller thread (a window without a player): nothing would ever do the job.
-        std::function<void()> orphan;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            orphan = std::move(jobs_.back());
-            jobs_.pop_back();
-        }
-        busy_ = false;
-        computerThinking_ = false;
-        postTimer_->stop();
-    }
+    notifyChanged();
 }
 
 void GameController::finishJob() {
     busy_ = false;
-    postTimer_->stop();
+    if (busyCursor_) {
+        QApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    }
     std::vector<std::function<void(GameLogic&)>> changes;
     changes.swap(pendingLevelChanges_);
     for (auto& change : changes) change(*gameLogic_);
     refreshSearchClock();
     repaintView();
+    notifyChanged();
     if (computerMoveDeferred_) {
         computerMoveDeferred_ = false;
         startComputerMove();
@@ -261,13 +265,17 @@ void GameController::waitUntilIdle() {
 }
 
 void GameController::startComputerMove() {
-    record("startComputerMove");
     if (exiting_ || matchGameLogic_ != nullptr) return;
     if (busy_) {
         computerMoveDeferred_ = true;
         return;
     }
-    submit([this] { computerMoveJob(); }, true);
+    submit([this] { computerMoveJob(); }, true, false);
+}
+
+void GameController::startComputerIfItsTurn() {
+    if (mode_ == ControllerMode::GAME && !twoHumans_ && sideToMove_ == computerColor_)
+        startComputerMove();
 }
 
 void GameController::computerMoveJob() {
@@ -296,11 +304,11 @@ void GameController::computerMoveJob() {
     Main::log("move " + move->toString(), true, false);
     Main::log("", true, false);
     logic.mainBoard().makeMove(*move);
-    BoardCopy copy = copyOf(logic);
+    const std::vector<Move> history = logic.mainBoard().getHistory();
+    BoardCopy copy = copyOf(logic, history);
     GuiMove shown = GuiMove::of(*move);
     post([this, shown, copy] {
         lastMove_ = shown;
-        toggleSideToMove();
         computerThinking_ = false;
         animate(shown, false);
         applyCopy(copy);
@@ -313,84 +321,45 @@ void GameController::computerMoveJob() {
     });
 }
 
-void GameController::runMatch() {
-    GameLogic* logics[2] = {gameLogic_, matchGameLogic_};
-    int wins[2] = {0, 0};
-    int draws = 0;
-    auto started = std::chrono::steady_clock::now();
-    for (int game = 0; game < 100 && !exiting_; ++game) {
-        const int firstColour = game < 50 ? 0 : 1;
-        for (GameLogic* logic : logics) {
-            logic->mainBoard().newGame(true);
-            logic->search().resetClock();
-            logic->search().clearTranspositionTable();
-        }
-        post([this, copy = copyOf(*gameLogic_)] {
-            sideToMove_ = 0;
+void GameController::matchJob() {
+    GameLogic& first = *gameLogic_;
+    EngineMatch::Watcher watcher;
+    watcher.gameStarted = [this, &first] {
+        post([this, copy = copyOf(first, first.mainBoard().getHistory())] {
             lastMove_.reset();
             applyCopy(copy);
             repaintView();
         });
-        // result: +1 first engine won, -1 second won, 0 draw
-        int result = 0;
-        while (!exiting_) {
-            const int side = logics[0]->mainBoard().getSideToMove();
-            const int engine = side == firstColour ? 0 : 1;
-            GameLogic& mover = *logics[engine];
-            if (mover.checkGameEnd(true, false)) {
-                MoveList moves;
-                mover.mainGenerator().generateMoves(moves, false, false, false);
-                if (moves.empty() && mover.mainBoard().isInCheck()) result = engine == 0 ? -1 : 1;
-                break;
-            }
-            searchAvailable_[engine] = mover.search().getAvailableTime();
-            searchStarted_[engine] = steadyMilliseconds();
-            searchRunning_[engine] = true;
-            std::optional<Move> move = mover.search().think();
-            searchRunning_[engine] = false;
-            searchAvailable_[engine] = mover.search().getAvailableTime();
-            if (!move) {
-                result = engine == 0 ? -1 : 1;
-                break;
-            }
-            const std::string text = move->toString();
-            Main::log("move " + text, true, false);
-            bool drawn = false;
-            for (GameLogic* logic : logics) {
-                std::optional<Move> same =
-                    logic == &mover ? move : logic->mainGenerator().findMove(text);
-                if (!same) throw std::runtime_error("The engines disagree about move " + text);
-                logic->mainBoard().makeMove(*same);
-                if (logic->mainBoard().isDrawDetected()) drawn = true;
-            }
-            post([this, copy = copyOf(*gameLogic_), shown = GuiMove::of(*move)] {
-                lastMove_ = shown;
-                toggleSideToMove();
-                applyCopy(copy);
-                repaintView();
-            });
-            if (drawn) break;
-        }
-        if (result > 0)
-            ++wins[0];
-        else if (result < 0)
-            ++wins[1];
-        else
-            ++draws;
+    };
+    watcher.searching = [this](int engine, bool searching, int availableMs) {
+        searchAvailable_[engine] = availableMs;
+        if (searching) searchStarted_[engine] = steadyMilliseconds();
+        searchRunning_[engine] = searching;
+    };
+    watcher.moveMade = [this, &first](const Move& move) {
+        post([this, copy = copyOf(first, first.mainBoard().getHistory()),
+              shown = GuiMove::of(move)] {
+            lastMove_ = shown;
+            applyCopy(copy);
+            repaintView();
+        });
+    };
+    std::string summary;
+    try {
+        summary = EngineMatch(first, *matchGameLogic_).run(watcher, exiting_).text();
+    } catch (const std::exception& failure) {
+        Main::log(failure.what(), true, true);
     }
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::ostringstream text;
-    text << wins[0] << " first wins, " << wins[1] << " second wins, " << draws << " draws\n"
-         << "result: " << (wins[0] + draws / 2.0) << " : " << (wins[1] + draws / 2.0) << "\n"
-         << "time (s): " << seconds;
-    Main::log(text.str(), false, false);
-    post([this, copy = copyOf(*gameLogic_)] {
+    post([this, copy = copyOf(first, first.mainBoard().getHistory())] {
         applyCopy(copy);
         repaintView();
     });
     // A match cut short by quitting ends without a box: nobody is left to close it.
-    if (!exiting_) Main::showMessage(text.str(), true);
+    if (!exiting_ && !summary.empty()) Main::showMessage(summary, true);
+    post([this] {
+        computerThinking_ = false;
+        finishJob();
+    });
 }
 
 void GameController::stopThinking() {
@@ -398,14 +367,15 @@ void GameController::stopThinking() {
 }
 
 void GameController::stopSearch() {
-    record("stopSearch");
     waitUntilIdle();
 }
 
 void GameController::setMode(ControllerMode mode) {
-    record("setMode " + std::to_string(static_cast<int>(mode)));
     stopThinking();
     mode_ = mode;
+    // Setting up a position starts from no last move.
+    if (mode == ControllerMode::EDIT_BOARD) lastMove_.reset();
+    notifyChanged();
 }
 
 void GameController::showBusy() {
@@ -415,14 +385,79 @@ void GameController::showBusy() {
 // ---------------------------------------------------------------------------------------------
 // The board copy
 
-GameController::BoardCopy GameController::copyOf(GameLogic& logic) {
+GameController::BoardCopy GameController::copyOf(GameLogic& logic, const std::vector<Move>& line) {
     BoardCopy copy;
     Board& board = logic.mainBoard();
+    MoveGenerator& generator = logic.mainGenerator();
     for (int f = 0; f < 8; ++f)
         for (int r = 0; r < 8; ++r) copy.letters[f][r] = board.getPieceLetter(f, r);
     copy.history = board.copyHistory();
     copy.whiteMaterial = board.getMaterial(0);
     copy.blackMaterial = board.getMaterial(1);
+
+    GameRecord& record = copy.record;
+    const std::vector<Move> history = board.getHistory();
+    const std::size_t played = history.size();
+    record.played = static_cast<int>(played);
+    record.plyOffset = board.getPlyOffset();
+    record.sideToMove = board.getSideToMove();
+    record.firstSide = played % 2 == 0 ? record.sideToMove : 1 - record.sideToMove;
+    record.kings = board.getKingSquare(0) >= 0 && board.getKingSquare(1) >= 0;
+    // Looking at the position (legality tests make and take back moves) must not change what
+    // the board knows about draws.
+    const Board::DrawFlags flags = board.drawFlags();
+    if (flags.detected) record.drawReason = static_cast<int>(flags.reason);
+    if (record.kings) {
+        record.inCheck = board.isInCheck();
+        MoveList moves;
+        generator.generateMoves(moves, false, false, false);
+        record.noLegalMove = moves.empty();
+    }
+
+    // The notation: the listed game must continue the board's history; the moves already
+    // written for the same game are kept, the others written in the position they were played
+    // in (taking the game back and making it again, as the game export does).
+    bool continues = line.size() >= played;
+    for (std::size_t i = 0; continues && i < played; ++i)
+        continues = sameGameMove(line[i], history[i]);
+    // A copy: the walk below changes the history (and `line` may be the history itself).
+    const std::vector<Move> wanted = continues ? line : history;
+    std::size_t kept = 0;
+    while (kept < sanLine_.size() && kept < wanted.size() &&
+           sameGameMove(sanLine_[kept], wanted[kept]))
+        ++kept;
+    sanLine_.resize(kept);
+    san_.resize(kept);
+    if (kept < wanted.size() && record.kings) {
+        // The board may have been set up after its moves (side, castling, en passant): the
+        // snapshot brings back exactly what it holds now.
+        const Board::GameSnapshot now = board.takeSnapshot();
+        try {
+            std::size_t at = played;
+            for (; at > kept; --at) board.unmakeMove();
+            for (; at < kept; ++at) board.makeMove(wanted[at]);
+            for (; at < wanted.size(); ++at) {
+                std::string text;
+                try {
+                    text = moveToSan(board, generator, wanted[at]);
+                } catch (const SanError&) {
+                    text = wanted[at].toString();  // not legal there: shown as played
+                }
+                san_.push_back(text);
+                sanLine_.push_back(wanted[at]);
+                board.makeMove(wanted[at]);
+            }
+        } catch (...) {
+            board.restoreSnapshot(now);
+            throw;
+        }
+        board.restoreSnapshot(now);
+    }
+    board.restoreDrawFlags(flags);
+    record.san = san_;
+    // Moves written without kings on the board (never expected) are shown as played.
+    for (std::size_t i = record.san.size(); i < wanted.size(); ++i)
+        record.san.push_back(wanted[i].toString());
     return copy;
 }
 
@@ -431,11 +466,24 @@ void GameController::applyCopy(const BoardCopy& copy) {
     playedMoves_ = copy.history;
     whiteMaterial_ = copy.whiteMaterial;
     blackMaterial_ = copy.blackMaterial;
+    record_ = copy.record;
+    // Whose turn it is follows the board, whatever happened to it (edits, take-backs, replay).
+    sideToMove_ = copy.record.sideToMove;
+    notifyChanged();
 }
 
 void GameController::refreshBoardCopy() {
     if (busy_) return;  // the engine is the controller thread's; its copy arrives by post
-    applyCopy(copyOf(*gameLogic_));
+    const bool reviewing =
+        reviewMoves_ && (mode_ == ControllerMode::REPLAY || mode_ == ControllerMode::ANALYSE);
+    applyCopy(
+        copyOf(*gameLogic_, reviewing ? *reviewMoves_ : gameLogic_->mainBoard().getHistory()));
+}
+
+void GameController::positionChanged() {
+    sanLine_.clear();
+    san_.clear();
+    lastMove_.reset();
 }
 
 void GameController::repaintView() {
@@ -459,9 +507,10 @@ int GameController::getCastlingRights() const {
 }
 
 void GameController::setCastlingRights(int rights) {
-    record("setCastlingRights " + std::to_string(rights));
     if (busy_) return;
     gameLogic_->mainBoard().setCastlingRights(rights);
+    positionChanged();
+    refreshBoardCopy();
 }
 
 int GameController::getEnPassantFile() const {
@@ -469,9 +518,10 @@ int GameController::getEnPassantFile() const {
 }
 
 void GameController::setEnPassantFile(int file) {
-    record("setEnPassantFile " + std::to_string(file));
     if (busy_) return;
     gameLogic_->mainBoard().setEnPassantFile(file);
+    positionChanged();
+    refreshBoardCopy();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -494,7 +544,6 @@ std::optional<GuiMove> GameController::findMove(const std::string& text) const {
 }
 
 void GameController::makeMove(const GuiMove& move) {
-    record("makeMove " + move.text());
     if (busy_) return;
     std::optional<Move> m = legalMove(*gameLogic_, move.text());
     if (!m) return;
@@ -545,7 +594,6 @@ bool GameController::completePromotion(char letter) {
 // Game and edit operations
 
 void GameController::newGame() {
-    record("newGame");
     stopThinking();
     gameLogic_->mainBoard().newGame(true);
     gameLogic_->search().resetClock();
@@ -559,59 +607,60 @@ void GameController::newGame() {
     sideToMove_ = 0;
     lastMove_.reset();
     takeBacksUsed_ = hintsUsed_ = 0;
+    positionChanged();
     refreshSearchClock();
     refreshBoardCopy();
 }
 
 void GameController::setStartPosition() {
-    record("setStartPosition");
     if (busy_) return;
     gameLogic_->mainBoard().newGame(true);
+    positionChanged();
     refreshBoardCopy();
 }
 
 void GameController::clearBoard() {
-    record("clearBoard");
     if (busy_) return;
     gameLogic_->mainBoard().clearBoard(true);
+    positionChanged();
     refreshBoardCopy();
 }
 
 void GameController::setSideToMove(int side) {
-    record("setSideToMove " + std::to_string(side));
     if (busy_) return;
     sideToMove_ = side;
     gameLogic_->mainBoard().setSideToMove(side);
+    positionChanged();
+    refreshBoardCopy();
 }
 
 void GameController::resetHalfMoveClock() {
-    record("resetHalfMoveClock");
     if (busy_) return;
     gameLogic_->mainBoard().setHalfMoveClock(0);
 }
 
 void GameController::putPiece(int file, int rank, char letter) {
-    record(std::string("putPiece ") + moveText(file, rank, file, rank).substr(0, 2) + " " + letter);
     if (busy_) return;
     gameLogic_->mainBoard().setField(file, rank, letter, true);
+    positionChanged();
     refreshBoardCopy();
 }
 
 void GameController::removePiece(int file, int rank) {
-    record("removePiece " + moveText(file, rank, file, rank).substr(0, 2));
     if (busy_) return;
     gameLogic_->mainBoard().setField(file, rank, '.', true);
+    positionChanged();
     refreshBoardCopy();
 }
 
 void GameController::movePieceInEdit(int fromFile, int fromRank, int toFile, int toRank) {
     if (fromFile == toFile && fromRank == toRank) return;
-    record("movePieceInEdit " + moveText(fromFile, fromRank, toFile, toRank));
     if (busy_) return;
     Board& board = gameLogic_->mainBoard();
     char letter = board.getPieceLetter(fromFile, fromRank);
     board.setField(toFile, toRank, letter, true);
     board.setField(fromFile, fromRank, '.', true);
+    positionChanged();
     refreshBoardCopy();
 }
 
@@ -619,7 +668,6 @@ void GameController::movePieceInEdit(int fromFile, int fromRank, int toFile, int
 // Action menu
 
 void GameController::takeBack() {
-    record("takeBack");
     Board& board = gameLogic_->mainBoard();
     if (twoHumans_) {
         if (busy_) {
@@ -644,7 +692,6 @@ void GameController::takeBack() {
 }
 
 void GameController::showHint() {
-    record("showHint");
     if (busy_) {
         showBusy();
         return;
@@ -656,11 +703,10 @@ void GameController::showHint() {
             if (text) Main::showMessage(*text, true);
             post([this] { finishJob(); });
         },
-        false);
+        false, true);
 }
 
 void GameController::showGameInfo() {
-    record("showGameInfo");
     if (busy_) {
         showBusy();
         return;
@@ -695,11 +741,10 @@ void GameController::showGameInfo() {
             Main::showMessage(text.str(), true);
             post([this] { finishJob(); });
         },
-        false);
+        false, true);
 }
 
 void GameController::showAvailableMoves() {
-    record("showAvailableMoves");
     if (busy_) {
         showBusy();
         return;
@@ -714,7 +759,6 @@ void GameController::showAvailableMoves() {
 }
 
 bool GameController::commentNextMove(std::function<void()> then) {
-    record("commentNextMove");
     if (!reviewMoveLeft()) return false;
     if (busy_) {
         if (then) then();
@@ -730,7 +774,7 @@ bool GameController::commentNextMove(std::function<void()> then) {
                 if (then) then();
             });
         },
-        false);
+        false, true);
     return true;
 }
 
@@ -738,11 +782,20 @@ bool GameController::commentNextMove(std::function<void()> then) {
 // Review
 
 bool GameController::reviewMoveLeft() const {
-    return reviewMoves_ && playedMoves_.size() < reviewMoves_->size();
+    if (!reviewMoves_ || playedMoves_.size() >= reviewMoves_->size()) return false;
+    // A move made by hand during the review leaves the reviewed game: its next move would not
+    // fit the position.
+    for (std::size_t i = 0; i < playedMoves_.size(); ++i)
+        if (!sameGameMove(playedMoves_[i], (*reviewMoves_)[i])) return false;
+    return true;
+}
+
+void GameController::dropReview() {
+    reviewMoves_.reset();
+    refreshBoardCopy();
 }
 
 void GameController::startReview() {
-    record("startReview");
     stopThinking();
     Main::showMessage(
         "Analyse game or hint is done with computer level that are currently set, except that "
@@ -765,7 +818,6 @@ void GameController::startReview() {
 }
 
 void GameController::replayNext() {
-    record("replayNext");
     if (busy_ || !reviewMoveLeft()) return;
     Move m = (*reviewMoves_)[playedMoves_.size()];
     GuiMove shown = GuiMove::of(m);
@@ -777,19 +829,21 @@ void GameController::replayNext() {
 }
 
 void GameController::replayPrevious() {
-    record("replayPrevious");
     Board& board = gameLogic_->mainBoard();
     if (busy_ || board.historySize() == 0) return;
     GuiMove shown = GuiMove::of(*board.getLastMove());
     board.unmakeMove();
     refreshBoardCopy();
     animate(shown, true);
-    lastMove_ = shown;
+    // The move that led to the position shown, as the move list marks it.
+    if (playedMoves_.empty())
+        lastMove_.reset();
+    else
+        lastMove_ = GuiMove::of(playedMoves_.back());
     repaintView();
 }
 
 void GameController::replayToStart() {
-    record("replayToStart");
     if (busy_) return;
     Board& board = gameLogic_->mainBoard();
     while (board.historySize() > 0) {
@@ -801,7 +855,6 @@ void GameController::replayToStart() {
 }
 
 void GameController::replayToEnd() {
-    record("replayToEnd");
     if (busy_) return;
     while (reviewMoveLeft()) {
         Move m = (*reviewMoves_)[playedMoves_.size()];
@@ -816,8 +869,6 @@ void GameController::replayToEnd() {
 // Clocks
 
 void GameController::setHumanClock(int clock, int ms, int direction) {
-    record("setHumanClock " + std::to_string(clock) + " " + std::to_string(ms) + " " +
-           std::to_string(direction));
     if (clock == 0) {
         clock1Direction_ = direction;
         clock1Running_ = true;
@@ -896,33 +947,9 @@ std::string GameController::formatClock(long long ms, bool showMillis) {
 // ---------------------------------------------------------------------------------------------
 // Levels
 
-LevelSettings GameController::readLevelSettings(GameLogic& logic) {
-    SearchAlgorithm& s = logic.search();
-    Evaluator& e = logic.evaluator(0);
-    LevelSettings l;
-    l.levelMode = levelModeNumber(s.getLevelMode());
-    l.timeLimitMs = s.getTimeLimit();
-    l.availableTimeMs = s.getAvailableTime();
-    l.depthLimit = s.getDepthLimit();
-    l.quiescence = s.isQuiescence();
-    l.pawnsAnalyse = e.isPawnsAnalyse();
-    BitBoardEvaluator* bit = bitBoardEvaluator(logic, 0);
-    l.bitBoardEvaluator = bit != nullptr;
-    l.advanceAnalyse = bit != nullptr && bit->isAdvanceAnalyse();
-    l.openingBook = s.isOpeningBook();
-    l.nullMove = s.isNullMove();
-    l.lateMoveReduction = s.isLateMoveReduction();
-    l.seePruning = s.isSeeQuiescencePruning();
-    l.lazyEval = e.isLazyEval();
-    l.mistakesPercent = s.getRandomMistakesPercent();
-    l.maxRandomValue = e.getMaxRandomValue();
-    l.threadCount = s.getThreadCount();
-    return l;
-}
-
 LevelSettings GameController::levelSettings() const {
     if (busy_) return jobSettings_;
-    return readLevelSettings(*gameLogic_);
+    return LevelSettings::read(*gameLogic_);
 }
 
 void GameController::changeLevel(std::function<void(GameLogic&)> change) {
@@ -938,7 +965,6 @@ void GameController::changeLevel(std::function<void(GameLogic&)> change) {
 // Game files
 
 void GameController::saveGame(const std::string& path, bool automatic, const int* menuSelections) {
-    record("saveGame " + path + (automatic ? " automatic" : ""));
     if (automatic) {
         stopThinking();
     } else if (busy_) {
@@ -960,95 +986,14 @@ void GameController::saveGame(const std::string& path, bool automatic, const int
             window += std::to_string(menuSelections[i]) + " ";
     }
     lines.push_back(window);
-    LevelSettings l = readLevelSettings(*gameLogic_);
-    std::ostringstream level;
-    level << "ComputerLevel " << l.levelMode << ' ' << l.availableTimeMs << ' ' << l.depthLimit
-          << ' ' << boolText(l.quiescence) << ' ' << boolText(l.pawnsAnalyse) << ' '
-          << boolText(l.advanceAnalyse) << ' ' << boolText(l.openingBook) << ' '
-          << boolText(l.nullMove) << ' ' << boolText(l.lateMoveReduction) << ' '
-          << boolText(l.seePruning) << ' ' << boolText(l.lazyEval) << ' ' << l.mistakesPercent
-          << ' ' << l.maxRandomValue << ' ' << l.threadCount;
-    lines.push_back(level.str());
+    lines.push_back(LevelSettings::read(*gameLogic_).saveLine());
     lines.push_back("TakeBacksUsed " + std::to_string(takeBacksUsed_));
     lines.push_back("HintsUsed " + std::to_string(hintsUsed_));
     const bool computerWhite = computerColor_ != 1;
     talvora::saveGame(gameLogic_->mainBoard(), path, computerWhite, !computerWhite, &lines);
 }
 
-namespace {
-
-// The settings line of a saved game: mode, time, depth, quiescence, pawns analyse, advance
-// analyse, opening book, null move, late move reduction, SEE pruning, lazy evaluation, mistakes,
-// random value, threads. Files without the SEE value (13 values) have it last-but-none: it is
-// simply absent and the other values follow in the same order.
-void applyComputerLevel(GameLogic& logic, const std::vector<std::string>& v) {
-    SearchAlgorithm& s = logic.search();
-    const bool withSee = v.size() >= 14;
-    auto each = [&logic](auto&& apply) {
-        for (int i = 0; i < logic.threadCount(); ++i) apply(logic.evaluator(i), i);
-    };
-    for (size_t i = 0; i < v.size(); ++i) {
-        const std::string& w = v[i];
-        size_t field = i;
-        if (!withSee && i >= 9) field = i + 1;  // no SEE value: lazy evaluation comes ninth
-        switch (field) {
-            case 0:
-                s.setLevelMode(levelModeOf(number(w)));
-                break;
-            case 1:
-                s.setTimeControl(0, number(w), 0);
-                break;
-            case 2:
-                s.setDepthLimit(number(w));
-                break;
-            case 3:
-                s.setQuiescence(w == "true");
-                break;
-            case 4:
-                each([&](Evaluator& e, int) { e.setPawnsAnalyse(w == "true"); });
-                break;
-            case 5:
-                each([&](Evaluator&, int index) {
-                    if (BitBoardEvaluator* b = bitBoardEvaluator(logic, index))
-                        b->setAdvanceAnalyse(w == "true");
-                });
-                break;
-            case 6:
-                s.setOpeningBook(w == "true");
-                break;
-            case 7:
-                s.setNullMove(w == "true");
-                break;
-            case 8:
-                s.setLateMoveReduction(w == "true");
-                break;
-            case 9:
-                s.setSeeQuiescencePruning(w == "true");
-                break;
-            case 10:
-                each([&](Evaluator& e, int) { e.setLazyEval(w == "true"); });
-                break;
-            case 11:
-                s.setRandomMistakesPercent(number(w));
-                break;
-            case 12: {
-                int value = number(w);
-                each([&](Evaluator& e, int) { e.setMaxRandomValue(value); });
-                break;
-            }
-            case 13:
-                s.setThreadCount(number(w));
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-}  // namespace
-
 void GameController::loadGame(MainWindow* window, const std::string& path) {
-    record("loadGame " + path);
     newGame();
     std::vector<std::string> comments =
         talvora::loadGame(gameLogic_->mainBoard(), gameLogic_->mainGenerator(), path);
@@ -1095,7 +1040,7 @@ void GameController::loadGame(MainWindow* window, const std::string& path) {
                     }
                 }
             } else if (key == "ComputerLevel") {
-                applyComputerLevel(*gameLogic_, v);
+                LevelSettings::applySaveLine(*gameLogic_, v);
             } else if (key == "WindowData") {
                 if (v.size() == 1 && v[0] == "null") continue;  // saved without menu choices
                 std::array<int, MENU_GROUP_COUNT> selections{};
@@ -1115,8 +1060,6 @@ void GameController::loadGame(MainWindow* window, const std::string& path) {
     refreshSearchClock();
     refreshBoardCopy();
     if (!playedMoves_.empty()) lastMove_ = GuiMove::of(playedMoves_.back());
-    sideToMove_ = gameLogic_->mainBoard().getSideToMove();
-    if (twoHumans_ && sideToMove_ == 1 && boardPanel_ != nullptr) boardPanel_->rotateBoard();
     if (!failure.empty()) Main::showMessage(failure, true);
 }
 
@@ -1124,6 +1067,28 @@ void GameController::autosaveAndMarkExiting(const int* menuSelections) {
     exiting_ = true;
     stopThinking();
     if (gameLogic_->mainBoard().historySize() > 0) saveGame("LastGame.pgn", true, menuSelections);
+}
+
+void GameController::exportPgn(const std::string& path) {
+    if (busy_) throw std::runtime_error(BUSY_MESSAGE);
+    PgnHeader header;
+    const bool computerWhite = !twoHumans_ && computerColor_ == 0;
+    const bool computerBlack = !twoHumans_ && computerColor_ == 1;
+    header.white = computerWhite ? Main::title() : CommandProcessor::HUMAN_PLAYER;
+    header.black = computerBlack ? Main::title() : CommandProcessor::HUMAN_PLAYER;
+    writePgnFile(gameLogic_->mainBoard(), gameLogic_->mainGenerator(), header, path);
+}
+
+void GameController::importPgn(const std::string& path) {
+    if (busy_) throw std::runtime_error(BUSY_MESSAGE);
+    // The reader keeps the game in progress when it fails; only a game read whole replaces it.
+    readPgnFile(gameLogic_->mainBoard(), gameLogic_->mainGenerator(), path);
+    gameLogic_->search().resetClock();
+    takeBacksUsed_ = hintsUsed_ = 0;
+    positionChanged();
+    refreshSearchClock();
+    refreshBoardCopy();
+    if (!playedMoves_.empty()) lastMove_ = GuiMove::of(playedMoves_.back());
 }
 
 }  // namespace talvora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -13,9 +14,8 @@
 #include <vector>
 
 #include "chess/model/Move.h"
+#include "game/LevelSettings.h"
 #include "gui/GuiTypes.h"
-
-class QTimer;
 
 namespace talvora {
 
@@ -32,25 +32,28 @@ struct GuiMove {
     static GuiMove of(const Move& move);
 };
 
-// The level settings of a game's search and evaluators, as the level dialog and saved games see
-// them.
-struct LevelSettings {
-    int levelMode = 1;
-    int timeLimitMs = 300000;  // period of the search's clock
-    int availableTimeMs = 300000;
-    int depthLimit = 4;
-    bool quiescence = true;
-    bool pawnsAnalyse = true;
-    bool bitBoardEvaluator = false;
-    bool advanceAnalyse = false;
-    bool openingBook = true;
-    bool nullMove = true;
-    bool lateMoveReduction = true;
-    bool seePruning = true;
-    bool lazyEval = true;
-    int mistakesPercent = 0;
-    int maxRandomValue = 0;
-    int threadCount = 1;
+// What the window shows of the game beside the board: the moves in standard algebraic notation
+// (during a review the whole reviewed game, otherwise the moves played), where the list starts,
+// and the state of the position shown.
+struct GameRecord {
+    std::vector<std::string> san;
+    int played = 0;      // moves of `san` on the board; the last of them is the current move
+    int plyOffset = 0;   // half moves before the first move (a game from a set-up position)
+    int firstSide = 0;   // the side that made the first move of `san`
+    int sideToMove = 0;  // of the position shown
+    bool kings = true;   // both kings are on the board (else nothing below is known)
+    bool inCheck = false;
+    bool noLegalMove = false;
+    int drawReason = 0;  // a draw the board has detected: 1 material, 2 fifty moves, 3 repetition
+};
+
+// The controller thread's signal to the GUI thread that results wait in the controller's queue.
+// It carries no data: what crosses the threads is handed over under the controller's lock.
+class ControllerSignals final : public QObject {
+    Q_OBJECT
+
+  signals:
+    void resultsPosted();
 };
 
 // The graphical mode's game controller: the GUI's copy of the game (board letters, played moves,
@@ -58,10 +61,10 @@ struct LevelSettings {
 // clocks, the Action, Edit and review operations and the game files with the GUI's own lines.
 //
 // Threads: everything but `run` belongs to the GUI thread. The controller thread only works on
-// the engine, and only while the GUI thread has handed it a job (a computer move or an analysis);
-// what it wants shown is posted back to the GUI thread. While a job runs (`isThinking`), the GUI
-// thread leaves the engine alone: operations that need it refuse with the busy message, or raise
-// the stop flags and wait while still serving paint events.
+// the engine, and only while the GUI thread has handed it a job (a computer move, an analysis or
+// the engine match); what it has to show reaches the GUI thread as queued calls. While a job runs
+// (`isThinking`), the GUI thread leaves the engine alone: operations that need it refuse with the
+// busy message, or raise the stop flags and wait while still serving paint events.
 class GameController final {
   public:
     static constexpr const char* BUSY_MESSAGE =
@@ -80,36 +83,49 @@ class GameController final {
 
     GameLogic& gameLogic() const { return *gameLogic_; }
     void setBoardPanel(ChessBoarPanel* panel) { boardPanel_ = panel; }
-    ChessBoarPanel* boardPanel() const { return boardPanel_; }
+    // Called on the GUI thread (soon, once per burst) after anything the window shows beside the
+    // board has changed: the game, the turn, the mode, thinking.
+    void setChangeListener(std::function<void()> listener) {
+        changeListener_ = std::move(listener);
+    }
 
     // Mode and thinking.
     ControllerMode getMode() const { return mode_; }
     void setMode(ControllerMode mode);
-    // A computer move or an analysis is running on the controller thread.
+    // A computer move, an analysis or the match is running on the controller thread.
     bool isThinking() const { return busy_.load(); }
     bool isIdle() const { return !busy_.load(); }
+    // The running job is the computer's move (or the match).
     bool isComputerThinking() const { return computerThinking_.load(); }
     void startComputerMove();
+    // Starts the computer when the position shown is its turn (a game in play, not two humans).
+    void startComputerIfItsTurn();
     void stopThinking();
     void stopSearch();
     void setExiting() { exiting_ = true; }
     bool isExiting() const { return exiting_.load(); }
 
-    // Players.
+    // Players. The turn is the board's side to move: every change of the board copy takes it.
     int getSideToMove() const { return sideToMove_; }
     void toggleSideToMove() { sideToMove_ = sideToMove_ == 0 ? 1 : 0; }
     int getComputerColor() const { return computerColor_; }
-    void setComputerColor(int colour) { computerColor_ = colour; }
+    void setComputerColor(int colour) {
+        computerColor_ = colour;
+        notifyChanged();
+    }
     bool isTwoHumans() const { return twoHumans_; }
-    void setTwoHumans(bool on) { twoHumans_ = on; }
+    void setTwoHumans(bool on) {
+        twoHumans_ = on;
+        notifyChanged();
+    }
+    bool hasMatch() const { return matchGameLogic_ != nullptr; }
 
     // The position as drawn.
     char getGuiPiece(int file, int rank) const { return guiBoard_[file][rank]; }
     std::optional<GuiMove> getLastMove() const { return lastMove_; }
     void refreshBoardCopy();
-    int whiteMaterial() const { return whiteMaterial_; }
-    int blackMaterial() const { return blackMaterial_; }
     const std::vector<Move>& playedMoves() const { return playedMoves_; }
+    const GameRecord& record() const { return record_; }
     int takeBacksUsed() const { return takeBacksUsed_; }
     int hintsUsed() const { return hintsUsed_; }
 
@@ -125,6 +141,8 @@ class GameController final {
     std::vector<GuiMove> legalMoves() const;
     std::optional<GuiMove> findMove(const std::string& text) const;
     void makeMove(const GuiMove& move);
+    // 1: the move was made; 0: a pawn reaches the last rank and waits for the piece choice
+    // (completePromotion); -1: no legal move goes so.
     int makeHumanMove(int fromFile, int fromRank, int toFile, int toRank);
     void setPendingPromotion(int fromFile, int fromRank, int toFile, int toRank);
     std::string pendingPromotionText() const;
@@ -156,7 +174,7 @@ class GameController final {
     void replayToStart();
     void replayToEnd();
     bool reviewMoveLeft() const;
-    void dropReview() { reviewMoves_.reset(); }
+    void dropReview();
 
     // Clocks.
     void setHumanClock(int clock, int ms, int direction);
@@ -168,51 +186,53 @@ class GameController final {
     long long clock1Time() const { return clock1Time_; }
     long long clock2Time() const { return clock2Time_; }
     long long clock1Initial() const { return clock1Initial_; }
-    long long clock2Initial() const { return clock2Initial_; }
     bool clock1Running() const { return clock1Running_; }
-    bool clock2Running() const { return clock2Running_; }
     void setClock1(int direction, long long timeMs, bool running);
 
     // Level settings. Changes made while a job runs are applied right after it, so a search
     // never sees its settings change under it.
     LevelSettings levelSettings() const;
     void changeLevel(std::function<void(GameLogic&)> change);
-    int levelMode() const { return levelSettings().levelMode; }
-    long long timeLimitMs() const { return levelSettings().timeLimitMs; }
-    int depthLimit() const { return levelSettings().depthLimit; }
-    bool isQuiescence() const { return levelSettings().quiescence; }
-    static LevelSettings readLevelSettings(GameLogic& logic);
 
-    // Game files.
+    // Game files: the program's own format with the GUI's settings lines, and standard PGN.
     void saveGame(const std::string& path, bool automatic, const int* menuSelections);
     void loadGame(MainWindow* window, const std::string& path);
     void autosaveAndMarkExiting(const int* menuSelections);
-
-    // Every operation the window and the view called, in order (for checks and diagnosis).
-    const std::vector<std::string>& callLog() const { return calls_; }
-    void clearCallLog() { calls_.clear(); }
+    // The game as standard PGN (the computer named as the player of its colour). Throws
+    // std::runtime_error (with the busy message while the computer thinks) and PgnError.
+    void exportPgn(const std::string& path);
+    // Replaces the game with the first game of a PGN file; on failure (thrown) the game in
+    // progress stays as it was.
+    void importPgn(const std::string& path);
 
   private:
     struct BoardCopy {
         std::array<std::array<char, 8>, 8> letters{};
         std::vector<Move> history;
         int whiteMaterial = 0, blackMaterial = 0;
+        GameRecord record;
     };
-    static BoardCopy copyOf(GameLogic& logic);
+    // Read by the thread that owns the engine at the time. `line` is the game the record lists
+    // (its first moves are the board's history).
+    BoardCopy copyOf(GameLogic& logic, const std::vector<Move>& line);
     void applyCopy(const BoardCopy& copy);
+    // The board was set up anew (edit operations, new game, loading): the notation of the
+    // moves kept so far no longer applies.
+    void positionChanged();
 
-    void record(const std::string& call) { calls_.push_back(call); }
     // Hands a job to the controller thread (GUI thread, only while idle).
-    void submit(std::function<void()> job, bool computerMove);
+    void submit(std::function<void()> job, bool computerMove, bool busyCursor);
     // Runs on the GUI thread when a job has ended: settings queued meanwhile are applied.
     void finishJob();
-    // Hands an action to the GUI thread (from any thread); runPosted carries them out there.
+    // Hands an action to the GUI thread (from any thread): it is queued under postedMutex_ and
+    // the queued signal makes the GUI thread run it (runPosted).
     void post(std::function<void()> action);
     void runPosted();
+    void notifyChanged();
     void waitUntilIdle();
     void raiseStopFlags();
     void computerMoveJob();
-    void runMatch();
+    void matchJob();
     void refreshSearchClock();
     void repaintView();
     void animate(const GuiMove& move, bool backwards);
@@ -221,9 +241,12 @@ class GameController final {
     GameLogic* gameLogic_;
     GameLogic* matchGameLogic_;
     ChessBoarPanel* boardPanel_ = nullptr;
-    std::unique_ptr<QTimer> postTimer_;  // collects what was posted, on the GUI thread
+    // Lives on the GUI thread; its signal, connected queued, brings the posted results there.
+    std::unique_ptr<ControllerSignals> signals_;
     std::mutex postedMutex_;
     std::deque<std::function<void()>> posted_;
+    std::function<void()> changeListener_;
+    bool changePending_ = false;
     ControllerMode mode_ = ControllerMode::GAME;
     int sideToMove_ = 0;
     int computerColor_ = 1;
@@ -239,6 +262,7 @@ class GameController final {
     std::atomic<bool> exiting_{false};
     std::atomic<bool> stopLoop_{false};
     bool computerMoveDeferred_ = false;
+    bool busyCursor_ = false;
     std::vector<std::function<void(GameLogic&)>> pendingLevelChanges_;
     LevelSettings jobSettings_;  // the settings as the running job found them
 
@@ -258,11 +282,15 @@ class GameController final {
     std::vector<Move> playedMoves_;
     std::optional<GuiMove> lastMove_;
     std::optional<std::vector<Move>> reviewMoves_;
+    GameRecord record_;
     int pendingFromFile_ = 0, pendingFromRank_ = 0, pendingToFile_ = 0, pendingToRank_ = 0;
     int whiteMaterial_ = 0, blackMaterial_ = 0;
     int takeBacksUsed_ = 0, hintsUsed_ = 0;
 
-    std::vector<std::string> calls_;
+    // Engine side (owned by whichever thread owns the engine): the notation of `sanLine_`'s
+    // moves, kept so that each refresh only writes the moves that are new.
+    std::vector<Move> sanLine_;
+    std::vector<std::string> san_;
 };
 
 }  // namespace talvora

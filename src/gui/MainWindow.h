@@ -19,6 +19,7 @@ namespace talvora {
 
 class ChessBoarPanel;
 class ComputerLevelDialog;
+class GameRecordPanel;
 class GameController;
 
 // The top-level window: the board view, one menu bar per controller mode (game, edit, watch,
@@ -28,11 +29,9 @@ class MainWindow final : public QMainWindow {
 
   public:
     static constexpr const char* GUI_STATE_FILE = "Talvora.gui.config";
-    static const int levelPresetDepth[7];
-    static const bool levelPresetQuiescence[7];
-    static const int levelPresetMistakes[7];
-    static const int levelPresetRandom[7];
-    static const int timedPresetSeconds[7];
+    // How the About box names the author's addresses.
+    static constexpr const char* CONTACT_MAIL = "oskenwald@talvora.example";
+    static constexpr const char* CONTACT_WEB = "https://talvora.example/";
     static const int clockMilliseconds[9];
     static const int clockDirection[9];
 
@@ -42,9 +41,9 @@ class MainWindow final : public QMainWindow {
     ~MainWindow() override;
 
     ChessBoarPanel* getBoardPanel() const { return boardPanel_; }
+    GameRecordPanel* recordPanel() const { return recordPanel_; }
     GameController& gameController() const { return gameController_; }
 
-    void onMenuAction(QAction* source);
     void computerPlaysWhite();
     void computerPlaysBlack();
     void saveGuiState();
@@ -61,6 +60,8 @@ class MainWindow final : public QMainWindow {
 
     // The items, for the start-up and for tests.
     QAction* fileItem(int i) const { return fileItems_[i]; }
+    QAction* exportPgnItem() const { return exportPgnItem_; }
+    QAction* importPgnItem() const { return importPgnItem_; }
     QAction* playerItem(int i) const { return playerItems_[i]; }
     QAction* clockItem(int clock, int i) const { return clockItems_[clock][i]; }
     QAction* levelItem(int i) const { return levelItems_[i]; }
@@ -97,7 +98,9 @@ class MainWindow final : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;  // the frame's close request
 
   private:
-    QAction* addItem(QMenu* menu, const QString& label, QActionGroup* group = nullptr);
+    // A menu item whose choice runs `action` (failures are reported); checkable when in a group.
+    QAction* addItem(QMenu* menu, const QString& label, std::function<void()> action,
+                     QActionGroup* group = nullptr);
     void buildGameMenus();
     void buildAppearanceAndHelp();
     void buildReviewAndEditMenus();
@@ -111,12 +114,25 @@ class MainWindow final : public QMainWindow {
     void leaveEditMode();
     void applyAppearance(int item);
     bool confirm(const QString& text);
-    void dispatch(QAction* source);
+    // The actions of single items.
+    void newGame();
+    void twoHumans();
+    void setHumanClock(int clock, int item);
+    void openCustomLevel();
+    void castlingChanged();
+    void enPassantChanged();
+    void clearBoard();
+    void setStartPosition();
+    void exportPgn();
+    void importPgn();
+    // Turns the board so that the pieces of the one who moves by hand stand at the bottom.
+    void orientBoard();
 
     GameController& gameController_;
     std::unique_ptr<WindowDialogs> dialogs_;
     std::unique_ptr<ComputerLevelDialog> levelDialog_;
     ChessBoarPanel* boardPanel_ = nullptr;
+    GameRecordPanel* recordPanel_ = nullptr;
     QStackedWidget* menuHolder_ = nullptr;
     QMenuBar* gameMenuBar_ = nullptr;
     QMenuBar* editMenuBar_ = nullptr;
@@ -126,6 +142,8 @@ class MainWindow final : public QMainWindow {
     QMenu* helpMenu_ = nullptr;
 
     std::array<QAction*, FILE_ITEM_COUNT> fileItems_{};
+    QAction* exportPgnItem_ = nullptr;
+    QAction* importPgnItem_ = nullptr;
     std::array<QAction*, PLAYERS_ITEM_COUNT> playerItems_{};
     std::array<std::array<QAction*, 9>, 2> clockItems_{};
     std::array<QAction*, LEVEL_ITEM_COUNT> levelItems_{};

@@ -41,7 +41,11 @@ QString runChooser(const QString& startPath, QFileDialog::AcceptMode mode) {
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    dialog.setNameFilter(PgnFileFilter::description() + " (*)");
+    // The filter's pattern picks the files; its details are hidden, so that the chooser names it
+    // exactly as the description says. The proxy keeps the exact rule (the extension "pgn" in
+    // that case, every directory).
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(PgnFileFilter::description() + " (*.pgn)");
     dialog.setProxyModel(new PgnProxyModel);
     QFileInfo start(startPath);
     if (start.isDir()) {

@@ -1,13 +1,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "engine/search/SearchAlgorithm.h"
+#include "game/GameLogic.h"
 #include "gui/AnimationThread.h"
 #include "gui/ChessBoarPanel.h"
 #include "gui/GameController.h"
 #include "gui/GuiTestSupport.h"
+#include "main/Main.h"
 
 namespace talvora::test {
 namespace {
@@ -191,18 +197,93 @@ TEST_F(ChessBoarPanelTest, clocksStayOnTheirSidesWhenRotated) {
 }
 
 TEST_F(ChessBoarPanelTest, dragAndDropPlaysAMoveAndStartsTheComputer) {
+    controller.gameLogic().search().setLevelMode(LevelMode::DEPTH);
+    controller.gameLogic().search().setDepthLimit(1);
+    controller.startThread();
     mouseMove(centre(4, 1), centre(4, 3));
     EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
-    EXPECT_EQ(controller.callLog().back(), "startComputerMove");
+    EXPECT_TRUE(controller.isComputerThinking());
     EXPECT_FALSE(panel->selecting());
+    ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
+    ASSERT_EQ(controller.historySize(), 2);
     // A drop on an own piece is not a move and is dropped silently.
-    controller.clearCallLog();
-    mouseMove(centre(0, 6), centre(1, 6));
-    EXPECT_TRUE(controller.callLog().empty());
+    mouseMove(centre(0, 1), centre(1, 1));
+    EXPECT_EQ(controller.historySize(), 2);
+    EXPECT_TRUE(controller.isIdle());
     // With the board rotated the view squares map back to the board squares.
     panel->rotateBoard();
-    mouseMove(centre(7 - 6, 7 - 7), centre(7 - 5, 7 - 5));  // g8 to f6
-    EXPECT_EQ(controller.getGuiPiece(5, 5), 'n');
+    mouseMove(centre(7 - 6, 7 - 0), centre(7 - 5, 7 - 2));  // g1 to f3
+    EXPECT_EQ(controller.getGuiPiece(5, 2), 'N');
+}
+
+TEST_F(ChessBoarPanelTest, clickAPieceThenOneOfItsMarkedSquares) {
+    auto click = [this](QPoint p) {
+        press(panel.get(), p.x(), p.y());
+        release(panel.get(), p.x(), p.y());
+    };
+    using Squares = std::vector<std::pair<int, int>>;
+    int file = 0, rank = 0;
+    // A click on the knight picks it and marks its two squares, drawn on the board.
+    click(centre(6, 0));
+    ASSERT_TRUE(panel->clickedSquare(file, rank));
+    EXPECT_EQ(std::make_pair(file, rank), std::make_pair(6, 0));
+    Squares targets = panel->targetSquares();
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, Squares({{5, 2}, {7, 2}}));
+    const QImage marked = render(panel.get());
+    panel->clearSelection();
+    const QImage plain = render(panel.get());
+    EXPECT_NE(marked.pixel(centre(5, 2)), plain.pixel(centre(5, 2)));
+    EXPECT_EQ(marked.pixel(centre(4, 2)), plain.pixel(centre(4, 2)));
+    // A click on the picked piece, on an empty square or on a piece that cannot move picks
+    // nothing; a click on another piece picks that one.
+    click(centre(6, 0));
+    click(centre(6, 0));
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    click(centre(4, 4));
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    click(centre(0, 0));  // the rook behind its pawn
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    click(centre(6, 0));
+    click(centre(4, 1));
+    ASSERT_TRUE(panel->clickedSquare(file, rank));
+    EXPECT_EQ(std::make_pair(file, rank), std::make_pair(4, 1));
+    // The second click on a marked square makes the move; a square that is not marked does not.
+    click(centre(4, 5));
+    EXPECT_EQ(controller.historySize(), 0);
+    click(centre(4, 1));
+    click(centre(4, 3));
+    EXPECT_EQ(controller.historySize(), 1);
+    EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
+    EXPECT_EQ(controller.getLastMove()->text(), "e2e4");
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    // On the turned board: black's knight from b8 to c6.
+    panel->rotateBoard();
+    click(centre(7 - 1, 7 - 7));
+    click(centre(7 - 2, 7 - 5));
+    EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    // A pawn reaching the last rank by clicks opens the chooser.
+    panel->rotateBoard();
+    controller.newGame();
+    controller.removePiece(0, 7);
+    controller.removePiece(0, 6);
+    controller.putPiece(0, 6, 'P');
+    click(centre(0, 6));
+    click(centre(0, 7));
+    EXPECT_TRUE(panel->choosingPromotion());
+}
+
+TEST_F(ChessBoarPanelTest, noClocksWhileEditing) {
+    auto clockInk = [this](const QImage& image) {
+        int n = 0;
+        for (int y = panel->stripTop(); y < panel->boardTop(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == qRgb(240, 234, 220) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(clockInk(render(panel.get())), 20);
+    panel->setViewMode(ViewMode::EDIT_BOARD);
+    EXPECT_EQ(clockInk(render(panel.get())), 0);
 }
 
 TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
@@ -284,11 +365,17 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
     EXPECT_EQ(controller.getGuiPiece(2, 0), '.');
     press(panel.get(), centre(3, 0).x(), centre(3, 0).y(), true);
     EXPECT_EQ(controller.getGuiPiece(3, 0), '.');
-    // Dropping on the same square changes nothing.
-    controller.clearCallLog();
+    // Dropping on the same square changes nothing (every change of a square is logged).
+    auto logText = [] {
+        std::ifstream in(Main::LOG_FILE);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = logText();
     mouseMove(centre(5, 3), centre(5, 3));
     EXPECT_EQ(controller.getGuiPiece(5, 3), 'K');
-    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_EQ(logText(), before);
 }
 
 TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
@@ -304,18 +391,16 @@ TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
         press(panel.get(), x, panel->boardTop() - s / 2);
         release(panel.get(), x, panel->boardTop() - s / 2);
     };
+    // END, PREV, BEGIN, NEXT, PLAY, STOP: the moves on the board, automatic play, frame period.
     struct Case {
         int button;
-        const char* call;
         int played;
         bool autoPlay;
         int period;
-    } cases[] = {{5, "replayToEnd", 4, false, 200},   {1, "replayPrevious", 3, false, 50},
-                 {0, "replayToStart", 0, false, 200}, {4, "replayNext", 1, false, 50},
-                 {3, "replayNext", 2, true, 50},      {2, "stopSearch", 2, false, 200}};
+    } cases[] = {{5, 4, false, 200}, {1, 3, false, 50}, {0, 0, false, 200},
+                 {4, 1, false, 50},  {3, 2, true, 50},  {2, 2, false, 200}};
     for (const Case& c : cases) {
         pressButton(c.button);
-        EXPECT_EQ(controller.callLog().back(), c.call) << c.button;
         EXPECT_EQ(controller.historySize(), c.played) << c.button;
         EXPECT_EQ(panel->autoPlay(), c.autoPlay) << c.button;
         EXPECT_EQ(animation.framePeriod(), c.period) << c.button;
@@ -328,16 +413,16 @@ TEST_F(ChessBoarPanelTest, replayButtonsAreHitInTheirStrip) {
               qRgb(196, 158, 92));
     // In analysis with automatic play running, only STOP is served.
     panel->setViewMode(ViewMode::ANALYSE);
-    controller.clearCallLog();
+    const int played = controller.historySize();
     pressButton(4);
-    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_EQ(controller.historySize(), played);
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages().back(),
               "You can't use BEGIN, PREV, PLAY, NEXT, END buttons while computer is thinking.\n"
               "You have to press STOP button.");
     pressButton(2);
-    EXPECT_EQ(controller.callLog().back(), "stopSearch");
     EXPECT_FALSE(panel->autoPlay());
+    EXPECT_EQ(animation.framePeriod(), 200);
 }
 
 TEST_F(ChessBoarPanelTest, frameLoopSlidesAMoveFor250Milliseconds) {

@@ -18,6 +18,17 @@
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 
+#if defined(__SANITIZE_THREAD__)
+// The toolkit's libraries are not built for the race detector: their own threads (the pool that
+// scales large images in parallel) hand memory over with synchronisation the detector cannot
+// see. Accesses that the toolkit itself makes through the detector's interceptors are not
+// reported; every access of this program's code still is.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n";
+}
+#endif
+
 namespace talvora::test {
 
 namespace {
@@ -27,7 +38,23 @@ namespace {
 class QtEnvironment final : public ::testing::Environment {
   public:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The window tests choose everything the toolkit reads from the environment: the
+        // offscreen platform (whatever the caller exported), the locale, a home and configuration
+        // directory of their own, and no scaling or style overrides.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("LC_ALL", "C.UTF-8");
+        qputenv("LANG", "C.UTF-8");
+        static QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+        for (const char* name :
+             {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+              "QT_FONT_DPI", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME",
+              "QT_ENABLE_HIGHDPI_SCALING", "QT_QPA_OFFSCREEN_NO_GLX", "DISPLAY", "WAYLAND_DISPLAY"})
+            qunsetenv(name);
         static int argc = 1;
         static char name[] = "talvora_gui_tests";
         static char* argv[] = {name, nullptr};

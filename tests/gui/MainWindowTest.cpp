@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QActionGroup>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "gui/ChessBoarPanel.h"
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
+#include "gui/GameRecordPanel.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/MainWindow.h"
 #include "main/Main.h"
@@ -47,12 +49,6 @@ class MainWindowTest : public GuiTest {
             ASSERT_TRUE(move) << text;
             controller.makeMove(*move);
         }
-    }
-
-    bool called(const std::string& call) const {
-        for (const std::string& c : controller.callLog())
-            if (c == call) return true;
-        return false;
     }
 
     static QStringList menuTitles(QMenuBar* bar) {
@@ -122,7 +118,15 @@ TEST_F(MainWindowTest, startsWithTheLargestBoardTheScreenHolds) {
     EXPECT_EQ(window->size(), MainWindow::startupSize(available, beside));
     EXPECT_LE(window->height() + MainWindow::FRAME_HEIGHT, available.height());
     EXPECT_GE(panel->boardPixels(), 16 * panel->width() / 17 - 2);
-    EXPECT_GT(panel->boardPixels(), 512 * available.height() / 768);
+    // The view is as high as the free height allows, or as wide as the free width beside the
+    // move list allows.
+    const int high = available.height() - MainWindow::FRAME_HEIGHT - beside.height();
+    const int wide = (available.width() - MainWindow::FRAME_WIDTH - beside.width()) * 37 / 34;
+    EXPECT_GE(panel->boardPixels(), std::min(high, wide) * 32 / 37 - 3);
+    EXPECT_GT(panel->boardPixels(), 400);
+    // The move list stands beside the board at its full height.
+    EXPECT_EQ(window->recordPanel()->height(), panel->height());
+    EXPECT_GE(window->recordPanel()->x(), panel->x() + panel->width());
 }
 
 TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
@@ -133,8 +137,9 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
     } cases[] = {
         {window->gameMenuBar(),
          "File",
+         // The program's seven items in their places; standard PGN comes after them.
          {"New Game", "Load Game", "Watch Game", "Analyse Saved Game", "Save Game", "Edit Board",
-          "Exit Game"}},
+          "Exit Game", "-", "Export PGN…", "Import PGN…"}},
         {window->gameMenuBar(),
          "Players",
          {"Computer Plays White", "Computer Plays Black", "Two Humans", "Rotate Board", "-",
@@ -257,46 +262,57 @@ TEST_F(MainWindowTest, radioGroupsKeepExactlyOneChoice) {
 }
 
 TEST_F(MainWindowTest, playerChoicesSetTheControllerAndWakeItOnlyWhenItsTurn) {
+    window->levelItem(LEVEL_1)->trigger();  // quick answers
     // "Computer Plays Black" while already chosen does nothing.
-    controller.clearCallLog();
     window->playerItem(COMPUTER_PLAYS_BLACK)->trigger();
-    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_TRUE(controller.isIdle());
     // White to move: choosing "Computer Plays White" starts the computer.
     window->playerItem(COMPUTER_PLAYS_WHITE)->trigger();
     EXPECT_EQ(controller.getComputerColor(), 0);
-    EXPECT_TRUE(called("startComputerMove"));
+    EXPECT_TRUE(controller.isComputerThinking());
     EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 0);
+    ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
+    EXPECT_EQ(controller.historySize(), 1);
     // "Two Humans" keeps the computer colour; choosing it twice changes nothing more.
     window->playerItem(TWO_HUMANS)->trigger();
     EXPECT_TRUE(controller.isTwoHumans());
     EXPECT_EQ(controller.getComputerColor(), 0);
     EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 2);
-    controller.clearCallLog();
     window->playerItem(TWO_HUMANS)->trigger();
     EXPECT_EQ(window->playerMode(), TWO_HUMANS);
-    EXPECT_TRUE(controller.callLog().empty());
-    // Back to the computer as black with white to move: no wake-up.
+    EXPECT_TRUE(controller.isTwoHumans());
+    // The computer as black with black to move: it moves at once.
     window->playerItem(COMPUTER_PLAYS_BLACK)->trigger();
     EXPECT_FALSE(controller.isTwoHumans());
     EXPECT_EQ(controller.getComputerColor(), 1);
-    EXPECT_FALSE(called("startComputerMove"));
+    EXPECT_TRUE(controller.isComputerThinking());
+    ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
+    EXPECT_EQ(controller.historySize(), 2);
+    // As black again after two humans, now with white to move: no wake-up.
+    window->playerItem(TWO_HUMANS)->trigger();
+    window->playerItem(COMPUTER_PLAYS_BLACK)->trigger();
+    EXPECT_TRUE(controller.isIdle());
+    EXPECT_EQ(controller.historySize(), 2);
     // Rotate Board turns the view.
+    const bool rotated = window->getBoardPanel()->isRotated();
     window->playerItem(REVERSE_BOARD)->trigger();
-    EXPECT_TRUE(window->getBoardPanel()->isRotated());
+    EXPECT_NE(window->getBoardPanel()->isRotated(), rotated);
 }
 
 TEST_F(MainWindowTest, clockItemsSetTheHumanClocks) {
     struct Case {
         int index;
-        const char* call;
-    } cases[] = {{0, " 0 0"},        {1, " 300000 -1"},  {2, " 600000 -1"},
-                 {3, " 900000 -1"},  {4, " 1200000 -1"}, {5, " 1800000 -1"},
-                 {6, " 2700000 -1"}, {7, " 3600000 -1"}, {8, " 0 1"}};
+        long long ms;
+        int direction;
+    } cases[] = {{0, 0, 0},        {1, 300000, -1},  {2, 600000, -1},
+                 {3, 900000, -1},  {4, 1200000, -1}, {5, 1800000, -1},
+                 {6, 2700000, -1}, {7, 3600000, -1}, {8, 0, 1}};
     for (int clock = 0; clock < 2; ++clock)
         for (const Case& c : cases) {
             window->clockItem(clock, c.index)->trigger();
-            EXPECT_EQ(controller.callLog().back(),
-                      "setHumanClock " + std::to_string(clock) + c.call);
+            EXPECT_EQ(clock == 0 ? controller.clock1Time() : controller.clock2Time(), c.ms);
+            EXPECT_EQ(clock == 0 ? controller.clock1Direction() : controller.clock2Direction(),
+                      c.direction);
             EXPECT_EQ(window->menuSelection(clock == 0 ? CLOCK1_ITEMS : CLOCK2_ITEMS), c.index);
         }
 }
@@ -381,19 +397,20 @@ TEST_F(MainWindowTest, customLevelDisablesTheWindowUntilTheDialogCloses) {
 }
 
 TEST_F(MainWindowTest, actionItemsCallTheController) {
-    struct Case {
-        int item;
-        const char* call;
-    } cases[] = {{TAKE_BACK, "takeBack"},
-                 {HINT, "showHint"},
-                 {MOVES_AVALIBLE, "showAvailableMoves"},
-                 {GAME_INFO, "showGameInfo"}};
-    for (const Case& c : cases) {
-        window->actionItem(c.item)->trigger();
-        EXPECT_EQ(controller.callLog().back(), c.call);
-        ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
-    }
+    window->levelItem(LEVEL_2)->trigger();
+    play({"e2e4", "e7e5"});
+    window->actionItem(TAKE_BACK)->trigger();
+    EXPECT_EQ(controller.historySize(), 0);
+    EXPECT_EQ(controller.takeBacksUsed(), 1);
+    window->actionItem(HINT)->trigger();
+    ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
+    EXPECT_EQ(controller.hintsUsed(), 1);
     ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages().back().find("Best move(s) are:"), std::string::npos);
+    window->actionItem(MOVES_AVALIBLE)->trigger();
+    EXPECT_EQ(messages().back().rfind("20 moves avalible.", 0), 0u);
+    window->actionItem(GAME_INFO)->trigger();
+    ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }));
     EXPECT_NE(messages().back().find("Move number: 1"), std::string::npos);
 }
 
@@ -403,7 +420,6 @@ TEST_F(MainWindowTest, newGameForgetsFilesAndTurnsTheBoardBack) {
     window->fileItem(NEW_GAME)->trigger();
     EXPECT_FALSE(window->getBoardPanel()->isRotated());
     EXPECT_EQ(controller.historySize(), 0);
-    EXPECT_TRUE(called("newGame"));
     EXPECT_TRUE(window->lastSaveFile().isEmpty());
 }
 
@@ -419,7 +435,6 @@ TEST_F(MainWindowTest, saveDialogAppendsPgnUnlessTheExtensionIsExactlyPgn) {
     for (const Case& c : cases) {
         dialogs->savePaths.push_back(path(c.chosen));
         window->fileItem(SAVE_GAME)->trigger();
-        EXPECT_EQ(controller.callLog().back(), "saveGame " + path(c.saved).toStdString());
         EXPECT_TRUE(QFile::exists(path(c.saved))) << c.saved;
         EXPECT_EQ(window->lastSaveFile().toStdString(), path(c.chosen).toStdString());
     }
@@ -442,10 +457,8 @@ TEST_F(MainWindowTest, savingOverAnExistingFileAsksAndOnlyNoCancels) {
         }
         dialogs->savePaths.push_back(path("old.pgn"));
         dialogs->answers.push_back(c.answer);
-        controller.clearCallLog();
         window->fileItem(SAVE_GAME)->trigger();
         EXPECT_EQ(dialogs->questions.back(), "File already exists. Do you want to replace it?");
-        EXPECT_EQ(!controller.callLog().empty(), c.saved);
         QFile file(path("old.pgn"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll() != "old", c.saved);
@@ -455,7 +468,7 @@ TEST_F(MainWindowTest, savingOverAnExistingFileAsksAndOnlyNoCancels) {
 TEST_F(MainWindowTest, cancelledChoosersDoNothing) {
     window->fileItem(SAVE_GAME)->trigger();
     window->fileItem(LOAD_GAME)->trigger();
-    EXPECT_TRUE(controller.callLog().empty());
+    EXPECT_TRUE(QDir(dir_.path()).entryList({"*.pgn"}, QDir::Files).isEmpty());
     EXPECT_EQ(dialogs->chooserStarts, std::vector<QString>({".", "."}));
 }
 
@@ -552,13 +565,14 @@ TEST_F(MainWindowTest, editMenuChangesSideCastlingAndEnPassant) {
 TEST_F(MainWindowTest, leavingEditModeWithBlackToMoveMakesTheComputerPlayWhite) {
     window->fileItem(EDIT_BOARD)->trigger();
     window->editItem(EditItem::BLACK_PLAYER_TO_MOVE)->trigger();
+    controller.gameLogic().mainBoard().setHalfMoveClock(30);
     window->editItem(EditItem::EXIT_EDITING)->trigger();
     EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
     EXPECT_TRUE(window->playerItem(COMPUTER_PLAYS_WHITE)->isChecked());
     EXPECT_EQ(controller.getComputerColor(), 0);
     EXPECT_EQ(controller.getMode(), ControllerMode::GAME);
     EXPECT_EQ(window->getBoardPanel()->viewMode(), ViewMode::GAME);
-    EXPECT_TRUE(called("resetHalfMoveClock"));
+    EXPECT_EQ(controller.gameLogic().mainBoard().getHalfMoveClock(), 0);
 }
 
 TEST_F(MainWindowTest, switchingMenuBarsNeverResizesTheWindow) {
@@ -626,7 +640,6 @@ TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
     dialogs->savePaths.push_back(path("g.pgn"));
     window->fileItem(SAVE_GAME)->trigger();
     makeWindow();
-    controller.clearCallLog();
     dialogs->openPaths.push_back(path("g.pgn"));
     window->fileItem(LOAD_GAME)->trigger();
     EXPECT_TRUE(window->clockItem(0, 4)->isChecked());
@@ -635,8 +648,18 @@ TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
     EXPECT_TRUE(window->playerItem(TWO_HUMANS)->isChecked());
     EXPECT_EQ(window->menuSelection(CLOCK1_ITEMS), 4);
     EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), LEVEL_TIME_2);
-    for (const std::string& call : controller.callLog())
-        EXPECT_EQ(call.find("setHumanClock"), std::string::npos);
+    // The items are only shown: a game file without the clock line leaves the clocks as they
+    // are, even where the restored item would set another clock.
+    window->clockItem(0, 8)->trigger();  // clock 1 counts up
+    {
+        std::ofstream out(path("menus.pgn").toStdString());
+        out << "{WindowData 4 1 8 2 }\n1. e2e4\n";
+    }
+    dialogs->openPaths.push_back(path("menus.pgn"));
+    window->fileItem(LOAD_GAME)->trigger();
+    EXPECT_TRUE(window->clockItem(0, 4)->isChecked());
+    EXPECT_EQ(controller.clock1Direction(), 1);
+    EXPECT_EQ(controller.clock1Time(), 0);
     // Out-of-range values from a damaged file select nothing.
     const int damaged[4] = {99, -1, 15, 3};
     window->restoreMenuSelections(damaged);
@@ -645,14 +668,20 @@ TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
     EXPECT_EQ(window->menuSelection(PLAYER_ITEMS), 2);
 }
 
-TEST_F(MainWindowTest, aboutBoxCreditsFontsAndImagesAndPointsToTheReadme) {
+TEST_F(MainWindowTest, aboutBoxNamesTheAuthorWithAddressesCreditsTheImagesAndThanksTheTesters) {
     window->helpItem(ABOUT)->trigger();
     ASSERT_EQ(dialogs->informations.size(), 1u);
-    std::string text = dialogs->informations[0].toStdString();
-    for (const char* part : {"DejaVu", "fonts-dejavu-core", "generated", "README"})
-        EXPECT_NE(text.find(part), std::string::npos) << part;
+    const std::string text = dialogs->informations[0].toStdString();
     EXPECT_EQ(text.find(Main::title()), 0u);
-    EXPECT_EQ(text.find('@'), std::string::npos);  // no contact addresses
+    for (const std::string& part :
+         {std::string("Oskenwald"), std::string("E-mail: ") + MainWindow::CONTACT_MAIL,
+          std::string(MainWindow::CONTACT_WEB), std::string("own drawings"),
+          std::string("thanks to everyone who tested"), std::string("README")})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_NE(std::string(MainWindow::CONTACT_MAIL).find('@'), std::string::npos);
+    // The images are the program's own, and no folder of the sources is named.
+    for (const char* part : {"DejaVu", "font)", "tools/", "src/", "imagegen"})
+        EXPECT_EQ(text.find(part), std::string::npos) << part;
 }
 
 }  // namespace

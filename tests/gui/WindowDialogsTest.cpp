@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +34,36 @@ TEST_F(WindowDialogsTest, gameFileFilterWantsExactlyPgn) {
         EXPECT_EQ(PgnFileFilter::accept(QFileInfo(path(c.name))), c.accepted) << c.name;
     }
     EXPECT_EQ(PgnFileFilter::description(), "Game files (pgn)");
+}
+
+// The chooser as the window opens it: its filter reads "Game files (pgn)" and it lists the
+// directories and the files ending in ".pgn", nothing else.
+TEST_F(WindowDialogsTest, theChooserListsFoldersAndPgnFilesUnderItsFilterName) {
+    QDir(dir_.path()).mkdir("games");
+    for (const char* name : {"a.pgn", "b.PGN", "notes.txt", "pgn"}) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList filters, listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (auto* box = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            for (int i = 0; i < box->count(); ++i) filters << box->itemText(i);
+        auto* view = dialog->findChild<QListView*>("listView");
+        ASSERT_NE(view, nullptr);
+        // The directory is read in the background: wait until its entries are there.
+        waitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000);
+        waitFor([] { return false; }, 300);  // and nothing more comes
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        dialog->reject();
+    });
+    QtWindowDialogs dialogs;
+    EXPECT_TRUE(dialogs.chooseOpenFile(dir_.path()).isEmpty());
+    EXPECT_EQ(filters.join("|").toStdString(), "Game files (pgn)");
+    listed.sort();
+    EXPECT_EQ(listed.join("|").toStdString(), "a.pgn|games");
 }
 
 // Answers the next modal box by running the given action on it once it is shown.

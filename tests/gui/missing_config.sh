@@ -8,7 +8,9 @@ source "$source_dir/tests/support/x_session.sh"
 require_tools Xvfb openbox xdotool wmctrl
 start_x_session 1024x768
 
-(cd "$work" && exec "$binary") &
+app_dir="$work/run"
+mkdir -p "$app_dir"
+(cd "$app_dir" && exec "$binary" >"$app_dir/stdout.log" 2>"$app_dir/stderr.log") &
 app_pid=$!
 window=
 for _ in $(seq 300); do
@@ -18,13 +20,13 @@ for _ in $(seq 300); do
     [ -n "$window" ] && break
     sleep 0.1
 done
-if [ -z "$window" ]; then echo "no message box appeared"; exit 1; fi
+[ -n "$window" ] || report_failure "no message box appeared"
 sleep 0.5
 mkdir -p "$source_dir/build/screenshots"
 command -v import >/dev/null && import -window root "$source_dir/build/screenshots/missing-config.png" 2>/dev/null
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key Return
-wait_for_app 300 || { echo "program still running after the box was confirmed"; exit 1; }
-[ "$app_status" -eq 255 ] || { echo "exit status $app_status, expected 255"; exit 1; }
-grep -qx "Can't read config file" "$work/Talvora.log" || { echo "not logged"; exit 1; }
+wait_for_app 300 || report_failure "program still running after the box was confirmed"
+[ "$app_status" -eq 255 ] || report_failure "exit status $app_status, expected 255"
+grep -qx "Can't read config file" "$app_dir/Talvora.log" || report_failure "not logged"
 echo "missing config: message box shown, logged, status 255"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Plays with the mouse on the real window under a virtual X server with a window manager:
+# Plays on the real window under a virtual X server with a window manager, with the mouse and
+# the menus driven by the keyboard:
 #  1. drags the white pawn e2 to e4, waits for the computer's reply, asks to quit through the
 #     window manager, answers Yes and finds both moves in "LastGame.pgn";
-#  2. enters edit mode through the File menu;
-#  3. watches the saved game through the File menu and its file chooser.
+#  2. "Edit Board", "Black on Move", "Exit Editing": the human now plays Black (the board turns
+#     to Black's side) and the computer White; Black's move with the mouse, White's answer;
+#  3. "Watch Game" of a saved game that ends with Black to move against the computer as Black,
+#     "Exit from Watch Game": the computer moves at once; White's move by two clicks (click a
+#     piece, click one of its marked squares), the computer's answer.
 # Square positions come from the window's geometry and the board's geometry rules.
 #
 # Usage: bash play_smoke.sh <talvora binary> <source directory>
@@ -20,9 +24,7 @@ shots="$source_dir/build/screenshots"
 mkdir -p "$shots"
 
 fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*/stderr.log; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
-    exit 1
+    report_failure "$@"
 }
 
 start_x_session 1000x900
@@ -69,14 +71,24 @@ answer_box() {
     xdotool windowactivate --sync "$box_window" 2>/dev/null || true
     sleep 0.3
     xdotool key Return
+    wait_until '! find_box' 50 || fail "$1: the box stayed open"
 }
+
+# The surround colours of the three board styles, as "r g b" patterns for awk.
+is_surround='(r == 42 && g == 47 && b == 45) || (r == 43 && g == 35 && b == 28) ||
+             (r == 38 && g == 31 && b == 28)'
 
 start_program() {
     local name=$1
     dir="$work/$name"
+    app_dir="$dir"
     mkdir -p "$dir"
     cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$dir/"
-    (cd "$dir" && QT_QPA_PLATFORM=xcb exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
+    # Quick answers: the computer plays to a fixed depth.
+    printf '\n%s\n%s\n' "<OptionalValue>Algorithm.Level.Mode.Default = Depth" \
+        "<OptionalValue>Algorithm.Level.Depth.Default = 3" >>"$dir/Talvora.config"
+    [ -n "${2:-}" ] && cp "$2" "$dir/"
+    (cd "$dir" && exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
     app_pid=$!
     wait_until find_main_window 150 || fail "$name: no window titled Talvora appeared"
     xdotool windowactivate --sync "$main_window" 2>/dev/null || true
@@ -88,32 +100,35 @@ start_program() {
     win_y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
     win_w=$(awk '/Width:/ { print $NF }' <<<"$info")
     win_h=$(awk '/Height:/ { print $NF }' <<<"$info")
-    # The board view starts below the menu bar, where its background colour begins (one of the
-    # three board styles' backgrounds).
+    # The board view starts below the menu bar, where its background colour begins, and ends on
+    # the right where the column of the move list begins (a lighter shade).
     import -window root "$work/probe.png"
-    local row
+    local row column
     row=$(convert "$work/probe.png" -crop "1x120+$((win_x + 3))+$win_y" +repage txt:- |
-        awk -F'[(),: ]+' '/^[0-9]/ {
-            r = $3; g = $4; b = $5
-            if ((r == 42 && g == 47 && b == 45) || (r == 43 && g == 35 && b == 28) ||
-                (r == 38 && g == 31 && b == 28)) { print $2; exit }
-        }')
+        awk -F'[(),: ]+' "/^[0-9]/ { r = \$3; g = \$4; b = \$5; if ($is_surround) { print \$2; exit } }")
     [ -n "$row" ] || fail "$name: the board view's background was not found below the menu bar"
+    column=$(convert "$work/probe.png" -crop "${win_w}x1+$win_x+$((win_y + row + 2))" +repage txt:- |
+        awk -F'[(),: ]+' "/^[0-9]/ { r = \$3; g = \$4; b = \$5; if ($is_surround) last = \$1 } END { print last + 1 }")
     menu_h=$row
     panel_x=$win_x
     panel_y=$((win_y + menu_h))
-    panel_w=$win_w
+    panel_w=$column
     panel_h=$((win_h - menu_h))
+    [ "$panel_w" -gt 300 ] && [ "$panel_w" -lt "$win_w" ] ||
+        fail "$name: no move list beside a board view of $panel_w of $win_w pixels"
     echo "$name: window $main_window at $win_x,$win_y size ${win_w}x$win_h, menu bar $menu_h, board view ${panel_w}x$panel_h"
 }
 
 # Board geometry of the view: the 34:37 area centred in the panel, squares 2/17 of its width,
 # a strip of one square above the board and a quarter square beside it.
-# Prints the screen position of the centre of square (file, rank), White at the bottom.
+# Prints the screen position of the centre of square (file, rank); with a third argument
+# "turned" the board is shown from Black's side.
 square_centre() {
-    awk -v W="$panel_w" -v H="$panel_h" -v px="$panel_x" -v py="$panel_y" -v f="$1" -v r="$2" '
+    awk -v W="$panel_w" -v H="$panel_h" -v px="$panel_x" -v py="$panel_y" -v f="$1" -v r="$2" \
+        -v turned="${3:-}" '
         function R(v) { return int(v + 0.5) }
         BEGIN {
+            if (turned == "turned") { f = 7 - f; r = 7 - r }
             if (37 * W / 34 <= H) { aw = W; ah = 37 * W / 34 } else { aw = 34 * H / 37; ah = H }
             s = 2 * aw / 17
             size = R(s)
@@ -123,11 +138,18 @@ square_centre() {
         }'
 }
 
+# Moves the pointer and waits until it is there ("--sync" alone would wait in vain when the pointer
+# stands there already).
+pointer_to() {
+    xdotool mousemove $(($1 + 1)) "$2"
+    xdotool mousemove --sync "$1" "$2"
+}
+
 drag_square() {
-    local from to
-    read -r fx fy < <(square_centre "$1" "$2")
-    read -r tx ty < <(square_centre "$3" "$4")
-    xdotool mousemove --sync "$fx" "$fy"
+    local fx fy tx ty
+    read -r fx fy < <(square_centre "$1" "$2" "${5:-}")
+    read -r tx ty < <(square_centre "$3" "$4" "${5:-}")
+    pointer_to "$fx" "$fy"
     sleep 0.2
     xdotool mousedown 1
     for step in 1 2 3 4 5 6; do
@@ -138,9 +160,19 @@ drag_square() {
     xdotool mouseup 1
 }
 
-# Opens the File menu with a click on its title and picks the item (counted from 1).
-file_menu_item() {
-    xdotool mousemove --sync $((win_x + 20)) $((win_y + menu_h / 2))
+click_square() {
+    local x y
+    read -r x y < <(square_centre "$1" "$2" "${3:-}")
+    pointer_to "$x" "$y"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.3
+}
+
+# Opens the first menu of the bar with a click on its title and picks the item (counted from 1,
+# separators not counted).
+first_menu_item() {
+    pointer_to $((win_x + 20)) $((win_y + menu_h / 2))
     xdotool click 1
     sleep 0.5
     for _ in $(seq 1 "$1"); do
@@ -148,6 +180,16 @@ file_menu_item() {
         sleep 0.05
     done
     xdotool key Return
+    sleep 0.5
+}
+
+# The computer's moves so far, from the log.
+computer_moves() {
+    grep -c "^move " "$dir/Talvora.log" 2>/dev/null || true
+}
+
+wait_for_computer_moves() {
+    wait_until "[ \"\$(computer_moves)\" -ge $1 ]" 600 || fail "$2"
 }
 
 wait_for_exit() {
@@ -156,49 +198,83 @@ wait_for_exit() {
     [ "$app_status" -eq 0 ] || fail "$name: exit status $app_status, expected 0"
 }
 
+quit_with_yes() {
+    wmctrl -i -c "$main_window"
+    answer_box "$1: Are you sure you want to quit?"
+    wait_for_exit "$1"
+}
+
 # 1. A move with the mouse, the computer's reply, quitting with Yes.
 start_program game
 drag_square 4 1 4 3
-wait_until 'grep -q "^move " "$dir/Talvora.log" 2>/dev/null' 600 ||
-    fail "game: the computer did not answer e2e4"
+wait_for_computer_moves 1 "game: the computer did not answer e2e4"
 reply=$(grep -m1 "^move " "$dir/Talvora.log" | cut -d' ' -f2)
 echo "game: the computer answered $reply"
 sleep 1  # the reply slides for 250 ms
 import -window root "$shots/play-game.png"
-wmctrl -i -c "$main_window"
-answer_box "game: Are you sure you want to quit?"
-wait_for_exit game
+quit_with_yes game
 [ -f "$dir/LastGame.pgn" ] || fail "game: no LastGame.pgn"
 grep -q "^1\. e2e4 $reply" "$dir/LastGame.pgn" || {
     cat "$dir/LastGame.pgn"
     fail "game: LastGame.pgn does not hold e2e4 and $reply"
 }
 echo "game: LastGame.pgn holds 1. e2e4 $reply"
-cp "$dir/LastGame.pgn" "$work/saved.pgn"
 
-# 2. Edit mode ("Edit Board", the sixth item of File), then quitting before any move.
+# 2. Edit mode ("Edit Board", the sixth item of File), "Black on Move" (the second item of Edit),
+# "Exit Editing" (the eleventh): the human has Black, the computer White and waits.
 start_program edit
-file_menu_item 6
-sleep 1
-drag_square 3 0 3 3  # the white queen to d4
-sleep 0.5
+first_menu_item 6
+drag_square 3 0 3 3  # the white queen to d4, and back
+drag_square 3 3 3 0
 import -window root "$shots/play-edit.png"
-wmctrl -i -c "$main_window"
-wait_for_exit edit
-
-# 3. Watching the saved game ("Watch Game", the third item of File).
-start_program replay
-cp "$work/saved.pgn" "$dir/saved.pgn"
-file_menu_item 3
+first_menu_item 2
+first_menu_item 11
 sleep 1
+[ "$(computer_moves)" -eq 0 ] || fail "edit: the computer moved for Black, the human's side"
+drag_square 4 6 4 4 turned  # e7e5 on the board shown from Black's side
+wait_for_computer_moves 1 "edit: the computer (White) did not answer e7e5"
+reply=$(grep -m1 "^move " "$dir/Talvora.log" | cut -d' ' -f2)
+case "$reply" in
+    ?[12]??*) echo "edit: the computer answered e7e5 with White's $reply" ;;
+    *) fail "edit: the computer's move $reply is not White's" ;;
+esac
+sleep 1
+import -window root "$shots/play-edit-exit.png"
+quit_with_yes edit
+
+# 3. Watching a saved game against the computer as Black that ends with Black to move ("Watch
+# Game", the third item of File), then "Exit from Watch Game" (the fifth item of its menu).
+cat >"$work/saved.pgn" <<'EOF'
+{GameLogic false true true -1 -1 300000 300000 300000 300000 1}
+{WindowData 1 1 0 1 }
+1. e2e4 e7e5
+2. g1f3
+EOF
+start_program replay "$work/saved.pgn"
+first_menu_item 3
 xdotool type --delay 50 "saved.pgn"
 xdotool key Return
 answer_box "replay: the note about the review"
-sleep 2  # the replay shows both moves
+sleep 4  # the replay shows the three moves
 import -window root "$shots/play-replay.png"
-wmctrl -i -c "$main_window"
-answer_box "replay: Are you sure you want to quit?"
-wait_for_exit replay
+[ "$(computer_moves)" -eq 0 ] || fail "replay: the computer moved during the replay"
+first_menu_item 5
+wait_for_computer_moves 1 "replay: leaving the replay with Black to move, the computer (Black) did not move"
+echo "replay: the computer moved at once: $(grep -m1 "^move " "$dir/Talvora.log")"
+sleep 1
+# White's move by clicks: the d-pawn, then its square two ahead.
+click_square 3 1
+import -window root "$shots/play-click-marks.png"
+click_square 3 3
+wait_for_computer_moves 2 "replay: the computer did not answer the move made by clicks"
+sleep 1
+import -window root "$shots/play-click-move.png"
+quit_with_yes replay
+grep -q "d2d4" "$dir/LastGame.pgn" || {
+    cat "$dir/LastGame.pgn"
+    fail "replay: the move d2d4 made by clicks is not in LastGame.pgn"
+}
+echo "replay: LastGame.pgn: $(grep -v '^{' "$dir/LastGame.pgn" | tr '\n' ' ')"
 
-echo "screenshots: $shots/play-game.png $shots/play-edit.png $shots/play-replay.png"
+echo "screenshots: $shots/play-*.png"
 exit 0

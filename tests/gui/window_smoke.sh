@@ -24,10 +24,11 @@ failures=0
 run_once() {
     local name=$1 appearance=$2
     local dir="$work/$name"
+    app_dir="$dir"
     mkdir -p "$dir"
     cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$dir/"
     if [ -n "$appearance" ]; then printf "$appearance" >"$dir/Talvora.gui.config"; fi
-    (cd "$dir" && QT_QPA_PLATFORM=xcb exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
+    (cd "$dir" && exec "$binary" >"$dir/stdout.log" 2>"$dir/stderr.log") &
     app_pid=$!
     local window=""
     for _ in $(seq 1 100); do
@@ -41,7 +42,7 @@ run_once() {
     done
     if [ -z "$window" ]; then
         echo "$name: no window titled Talvora appeared"
-        cat "$dir/stderr.log"
+        print_diagnostics
         failures=$((failures + 1))
         kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
         return
@@ -63,10 +64,12 @@ run_once() {
     if [ "$frame_left" -lt 0 ] || [ "$frame_top" -lt 0 ] ||
         [ $((frame_left + frame_w)) -gt 1366 ] || [ $((frame_top + frame_h)) -gt 768 ]; then
         echo "$name: the window does not fit on the 1366x768 screen"
+        print_diagnostics
         failures=$((failures + 1))
     fi
     if [ "$client_h" -lt 690 ]; then
         echo "$name: the window is $client_h pixels high; the screen allows a larger board"
+        print_diagnostics
         failures=$((failures + 1))
     fi
     sleep 1.5  # let the first frames paint
@@ -78,17 +81,20 @@ run_once() {
     mean=$(identify -format '%[fx:mean]' "$shots/window-$name.png" 2>/dev/null || echo 0)
     if ! awk -v m="$mean" 'BEGIN { exit !(m > 0.08) }'; then
         echo "$name: the screenshot is nearly black (mean $mean); the board was not painted"
+        print_diagnostics
         failures=$((failures + 1))
     fi
     # Close through the window manager (WM_DELETE_WINDOW), as the title bar's close button does.
     wmctrl -i -c "$window"
     if ! wait_for_app 100; then
         echo "$name: the program did not end after the close request"
+        print_diagnostics
         kill "$app_pid" 2>/dev/null
         app_pid=""
         failures=$((failures + 1))
     elif [ "$app_status" -ne 0 ]; then
         echo "$name: exit status $app_status, expected 0"
+        print_diagnostics
         failures=$((failures + 1))
     fi
     if [ -e "$dir/LastGame.pgn" ]; then

@@ -3,13 +3,22 @@
 #   require_tools Xvfb openbox xdotool ...   exit 77 (skipped) when one is missing
 #   start_x_session 1000x900                 Xvfb on a free display (exported as DISPLAY) and
 #                                            openbox; $work is a fresh directory
+#   report_failure "what went wrong"         prints what the test saw (below) and exits 1
 # Everything started here, and the program whose pid is in $app_pid, is stopped when the script
 # ends, and $work is removed.
+#
+# The tests set everything the program and the toolkit read from the caller's environment: the
+# toolkit's platform (the X server, whatever QT_QPA_PLATFORM the caller exported), the display,
+# the locale, a fresh home and configuration directory, and no scaling or style overrides. Each
+# program run starts in a directory of its own under $work.
 
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+app_status=""
+# The program's working directory, for the failure report (set by the test scripts).
+app_dir=""
 
 stop_x_session() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -29,7 +38,22 @@ require_tools() {
     done
 }
 
+# The environment of the window tests, whatever the caller's is.
+isolate_environment() {
+    export QT_QPA_PLATFORM=xcb
+    export LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
+    export HOME="$work/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI \
+        QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME QT_ENABLE_HIGHDPI_SCALING QT_PLUGIN_PATH \
+        QT_QPA_PLATFORM_PLUGIN_PATH WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
+}
+
 start_x_session() {
+    isolate_environment
     # Let the server pick a free display and tell us its number.
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
@@ -49,6 +73,49 @@ start_x_session() {
         wmctrl -m >/dev/null 2>&1 && break
         sleep 0.1
     done
+}
+
+# What the test saw, for a failure: the program's state, the tails of its log and output, the
+# windows on the screen and the X server's and window manager's logs.
+print_diagnostics() {
+    echo "--- environment: DISPLAY=${DISPLAY:-} QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-} LC_ALL=${LC_ALL:-} HOME=${HOME:-}"
+    if [ -n "$app_pid" ]; then
+        if kill -0 "$app_pid" 2>/dev/null; then
+            echo "--- program $app_pid still running"
+        else
+            wait "$app_pid" 2>/dev/null
+            echo "--- program $app_pid ended with status $?"
+        fi
+    elif [ -n "$app_status" ]; then
+        echo "--- program ended with status $app_status"
+    fi
+    local dir
+    for dir in ${app_dir:+"$app_dir"}; do
+        local file
+        for file in "$dir/Talvora.log" "$dir"/*.log; do
+            [ -f "$file" ] || continue
+            echo "--- tail of $file"
+            tail -n 20 "$file"
+        done
+    done
+    echo "--- windows"
+    if command -v wmctrl >/dev/null 2>&1; then wmctrl -l -G 2>&1; fi
+    if command -v xdotool >/dev/null 2>&1; then
+        local w
+        for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            echo "$w '$(xdotool getwindowname "$w" 2>/dev/null)'"
+        done
+    fi
+    echo "--- X server log"
+    tail -n 20 "$work/xvfb.log" 2>/dev/null
+    echo "--- window manager log"
+    tail -n 20 "$work/openbox.log" 2>/dev/null
+}
+
+report_failure() {
+    echo "FAILED: $*"
+    print_diagnostics
+    exit 1
 }
 
 # Waits up to $1 tenths of a second for the program in $app_pid to end: then sets app_status to

@@ -1,0 +1,277 @@
+#include "gui/GameRecordPanel.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/GameController.h"
+
+namespace talvora {
+
+namespace {
+
+// The column sits on a shade of the board's surround, a little lighter so that it reads as its
+// own area.
+QColor columnColour(int boardStyle) {
+    const QColor surround = boardStyle == BOARD_WOODEN2   ? QColor(38, 31, 28)
+                            : boardStyle == BOARD_WOODEN1 ? QColor(43, 35, 28)
+                                                          : QColor(42, 47, 45);
+    return surround.lighter(125);
+}
+const QColor kText(236, 230, 216);
+const QColor kDimText(150, 144, 132);
+const QColor kCurrent(196, 158, 92);
+const QColor kCurrentText(28, 24, 20);
+
+QString sideName(int side) {
+    return side == 0 ? "White" : "Black";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The move list
+
+MoveListView::MoveListView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::NoFocus);
+    // A slim bar in the column's colours rather than the desktop's light one.
+    verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(236, 230, 216, 70); border-radius: 4px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    setColours(columnColour(BOARD_STONE), kText);
+}
+
+void MoveListView::setColours(const QColor& background, const QColor& text) {
+    background_ = background;
+    text_ = text;
+    viewport()->update();
+}
+
+void MoveListView::setMoves(const std::vector<std::string>& san, int played, int plyOffset,
+                            bool blackFirst) {
+    const bool same =
+        san == san_ && played == played_ && plyOffset == plyOffset_ && blackFirst == blackFirst_;
+    if (same) return;
+    san_ = san;
+    played_ = std::clamp(played, 0, static_cast<int>(san.size()));
+    plyOffset_ = std::max(0, plyOffset);
+    blackFirst_ = blackFirst;
+    updateScrollRange();
+    scrollToCurrent();
+    viewport()->update();
+}
+
+int MoveListView::moveIndex(int row, int column) const {
+    // Half move k of the list stands in row (k + first) / 2, column (k + first) % 2 + 1, where
+    // first is 1 when Black made the first move.
+    const int first = blackFirst_ ? 1 : 0;
+    const int k = row * 2 + (column - 1) - first;
+    if (k < 0 || k >= static_cast<int>(san_.size())) return -1;
+    return k;
+}
+
+int MoveListView::rowCount() const {
+    const int halves = static_cast<int>(san_.size()) + (blackFirst_ ? 1 : 0);
+    return (halves + 1) / 2;
+}
+
+QString MoveListView::rowText(int row, int column) const {
+    if (column == 0) return QString::number(plyOffset_ / 2 + 1 + row) + ".";
+    const int k = moveIndex(row, column);
+    if (k < 0) return row == 0 && column == 1 && blackFirst_ ? "…" : "";
+    return QString::fromStdString(san_[static_cast<std::size_t>(k)]);
+}
+
+int MoveListView::currentRow() const {
+    if (played_ == 0) return -1;
+    return (played_ - 1 + (blackFirst_ ? 1 : 0)) / 2;
+}
+
+int MoveListView::currentColumn() const {
+    if (played_ == 0) return 0;
+    return (played_ - 1 + (blackFirst_ ? 1 : 0)) % 2 + 1;
+}
+
+int MoveListView::rowHeight() const {
+    return fontMetrics().height() * 3 / 2;
+}
+
+void MoveListView::updateScrollRange() {
+    const int content = rowCount() * rowHeight();
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(rowHeight());
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void MoveListView::scrollToCurrent() {
+    // The current move in sight; at the start of a game, the top.
+    const int row = std::max(0, currentRow());
+    const int top = row * rowHeight(), bottom = top + rowHeight();
+    QScrollBar* bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+}
+
+void MoveListView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+    scrollToCurrent();
+}
+
+void MoveListView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRect area = viewport()->rect();
+    painter.fillRect(area, background_);
+    const int h = rowHeight();
+    const QFontMetrics metrics = fontMetrics();
+    const int numberWidth = metrics.horizontalAdvance("888.") + h / 2;
+    const int moveWidth = (area.width() - numberWidth) / 2;
+    const int offset = verticalScrollBar()->value();
+    const int firstRow = offset / h;
+    const int rows = rowCount();
+    for (int row = firstRow; row < rows && row * h - offset < area.height(); ++row) {
+        const int y = row * h - offset;
+        if (row % 2 == 1) painter.fillRect(QRect(0, y, area.width(), h), background_.lighter(112));
+        painter.setPen(kDimText);
+        painter.drawText(QRect(0, y, numberWidth - h / 4, h), Qt::AlignRight | Qt::AlignVCenter,
+                         rowText(row, 0));
+        for (int column = 1; column <= 2; ++column) {
+            const QRect cell(numberWidth + (column - 1) * moveWidth, y, moveWidth, h);
+            const int k = moveIndex(row, column);
+            const bool current = k >= 0 && k == played_ - 1;
+            if (current) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(kCurrent);
+                painter.drawRoundedRect(QRectF(cell).adjusted(2, 2, -4, -2), 4, 4);
+            }
+            // Moves of a reviewed game that are still to come are dimmed.
+            painter.setPen(current ? kCurrentText : k >= played_ ? kDimText : text_);
+            painter.drawText(cell.adjusted(h / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             rowText(row, column));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The column
+
+GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 8, 12);
+    layout->setSpacing(6);
+    status_ = new QLabel(this);
+    QFont bold = status_->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    status_->setFont(bold);
+    status_->setObjectName("status");
+    players_ = new QLabel(this);
+    players_->setObjectName("players");
+    moves_ = new MoveListView(this);
+    layout->addWidget(status_);
+    layout->addWidget(players_);
+    layout->addSpacing(4);
+    layout->addWidget(moves_, 1);
+    // Room for the longest status on one line and for moves such as "Qxe8=Q+" in both columns.
+    const QFontMetrics metrics(bold);
+    int width = fontMetrics().horizontalAdvance("888.  Qxe8=Q+  Qxe8=Q+") + 48;
+    for (const char* text : {"Black to move · thinking…", "Draw by insufficient material",
+                             "Checkmate · White wins", "Editing · Black to move"})
+        width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(text)) + 24);
+    for (const char* text : {"You: White · Computer: Black", "Exit Editing to play from here"})
+        width = std::max(width, fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + 24);
+    setFixedWidth(width);
+    setBoardStyle(BOARD_STONE);
+}
+
+void GameRecordPanel::setBoardStyle(int style) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, columnColour(style));
+    p.setColor(QPalette::WindowText, kText);
+    setPalette(p);
+    QPalette dim = players_->palette();
+    dim.setColor(QPalette::WindowText, kDimText);
+    players_->setPalette(dim);
+    moves_->setColours(columnColour(style), kText);
+}
+
+QString GameRecordPanel::statusText(const GameRecord& record, ControllerMode mode,
+                                    bool computerThinking, bool analysing) {
+    const QString side = sideName(record.sideToMove);
+    if (mode == ControllerMode::EDIT_BOARD) return "Editing · " + side + " to move";
+    if (record.kings) {
+        if (record.noLegalMove && record.inCheck)
+            return "Checkmate · " + sideName(1 - record.sideToMove) + " wins";
+        if (record.noLegalMove) return "Stalemate · draw";
+        switch (record.drawReason) {
+            case 1:
+                return "Draw by insufficient material";
+            case 2:
+                return "Draw by 50 move rule";
+            case 3:
+                return "Draw by triple repetition";
+            default:
+                break;
+        }
+    }
+    QString text = side + " to move";
+    if (record.kings && record.inCheck) text += " · check";
+    if (computerThinking || analysing) text += " · thinking…";
+    return text;
+}
+
+QString GameRecordPanel::playersText(ControllerMode mode, bool twoHumans, int computerColour,
+                                     bool match) {
+    switch (mode) {
+        case ControllerMode::REPLAY:
+            return "Watching a saved game";
+        case ControllerMode::ANALYSE:
+            return "Analysing a saved game";
+        case ControllerMode::EDIT_BOARD:
+            return "Exit Editing to play from here";
+        default:
+            break;
+    }
+    if (match) return "Engine against engine";
+    if (twoHumans) return "Two humans";
+    return "You: " + sideName(1 - computerColour) + " · Computer: " + sideName(computerColour);
+}
+
+void GameRecordPanel::refresh(const GameController& controller) {
+    const GameRecord& record = controller.record();
+    const ControllerMode mode = controller.getMode();
+    GameRecord shown = record;
+    // Two humans play on through a fifty-move or repetition draw the board has seen: the rules
+    // declare those only after the computer's move.
+    if (controller.isTwoHumans() && mode == ControllerMode::GAME && record.drawReason != 1)
+        shown.drawReason = 0;
+    status_->setText(statusText(shown, mode, controller.isComputerThinking(),
+                                controller.isThinking() && !controller.isComputerThinking()));
+    players_->setText(playersText(mode, controller.isTwoHumans(), controller.getComputerColor(),
+                                  controller.hasMatch()));
+    moves_->setMoves(record.san, record.played, record.plyOffset, record.firstSide == 1);
+}
+
+QString GameRecordPanel::status() const {
+    return status_->text();
+}
+
+QString GameRecordPanel::players() const {
+    return players_->text();
+}
+
+}  // namespace talvora
