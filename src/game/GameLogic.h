@@ -8,7 +8,6 @@
 
 namespace talvora {
 
-class BitBoardEvaluator;
 class Board;
 class ConfigFile;
 class Evaluator;
