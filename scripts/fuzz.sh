@@ -15,6 +15,10 @@ harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=("${all[@]}")
 jobs=${JOBS:-2}
 
+if ! command -v clang++-14 >/dev/null 2>&1; then
+    echo "fuzz: clang++-14 is missing; install it with: bash scripts/install-deps.sh --tools" >&2
+    exit 1
+fi
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"${BUILD_JOBS:-2}" $(printf -- '--target fuzz_%s ' "${harnesses[@]}")
 

@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Talvora need.
+#   install-deps.sh           building, running and the test command
+#   install-deps.sh --tools   also fuzzing (clang) and measuring (Stockfish as the reference,
+#                             hyperfine, perf)
 # Idempotent: installs only what is missing and says nothing when all is there. Run as root.
 set -euo pipefail
 
 PACKAGES=(
     # tool chain
     build-essential g++ cmake ninja-build pkg-config clang-format
-    # clang with its sanitizer and fuzzer runtimes
-    clang libclang-rt-14-dev
     # graphical interface
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
     # tests and benchmarks
-    libgtest-dev googletest libbenchmark-dev python3 hyperfine linux-perf
+    libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # the installed desktop entry is checked with desktop-file-validate
     desktop-file-utils
     # real chess programs to test against, and the adapter that hosts the UCI mode in xboard
-    xboard fairymax stockfish polyglot
+    xboard fairymax polyglot
 )
+case "${1:-}" in
+    "") ;;
+    --tools)
+        # clang with its sanitizer and fuzzer runtimes for the fuzz preset; the speed references
+        # and timers of the README's measurements
+        PACKAGES+=(clang libclang-rt-14-dev stockfish hyperfine linux-perf)
+        ;;
+    *)
+        echo "install-deps: unknown option '$1' (use --tools for the fuzzing and measuring tools)" >&2
+        exit 2
+        ;;
+esac
 # Node.js and npm: exported games are read back with chess.js, which the test installs from the
 # npm registry. A Node.js that already brings its own npm needs neither package (and Debian's npm
 # package conflicts with such a Node.js).
