@@ -21,10 +21,11 @@ cmake --preset asan
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure -E '^(game\.(xboard|uci)_match|game\.pgn_(chessjs|xboard)|smoke\.)'
 
-# ThreadSanitizer: the search with its worker threads and the game controllers.
+# ThreadSanitizer: the search with its worker threads, the UCI engine with its search thread, the
+# engine match and the game controllers.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake --preset tsan
 cmake --build build/tsan -j"$jobs" --target talvora talvora_tests talvora_gui_tests
 build/tsan/tests/talvora_tests \
-    --gtest_filter='Search*:TimeControl*:TranspositionTable*:TableEntry*:Analysis*:EngineGame*'
+    --gtest_filter='Search*:TimeControl*:TranspositionTable*:TableEntry*:Analysis*:EngineGame*:EngineMatch*:Uci*'
 QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_tests --gtest_filter='*Controller*'
