@@ -38,7 +38,7 @@ TEST(PgnCommands, ExportNamesTheProgramForTheSideItPlayedAndAddsNoExtension) {
         << second;
     EXPECT_NE(second.find("\n\n1. e4 d5 2. "), std::string::npos) << second;
     EXPECT_EQ(second.find("[FEN"), std::string::npos);
-    // The design's own game file is written as before.
+    // The program's own game file is written as before.
     EXPECT_TRUE(test::readFile(console.dir / "native.pgn").starts_with("[White \""));
     const std::string log = test::readFile(console.dir / "Talvora.log");
     EXPECT_NE(log.find("exportpgn first.txt\n"), std::string::npos);
