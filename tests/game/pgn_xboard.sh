@@ -8,37 +8,13 @@
 set -u
 binary=$(readlink -f "$1")
 source_dir=$(readlink -f "$2")
-export PATH="$PATH:/usr/games"
-
-for tool in xboard Xvfb; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "pgn_xboard: $tool is not installed, skipping"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/talvora-pgn-xboard.XXXXXX")
-xvfb_pid=""
-xboard_pid=""
-cleanup() {
-    [ -n "$xboard_pid" ] && kill "$xboard_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$source_dir/tests/game/xboard_host.sh"
+host_setup pgn_xboard xboard Xvfb
 
 source "$source_dir/tests/game/pgn_games.sh"
 export_games || exit 1
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "pgn_xboard: Xvfb did not start"; exit 1; }
-display=":$(head -n1 "$work/display")"
+start_xvfb
 
 # The moves xboard has handed its engine so far, one per line.
 sent_moves() {

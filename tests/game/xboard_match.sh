@@ -11,42 +11,10 @@ source_dir=$(readlink -f "$2")
 games=${3:-2}
 time_control=${4:-0:30}
 moves_per_session=${5:-}
-export PATH="$PATH:/usr/games"
-
-for tool in xboard Xvfb fairymax; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "xboard_match: $tool is not installed, skipping"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/talvora-xboard.XXXXXX")
-xvfb_pid=""
-xboard_pid=""
-cleanup() {
-    [ -n "$xboard_pid" ] && kill "$xboard_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "xboard_match: files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-mkdir -p "$work/engine"
-cp "$source_dir/data/Talvora.config" "$work/engine/"
-[ -f "$source_dir/data/Talvora.book" ] && cp "$source_dir/data/Talvora.book" "$work/engine/"
-
-# A display number nobody uses yet.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "xboard_match: no free display"; exit 1; }
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+source "$source_dir/tests/game/xboard_host.sh"
+host_setup xboard_match xboard Xvfb fairymax
+engine_files
+start_xvfb
 
 pgn="$work/games.pgn"
 debug="$work/xboard.debug"
@@ -58,47 +26,24 @@ else
 fi
 (
     cd "$work" &&
-    DISPLAY=":$display" exec xboard -noGUI -fcp "$binary xboard" -fd "$work/engine" \
+    DISPLAY="$display" exec xboard -noGUI -fcp "$binary xboard" -fd "$work/engine" \
         -scp fairymax -matchGames "$games" "${tc_args[@]}" -autoCallFlag true \
         -saveGameFile "$pgn" -debug -nameOfDebugFile "$debug"
 ) >"$work/xboard.out" 2>&1 &
 xboard_pid=$!
 
-# Wait until every game carries its result in the file (xboard does not always exit by itself).
 # Each game can take at most twice the time control plus start-up.
-results() {
-    if [ -f "$pgn" ]; then grep -cE '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$pgn" || true; else echo 0; fi
-}
-deadline=$((SECONDS + ${MATCH_TIMEOUT:-330}))
-while [ "$(results)" -lt "$games" ] && [ $SECONDS -lt $deadline ]; do
-    kill -0 "$xboard_pid" 2>/dev/null || break
-    sleep 1
-done
-sleep 1
+wait_for_results "$pgn" "$games" "${MATCH_TIMEOUT:-330}"
 
 status=0
-finished=$(results)
+finished=$(results "$pgn")
 echo "xboard_match: $finished of $games games finished"
 if [ "$finished" -lt "$games" ]; then
     echo "xboard_match: FAILED, not every game ended with a result"
     status=1
 fi
-touch "$pgn" "$debug"
-if grep -inE 'illegal|forfeit|time ?out|disconnect|abandon|crash|false .*claim|\{.*error' "$pgn"; then
-    echo "xboard_match: FAILED, the saved games show an irregular end"
-    status=1
-fi
-# The host calls the flag (-autoCallFlag): "{White wins on time}" when Black's flag fell. Only the
-# program's own flag counts; Fairy-Max running out of time is not our fault.
-if awk '
-    /^\[White "/ { white = $0 }
-    /^\[Black "/ { black = $0 }
-    /White wins on time/ && black ~ /Talvora/ { print; bad = 1 }
-    /Black wins on time/ && white ~ /Talvora/ { print; bad = 1 }
-    END { exit bad ? 0 : 1 }' "$pgn"; then
-    echo "xboard_match: FAILED, the program lost on time"
-    status=1
-fi
+touch "$debug"
+check_games "$pgn" || status=1
 # Our engine's own replies ("<first"): an error or illegal-move reply to the host's legal moves, or
 # "Unknown command" to anything the host sends (the features ask it to leave out what the engine
 # does not take).
@@ -150,10 +95,7 @@ if ! awk '
     echo "xboard_match: FAILED, the host did not show the engine's thinking"
     status=1
 fi
-if grep -E '^GameEnds' "$debug" | grep -iE 'illegal|forfeit|time ?out|disconnect|crash|error'; then
-    echo "xboard_match: FAILED, the host ended a game irregularly"
-    status=1
-fi
+check_game_ends "$debug" || status=1
 grep -E '^\[(White|Black|Result|Termination) ' "$pgn"
 grep -E '^\{|\}$' "$pgn" | grep -vE '^\[' | tail -n "$games"
 exit $status

@@ -11,44 +11,20 @@ binary=$(readlink -f "$1")
 source_dir=$(readlink -f "$2")
 moves_per_period=${3:-8}
 period_time=${4:-0:02}
-export PATH="$PATH:/usr/games"
-
-for tool in xboard Xvfb fairymax; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "xboard_periods: $tool is not installed, skipping"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/talvora-periods.XXXXXX")
-xvfb_pid=""
-xboard_pid=""
-cleanup() {
-    [ -n "$xboard_pid" ] && kill "$xboard_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "xboard_periods: files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
+source "$source_dir/tests/game/xboard_host.sh"
+host_setup xboard_periods xboard Xvfb fairymax
 mkdir -p "$work/engine"
 cp "$source_dir/data/Talvora.config" "$work/engine/"
 echo "8/8/4k3/3r4/8/8/2Q5/4K3 w - - 0 60" >"$work/endgame.fen"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "xboard_periods: Xvfb did not start"; exit 1; }
+start_xvfb
 
 pgn="$work/game.pgn"
 debug="$work/xboard.debug"
 # Without -inc the clock is one of periods; -autoCallFlag ends the game when a flag falls.
 (
     cd "$work" &&
-    DISPLAY=":$(head -n1 "$work/display")" exec xboard -noGUI -fcp fairymax \
+    DISPLAY="$display" exec xboard -noGUI -fcp fairymax \
         -scp "$binary xboard" -sd "$work/engine" -matchGames 1 \
         -mps "$moves_per_period" -tc "$period_time" -autoCallFlag true \
         -lpf "$work/endgame.fen" -lpi 1 \

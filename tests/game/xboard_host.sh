@@ -1,0 +1,101 @@
+# Shared by the tests that run Debian's xboard as a real host on a virtual X server. Source it,
+# then:
+#   host_setup NAME TOOL...  skips (exit 77) when a tool is missing; makes $work, removed at exit
+#                            (kept with KEEP_WORK=1) together with Xvfb and xboard
+#   engine_files             copies the shipped configuration and book into $work/engine
+#   start_xvfb               starts the X server and sets $display (":N")
+#   wait_for_results FILE GAMES SECONDS
+#                            waits until the saved-games file holds GAMES results, xboard ends
+#                            or the time is up
+#   results FILE             the number of results in the saved-games file
+#   check_games FILE         fails (status 1 with a message) on an irregular end in the saved
+#                            games or a loss on time of the program
+#   check_game_ends DEBUG    the same for the host's own "GameEnds" lines in its debug log
+# xboard_pid is the host's process, for cleanup.
+
+export PATH="$PATH:/usr/games"
+xvfb_pid=""
+xboard_pid=""
+host_name=""
+
+host_cleanup() {
+    [ -n "$xboard_pid" ] && kill "$xboard_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    if [ "${KEEP_WORK:-0}" = 1 ]; then echo "$host_name: files kept in $work"; else rm -rf "$work"; fi
+}
+
+host_setup() {
+    host_name=$1
+    shift
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "$host_name: $tool is not installed, skipping"
+            exit 77
+        fi
+    done
+    work=$(mktemp -d "${TMPDIR:-/tmp}/talvora-$host_name.XXXXXX")
+    trap host_cleanup EXIT
+}
+
+engine_files() {
+    mkdir -p "$work/engine"
+    cp "$source_dir/data/Talvora.config" "$work/engine/"
+    if [ -f "$source_dir/data/Talvora.book" ]; then cp "$source_dir/data/Talvora.book" "$work/engine/"; fi
+}
+
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || { echo "$host_name: Xvfb did not start"; exit 1; }
+    display=":$(head -n1 "$work/display")"
+}
+
+results() {
+    if [ -f "$1" ]; then grep -cE '^\[Result "(1-0|0-1|1/2-1/2)"\]' "$1" || true; else echo 0; fi
+}
+
+# xboard does not always exit by itself after the last game.
+wait_for_results() {
+    local deadline=$((SECONDS + $3))
+    while [ "$(results "$1")" -lt "$2" ] && [ $SECONDS -lt $deadline ]; do
+        kill -0 "$xboard_pid" 2>/dev/null || break
+        sleep 1
+    done
+    sleep 1
+}
+
+check_games() {
+    local pgn=$1 bad=0
+    touch "$pgn"
+    if grep -inE 'illegal|forfeit|time ?out|disconnect|abandon|crash|false .*claim|\{.*error' "$pgn"; then
+        echo "$host_name: FAILED, the saved games show an irregular end"
+        bad=1
+    fi
+    # The host calls the flag (-autoCallFlag): "{White wins on time}" when Black's flag fell. Only
+    # the program's own flag counts; Fairy-Max running out of time is not our fault.
+    if awk '
+        /^\[White "/ { white = $0 }
+        /^\[Black "/ { black = $0 }
+        /White wins on time/ && black ~ /Talvora/ { print; bad = 1 }
+        /Black wins on time/ && white ~ /Talvora/ { print; bad = 1 }
+        END { exit bad ? 0 : 1 }' "$pgn"; then
+        echo "$host_name: FAILED, the program lost on time"
+        bad=1
+    fi
+    return $bad
+}
+
+check_game_ends() {
+    touch "$1"
+    if grep -E '^GameEnds' "$1" | grep -iE 'illegal|forfeit|time ?out|disconnect|crash|error'; then
+        echo "$host_name: FAILED, the host ended a game irregularly"
+        return 1
+    fi
+    return 0
+}
