@@ -530,18 +530,27 @@ void MainWindow::openDialog(int item) {
     boardPanel_->update();
 }
 
-void MainWindow::saveDialog() {
+QString MainWindow::chooseFileToWrite() const {
     QString chosen = dialogs_->chooseSaveFile(lastSaveFile_.isEmpty() ? "." : lastSaveFile_);
-    if (chosen.isEmpty()) return;
-    QString path = chosen;
-    QString name = QFileInfo(path).fileName();
-    int dot = name.lastIndexOf('.');
-    if (dot < 0 || name.mid(dot + 1) != "pgn") path += ".pgn";
-    if (QFileInfo::exists(path) &&
+    if (chosen.isEmpty()) return {};
+    if (QFileInfo::exists(withPgnExtension(chosen)) &&
         dialogs_->confirm(QString::fromStdString(Main::title()),
                           "File already exists. Do you want to replace it?") ==
             WindowDialogs::Answer::NO)
-        return;
+        return {};
+    return chosen;
+}
+
+QString MainWindow::withPgnExtension(const QString& chosen) {
+    QString name = QFileInfo(chosen).fileName();
+    int dot = name.lastIndexOf('.');
+    return dot < 0 || name.mid(dot + 1) != "pgn" ? chosen + ".pgn" : chosen;
+}
+
+void MainWindow::saveDialog() {
+    QString chosen = chooseFileToWrite();
+    if (chosen.isEmpty()) return;
+    QString path = withPgnExtension(chosen);
     gameController_.saveGame(path.toStdString(), false, menuSelections_.data());
     lastSaveFile_ = chosen;
 }
@@ -634,17 +643,9 @@ void MainWindow::applyAppearance(int item) {
 }
 
 void MainWindow::exportPgn() {
-    QString chosen = dialogs_->chooseSaveFile(lastSaveFile_.isEmpty() ? "." : lastSaveFile_);
+    QString chosen = chooseFileToWrite();
     if (chosen.isEmpty()) return;
-    QString path = chosen;
-    QString name = QFileInfo(path).fileName();
-    int dot = name.lastIndexOf('.');
-    if (dot < 0 || name.mid(dot + 1) != "pgn") path += ".pgn";
-    if (QFileInfo::exists(path) &&
-        dialogs_->confirm(QString::fromStdString(Main::title()),
-                          "File already exists. Do you want to replace it?") ==
-            WindowDialogs::Answer::NO)
-        return;
+    QString path = withPgnExtension(chosen);
     try {
         gameController_.exportPgn(path.toStdString());
         lastSaveFile_ = chosen;

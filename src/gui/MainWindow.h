@@ -108,6 +108,10 @@ class MainWindow final : public QMainWindow {
     void installMenuBar(QMenuBar* bar);
     void openDialog(int fileItem);
     void saveDialog();
+    // Asks for a game file to write and, where the file (with ".pgn" added where the name lacks
+    // it) exists, whether to replace it. The name as chosen, or empty when the user declines.
+    QString chooseFileToWrite() const;
+    static QString withPgnExtension(const QString& chosen);
     void enterReview(ControllerMode mode);
     void leaveReview();
     void enterEditMode();

@@ -17,6 +17,22 @@
 
 namespace talvora::test {
 
+namespace {
+
+// In the child after fork: the program in the working directory, or exit status 127.
+[[noreturn]] void execInDirectory(const std::string& program, const std::vector<std::string>& args,
+                                  const std::filesystem::path& workDir) {
+    if (chdir(workDir.c_str()) != 0) _exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, const std::filesystem::path& workDir,
                          int timeoutSeconds) {
@@ -36,13 +52,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
-        if (chdir(workDir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execInDirectory(program, args, workDir);
     }
     close(inPipe[0]);
     close(outPipe[1]);
@@ -132,13 +142,7 @@ ProcessSession::ProcessSession(const std::string& program, const std::vector<std
         close(inPipe[1]);
         close(outPipe[0]);
         close(outPipe[1]);
-        if (chdir(workDir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execInDirectory(program, args, workDir);
     }
     close(inPipe[0]);
     close(outPipe[1]);
