@@ -132,6 +132,11 @@ void prepareProcess() {
     if (mkdtemp(pattern) == nullptr) fault("cannot create a temporary directory");
     const_cast<std::string&>(workDir()) = pattern;
     fs::current_path(workDir());
+    // The folder goes with the process (a run that aborts on a fault keeps it for a look).
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(workDir(), ignored);
+    });
     // The log goes nowhere: a directory cannot be opened for appending.
     fs::create_directory(Main::LOG_FILE);
     writeFile("Talvora.book", FIXTURE_BOOK);
