@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,7 +21,7 @@ namespace talvora::test {
 
 // The shipped configuration with some keys given other values ("key = value" lines).
 inline ConfigFile configWith(const std::string& overrides) {
-    std::ifstream in(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config");
+    std::ifstream in(std::filesystem::path(TALVORA_SOURCE_DIR) / "data" / "Talvora.config");
     std::stringstream text;
     text << in.rdbuf() << "\n" << overrides << "\n";
     return ConfigFile::fromText(text.str());
