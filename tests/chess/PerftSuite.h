@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,7 +24,8 @@ struct PerftCase {
 };
 
 inline std::vector<PerftCase> readPerftSuite() {
-    std::ifstream in(std::string(TALVORA_SOURCE_DIR) + "/tests/data/perftsuite.epd");
+    std::ifstream in(std::filesystem::path(TALVORA_SOURCE_DIR) / "tests" / "data" /
+                     "perftsuite.epd");
     std::vector<PerftCase> cases;
     std::string line;
     while (std::getline(in, line)) {

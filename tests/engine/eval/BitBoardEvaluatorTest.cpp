@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -14,7 +15,7 @@ namespace talvora::test {
 namespace {
 
 std::string shippedText() {
-    std::ifstream in(std::string(TALVORA_SOURCE_DIR) + "/data/Talvora.config");
+    std::ifstream in(std::filesystem::path(TALVORA_SOURCE_DIR) / "data" / "Talvora.config");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
