@@ -155,15 +155,13 @@ void ComputerLevelDialog::placeDepthBox(bool quiescence) {
 
 void ComputerLevelDialog::showDialog() {
     const LevelSettings s = mainWindow_.gameController().levelSettings();
-    // 1.
     setLevelModeRows(s.levelMode);
-    // 2. A depth outside the choices shows the nearest one.
+    // A depth outside the choices shows the nearest one.
     int depthIndex = std::clamp(s.depthLimit - 1, 0, 7);
     depthBoxPlain_->setCurrentIndex(depthIndex);
     depthBoxQuiescence_->setCurrentIndex(depthIndex);
-    // 3.
     placeDepthBox(s.quiescence);
-    // 4. The largest choice not above the search's period; the shortest when none is.
+    // The largest choice not above the search's period; the shortest when none is.
     int t = s.timeLimitMs / 1000;
     int k = 0;
     for (int i = 7; i >= 0; --i)
@@ -172,16 +170,14 @@ void ComputerLevelDialog::showDialog() {
             break;
         }
     optionBoxes_[TIME_LIMIT]->setCurrentIndex(k);
-    // 5.
     optionBoxes_[QUIESCENCE_SEARCH]->setCurrentIndex(s.quiescence ? 1 : 0);
     optionBoxes_[OPENING_BOOK]->setCurrentIndex(s.openingBook ? 1 : 0);
     optionBoxes_[PAWNS_ANALYSE]->setCurrentIndex(s.pawnsAnalyse ? 1 : 0);
-    // 6.
     if (!s.hasAdvanceTerms)
         optionBoxes_[ADVANCE_ANALYSE]->setEnabled(false);
     else
         optionBoxes_[ADVANCE_ANALYSE]->setCurrentIndex(s.advanceAnalyse ? 1 : 0);
-    // 7. The first entry not above the value; a value below every entry shows the last ("0").
+    // The first entry not above the value; a value below every entry shows the last ("0").
     int mistakes = 5;
     for (int i = 0; i < 6; ++i)
         if (mistakeChoices[i] <= s.mistakesPercent) {
@@ -196,10 +192,9 @@ void ComputerLevelDialog::showDialog() {
             break;
         }
     optionBoxes_[MAX_EVAL_RANDOM_VALUE]->setCurrentIndex(random);
-    // 8.
     QComboBox* processors = optionBoxes_[PROCESSORS_COUNT];
     processors->setCurrentIndex(std::clamp(s.threadCount - 1, 0, processors->count() - 1));
-    // 9. Over the main window, centred on it.
+    // Over the main window, centred on it.
     adjustSize();
     const QRect over = mainWindow_.frameGeometry();
     move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));

@@ -93,10 +93,9 @@ MainWindow::MainWindow(GameController& controller, std::unique_ptr<WindowDialogs
     : gameController_(controller), dialogs_(std::move(dialogs)) {
     if (!dialogs_) dialogs_ = std::make_unique<QtWindowDialogs>();
     exitHandler_ = [](int status) { QCoreApplication::exit(status); };
-    // 1.
+    // Menu choices at their defaults until the saved appearance says otherwise.
     menuSelections_ = {0, 0, 0, 0};
     levelDialog_ = std::make_unique<ComputerLevelDialog>(*this);
-    // 2.
     setWindowTitle(QString::fromStdString(Main::title()));
     // The board view takes all the room the window has; the game's record stands beside it.
     auto* content = new QWidget(this);
@@ -119,18 +118,15 @@ MainWindow::MainWindow(GameController& controller, std::unique_ptr<WindowDialogs
         menuHolder_->addWidget(bar);
     }
     setMenuWidget(menuHolder_);
-    // 3.-5.
+    // One menu bar per mode; the game's bar shows first.
     buildGameMenus();
-    // 6.
     buildAppearanceAndHelp();
-    // 7.
     buildReviewAndEditMenus();
     installMenuBar(gameMenuBar_);
-    // 8.
     loadGuiState();
     recordPanel_->setBoardStyle(boardPanel_->boardStyle());
     recordPanel_->refresh(gameController_);
-    // 9. As large as the screen allows: the board scales with the window from there.
+    // As large as the screen allows: the board scales with the window from there.
     adjustSize();
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
