@@ -25,7 +25,7 @@ ctest --test-dir build/asan -j"$jobs" --output-on-failure -E '^(game\.(xboard|uc
 # engine match and the game controllers.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake --preset tsan
-cmake --build build/tsan -j"$jobs" --target talvora talvora_tests talvora_gui_tests
-build/tsan/tests/talvora_tests \
+cmake --build build/tsan -j"$jobs" --target talvora talvora_thread_tests talvora_gui_thread_tests
+build/tsan/tests/talvora_thread_tests \
     --gtest_filter='Search*:TimeControl*:TranspositionTable*:TableEntry*:Analysis*:EngineGame*:EngineMatch*:Uci*'
-QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_tests --gtest_filter='*Controller*'
+QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_thread_tests --gtest_filter='*Controller*'
