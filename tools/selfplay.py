@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Games of the engine against itself with two configurations, for tuning the evaluation.
+"""Games of the engine against itself with two configurations or two builds, for tuning.
 
 Both engines run `talvora xboard` in working directories of their own (a copy of data/ with the
-configuration given) and search to a fixed depth, so that the result does not depend on the
-machine's load. Colours alternate; the opening book gives the games their variety.
+configuration given). By default they search to a fixed depth, so that the result does not depend
+on the machine's load (right for evaluation terms); with --level they play on a clock instead
+(right for search changes, whose gain is depth reached in the same time; give each engine one
+thread in its configuration and at most one job per core). Colours alternate; the opening book
+gives the games their variety.
 
-    tools/selfplay.py --config-b B.config [--config-a A.config] [--games 100] [--depth 6]
-                      [--binary build/release/talvora] [--jobs 1]
+    tools/selfplay.py [--config-b B.config] [--config-a A.config] [--games 100] [--depth 6]
+                      [--level "40 0:06 0"] [--binary build/release/talvora] [--binary-b B]
+                      [--jobs 1]
 
 Prints each game's result and the score of B against A with its error margin.
 """
@@ -25,14 +29,14 @@ RESULT = re.compile(r"^(1-0|0-1|1/2-1/2) \{")
 
 
 class Engine:
-    def __init__(self, binary, config, depth, home):
+    def __init__(self, binary, config, depth, level, home):
         for name in ("Talvora.book", "Talvora.bench"):
             shutil.copy(ROOT / "data" / name, home / name)
         shutil.copy(config, home / "Talvora.config")
         self.proc = subprocess.Popen([binary, "xboard"], cwd=home, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True, bufsize=1)
-        for command in ("xboard", "new", "force", "levelmode depth", f"depth {depth}",
-                        "usebook on"):
+        limits = [f"level {level}"] if level else ["levelmode depth", f"depth {depth}"]
+        for command in ["xboard", "new", "force", *limits, "usebook on"]:
             self.send(command)
 
     def send(self, line):
@@ -70,10 +74,10 @@ class Engine:
             self.proc.kill()
 
 
-def play(binary, config_a, config_b, depth, b_white, max_plies):
+def play(binary_a, binary_b, config_a, config_b, depth, level, b_white, max_plies):
     with tempfile.TemporaryDirectory() as dir_a, tempfile.TemporaryDirectory() as dir_b:
-        a = Engine(binary, config_a, depth, pathlib.Path(dir_a))
-        b = Engine(binary, config_b, depth, pathlib.Path(dir_b))
+        a = Engine(binary_a, config_a, depth, level, pathlib.Path(dir_a))
+        b = Engine(binary_b, config_b, depth, level, pathlib.Path(dir_b))
         white, black = (b, a) if b_white else (a, b)
         try:
             side = 0
@@ -100,19 +104,24 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", default=str(ROOT / "build/release/talvora"))
     parser.add_argument("--config-a", default=str(ROOT / "data/Talvora.config"))
-    parser.add_argument("--config-b", required=True)
+    parser.add_argument("--binary-b", help="the build playing B (default: --binary)")
+    parser.add_argument("--config-b", help="B's configuration (default: --config-a)")
     parser.add_argument("--games", type=int, default=100)
     parser.add_argument("--depth", type=int, default=6)
+    parser.add_argument("--level", help='xboard "level" arguments, e.g. "40 0:06 0"')
     parser.add_argument("--max-plies", type=int, default=300)
     parser.add_argument("--jobs", type=int, default=1)
     args = parser.parse_args()
     binary = str(pathlib.Path(args.binary).resolve())
+    binary_b = str(pathlib.Path(args.binary_b or args.binary).resolve())
+    config_b = args.config_b or args.config_a
 
     points = 0.0
     counts = {"win": 0, "draw": 0, "loss": 0}
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = [pool.submit(play, binary, args.config_a, args.config_b, args.depth, g % 2 == 0,
-                               args.max_plies) for g in range(args.games)]
+        futures = [pool.submit(play, binary, binary_b, args.config_a, config_b, args.depth,
+                               args.level, g % 2 == 0, args.max_plies)
+                   for g in range(args.games)]
         for g, future in enumerate(futures):
             result, plies = future.result()
             b_white = g % 2 == 0

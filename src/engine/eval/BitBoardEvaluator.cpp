@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "chess/boards/bitboard/BitBoard.h"
@@ -12,6 +13,16 @@ namespace talvora {
 
 using namespace bitboard;
 using Bits = bitboard::Bits;
+
+namespace {
+
+// Without their keys the passed-pawn terms are off: a configuration written before they existed
+// keeps scoring positions as it did.
+constexpr int DEFAULT_ENDING_AWARD = 0;
+constexpr int DEFAULT_KING_DISTANCE_SCORE = 0;
+constexpr int DEFAULT_UNSTOPPABLE_AWARD = 0;
+
+}  // namespace
 
 BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config, const PositionTables& tables)
     : Evaluator(config, tables) {
@@ -32,8 +43,21 @@ BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config, const PositionTab
     kingNeighbourAttackScore =
         readInt(config, "Evaluator.BitBoard.AttackNotProtectedKingNeighbourFieldScore");
     pinningAward = readInt(config, "Evaluator.BitBoard.PinningEnemyPieceWithKingAward");
+    passedPawnEndingAward =
+        readOptional(config, "Evaluator.BitBoard.PassedPawnEndingAward", DEFAULT_ENDING_AWARD);
+    passedPawnKingDistanceScore = readOptional(
+        config, "Evaluator.BitBoard.PassedPawnKingDistanceScore", DEFAULT_KING_DISTANCE_SCORE);
+    unstoppablePawnAward =
+        readOptional(config, "Evaluator.BitBoard.UnstoppablePawnAward", DEFAULT_UNSTOPPABLE_AWARD);
     Main::showMessage("", false);
     boxMask = TABLES.box;
+}
+
+int BitBoardEvaluator::readOptional(const ConfigFile& config, const std::string& key,
+                                    int fallback) {
+    const std::string optionalKey = "<OptionalValue>" + key;
+    if (!config.contains(optionalKey)) return fallback;
+    return readInt(config, optionalKey);
 }
 
 void BitBoardEvaluator::setBoard(Board& target) {
@@ -60,6 +84,41 @@ constexpr Bits pawnAttacks(int colour, Bits pawns) {
 
 int count(Bits set) {
     return std::popcount(set);
+}
+
+// Squares in front of a pawn of the colour on its own and the neighbouring files: a pawn with no
+// enemy pawn there is passed. frontFile is the own file only (the pawn's path).
+struct PawnSpans {
+    std::array<std::array<Bits, 64>, 2> passed{};
+    std::array<std::array<Bits, 64>, 2> frontFile{};
+};
+
+constexpr PawnSpans buildPawnSpans() {
+    PawnSpans spans;
+    for (int square = 0; square < 64; ++square) {
+        const int file = square % 8;
+        const int rank = square / 8;
+        for (int r = 0; r < 8; ++r) {
+            for (int f = std::max(0, file - 1); f <= std::min(7, file + 1); ++f) {
+                const Bits b = Bits{1} << (r * 8 + f);
+                if (r > rank) spans.passed[WHITE][square] |= b;
+                if (r < rank) spans.passed[BLACK][square] |= b;
+                if (f == file && r > rank) spans.frontFile[WHITE][square] |= b;
+                if (f == file && r < rank) spans.frontFile[BLACK][square] |= b;
+            }
+        }
+    }
+    return spans;
+}
+
+constexpr PawnSpans PAWN_SPANS = buildPawnSpans();
+
+// Share (of 25) of the full award that a passed pawn gets on each rank counted from its own side
+// (1 = second rank): the danger grows with the square of the advance.
+constexpr std::array<int, 8> PASSED_SHARE = {0, 0, 1, 4, 9, 16, 25, 0};
+
+int kingDistance(int a, int b) {
+    return std::max(std::abs(a % 8 - b % 8), std::abs(a / 8 - b / 8));
 }
 
 // 1 when the slider of colour c on the square pins a piece of the other colour against that
@@ -142,7 +201,10 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
     }
 
     int value = dynamicPawn * materialDiff + sideScore[WHITE] - sideScore[BLACK];
-    if (advanceAnalyse) value += advanceTerms();
+    if (advanceAnalyse) {
+        value += advanceTerms();
+        if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) value += passedPawnTerms();
+    }
     value += randomTerm();
     return blackToMove ? -value : value;
 }
@@ -160,6 +222,44 @@ int BitBoardEvaluator::freePawnAward(int file, int colour, int pawnsOnFile) cons
         }
     }
     return award;
+}
+
+// White's minus Black's passed-pawn terms. They grow as the defender's pieces leave the board: a
+// passed pawn is worth more the further it has come, the further the defending king is from its
+// path and the closer its own king; with no defending pieces left, a pawn that the defending king
+// cannot catch (rule of the square, counting the move) is nearly a queen.
+int BitBoardEvaluator::passedPawnTerms() const {
+    const BitBoard& b = *board;
+    const Bits occupied = b.occupied();
+    int score[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+        const int e = 1 - c;
+        const Bits enemyPawns = b.pieces(BitBoard::code(e, PAWN));
+        const int defenders = b.getMaterial(e) - b.getPawnCount(e);
+        const int phase = std::max(0, 31 - defenders);
+        const int ownKing = b.getKingSquare(c);
+        const int enemyKing = b.getKingSquare(e);
+        int bestUnstoppable = 0;
+        for (Bits pawns = b.pieces(BitBoard::code(c, PAWN)); pawns; pawns &= pawns - 1) {
+            const int square = lowest(pawns);
+            if (PAWN_SPANS.passed[c][square] & enemyPawns) continue;
+            const int rank = c == WHITE ? square / 8 : 7 - square / 8;
+            const int stop = c == WHITE ? square + 8 : square - 8;
+            const int share = PASSED_SHARE[static_cast<std::size_t>(rank)];
+            const int kings = 2 * kingDistance(enemyKing, stop) - kingDistance(ownKing, stop);
+            score[c] += (passedPawnEndingAward + passedPawnKingDistanceScore * kings) * share *
+                        phase / (25 * 31);
+            if (defenders == 0 && !(PAWN_SPANS.frontFile[c][square] & occupied)) {
+                const int promotion = c == WHITE ? 56 + square % 8 : square % 8;
+                const int steps = 7 - rank - (rank == 1 ? 1 : 0);
+                const int tempo = b.getSideToMove() == e ? 1 : 0;
+                if (kingDistance(enemyKing, promotion) - tempo > steps)
+                    bestUnstoppable = std::max(bestUnstoppable, unstoppablePawnAward - 10 * steps);
+            }
+        }
+        score[c] += bestUnstoppable;
+    }
+    return score[WHITE] - score[BLACK];
 }
 
 int BitBoardEvaluator::advanceTerms() {

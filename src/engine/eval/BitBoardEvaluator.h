@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "engine/eval/Evaluator.h"
 
@@ -11,7 +12,8 @@ class BitBoard;
 
 // Evaluation of a BitBoard position on bit masks: the common material, table, king and pawn
 // terms, plus the advance strategy terms (centre and board control, defended, attacked and
-// hanging pieces, attacks next to the enemy king, pins against the king, weak squares).
+// hanging pieces, attacks next to the enemy king, pins against the king, weak squares, passed
+// pawns in the ending).
 class BitBoardEvaluator final : public Evaluator {
   public:
     BitBoardEvaluator(const ConfigFile& config, const PositionTables& tables);
@@ -30,6 +32,8 @@ class BitBoardEvaluator final : public Evaluator {
     using Bits = std::uint64_t;
 
     int freePawnAward(int file, int colour, int pawnsOnFile) const;
+    int passedPawnTerms() const;
+    static int readOptional(const ConfigFile& config, const std::string& key, int fallback);
     int advanceTerms();
 
     BitBoard* board = nullptr;
@@ -44,6 +48,10 @@ class BitBoardEvaluator final : public Evaluator {
     int weakFieldPenalty = 0;
     int kingNeighbourAttackScore = 0;
     int pinningAward = 0;
+    // Passed pawns as the defender's pieces leave the board (0 turns a term off).
+    int passedPawnEndingAward = 0;
+    int passedPawnKingDistanceScore = 0;
+    int unstoppablePawnAward = 0;
 
     std::array<Bits, 64> boxMask{};
 

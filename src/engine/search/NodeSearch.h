@@ -13,6 +13,13 @@
 namespace talvora {
 
 // One move of a split node handed to a worker.
+// Plies taken off a late quiet move's reduced search: one, or two for the later moves of a deep
+// node when deep reductions are on (the later a quiet move comes in the ordering, the less likely
+// it is to be best).
+inline int lateReduction(const SearchSettings& settings, int movesSearched, int depth) {
+    return settings.deepReductions && movesSearched >= 5 && depth >= 4 ? 2 : 1;
+}
+
 struct SplitJob {
     const MoveList* moves = nullptr;
     Move move;
@@ -125,7 +132,12 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     alpha = probe.alpha;
     beta = probe.beta;
 
-    if (settings.nullMove && !noNullMove && !inCheck && ply > 0 && depth > 1) {
+    // Without verification a null move is trusted outright, so a side left with king and pawns
+    // (where zugzwang is common and passing would be the best move) does not try it.
+    const int mover = board_.getSideToMove();
+    const bool zugzwangRisk =
+        !settings.nullMoveVerified && board_.getMaterial(mover) == board_.getPawnCount(mover);
+    if (settings.nullMove && !noNullMove && !inCheck && ply > 0 && depth > 1 && !zugzwangRisk) {
         const Board::NullMoveState saved = board_.makeNullMove();
         shared_.table.prefetch(board_.getHashKey());
         const int v = -node(ply + 1, std::max(0, depth - 1 - settings.nullMoveReduce), -beta,
@@ -141,6 +153,16 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (depth <= 0)
         return settings.quiescence ? quiescence(ply, alpha, beta)
                                    : evaluator_.evaluate(alpha, beta);
+
+    // Futility: near the horizon of a zero-window node whose static score stays below alpha even
+    // with a margin, a quiet move will not lift it; such moves count with that bound.
+    int futilityValue = -INFINITE_SCORE;
+    if (settings.futilityPruning && depth <= 2 && beta - alpha == 1 && !inCheck && ply > 0 &&
+        !isMateScore(alpha) && !isMateScore(beta)) {
+        const int margin = (depth == 1 ? 125 : 300) * evaluator_.getPawnScore() / 100;
+        const int estimate = evaluator_.evaluate(alpha - margin, alpha - margin + 1) + margin;
+        if (estimate <= alpha) futilityValue = estimate;
+    }
 
     MoveList moves;
     generator_.generateMoves(moves, false, true, false);
@@ -164,6 +186,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     bool raisedAlpha = false;
     bool first = true;
     bool searchedAny = false;
+    int searched = 0;
     for (int i = 0; i < moves.size(); ++i) {
         const Move& move = moves[i];
         // The child's slot is fetched one move ahead, while this move is searched, so that the
@@ -180,11 +203,21 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         int v = 0;
         if (!board_.isDrawDetected()) {
             const bool givesCheck = board_.isCheckAfter(&move);
+            if (futilityValue > -INFINITE_SCORE && !first && move.score <= 0 &&
+                move.captured == 0 && move.promotion == 0 && !givesCheck) {
+                board_.unmakeMove();
+                if (futilityValue > best) {
+                    best = futilityValue;
+                    bestMove = move;
+                }
+                continue;
+            }
             bool done = false;
-            if (settings.lateMoveReduction && !reduced && !inCheck && !first && depth > 1 &&
-                move.score <= 0 && !givesCheck) {
-                v = -node(ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + rootSlack, false,
-                          inScout, noNullMove, true);
+            if (settings.lateMoveReduction && (!reduced || settings.deepReductions) && !inCheck &&
+                !first && depth > 1 && move.score <= 0 && !givesCheck) {
+                const int r = lateReduction(settings, searched, depth);
+                v = -node(ply + 1, std::max(0, depth - 1 - r), -alpha - 1, -alpha + rootSlack,
+                          false, inScout, noNullMove, true);
                 done = v <= alpha;
             }
             if (!done) {
@@ -220,6 +253,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         }
         first = false;
         searchedAny = true;
+        ++searched;
     }
     if (!searchedAny) return inCheck ? -MATE_SCORE : 0;
     if (raisedAlpha) {
@@ -297,8 +331,9 @@ int NodeSearch<B, G, E>::searchSplitMove(const SplitJob& job) {
         bool done = false;
         if (shared_.settings.lateMoveReduction && !job.nodeInCheck && depth > 1 && !job.first &&
             move.score == 0 && !givesCheck) {
-            v = -node(ply + 1, std::max(0, depth - 2), -alpha - 1, -alpha + rootSlack, false, false,
-                      false, true);
+            const int r = lateReduction(shared_.settings, job.moveIndex, depth);
+            v = -node(ply + 1, std::max(0, depth - 1 - r), -alpha - 1, -alpha + rootSlack, false,
+                      false, false, true);
             done = v <= alpha;
         }
         if (!done) {

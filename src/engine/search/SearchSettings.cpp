@@ -59,7 +59,17 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) 
     nullMoveVerified = readBoolean(config, "Algorithm.NullMove.Verified");
     nullMoveReduce = readInt(config, "Algorithm.NullMove.Reduce");
     lateMoveReduction = readBoolean(config, "Algorithm.LMR");
+    const std::string deepKey = "<OptionalValue>Algorithm.LMR.Deep";
+    if (config.contains(deepKey)) {
+        deepReductions = config.getBoolean(deepKey);
+        echo(std::string("Algorithm.LMR.Deep = ") + boolText(deepReductions));
+    }
     seePruning = readBoolean(config, "Algorithm.SEEQuiescencePruning");
+    const std::string futilityKey = "<OptionalValue>Algorithm.FutilityPruning";
+    if (config.contains(futilityKey)) {
+        futilityPruning = config.getBoolean(futilityKey);
+        echo(std::string("Algorithm.FutilityPruning = ") + boolText(futilityPruning));
+    }
     randomMistakesPercent = readInt(config, "Algorithm.RandomMistakesPercent");
 
     const std::string bookKey = "<OptionalValue>Algorithm.OpenBook.Default";

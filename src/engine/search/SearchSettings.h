@@ -20,6 +20,12 @@ struct SearchSettings {
     bool nullMoveVerified = true;
     int nullMoveReduce = 0;
     bool lateMoveReduction = true;
+    // Late moves of deep nodes are reduced by two plies, and reduced searches reduce again. Off
+    // without its key, like futility pruning: older configurations search as they did.
+    bool deepReductions = false;
+    // Quiet moves that give no check are not searched one or two plies above the horizon of a
+    // zero-window node whose static score is far below alpha.
+    bool futilityPruning = false;
     bool seePruning = true;
     int randomMistakesPercent = 0;
 

@@ -45,6 +45,9 @@ ConfigFile quietConfig(const std::map<std::string, std::string>& values) {
         "Evaluator.BitBoard.AttackNotProtectedKingNeighbourFieldScore",
         "Evaluator.BitBoard.WeakFieldInPawnStructurePenalty",
         "Evaluator.BitBoard.PinningEnemyPieceWithKingAward",
+        "<OptionalValue>Evaluator.BitBoard.PassedPawnEndingAward",
+        "<OptionalValue>Evaluator.BitBoard.PassedPawnKingDistanceScore",
+        "<OptionalValue>Evaluator.BitBoard.UnstoppablePawnAward",
     };
     text += "\n";
     for (const char* key : weights) text += std::string(key) + " = 0\n";
@@ -108,6 +111,9 @@ TEST(BitBoardEvaluator, MirroredPositionsScoreAlikeForTheSideToMove) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        // Pawn endings: passed pawns, kings racing them, pawns the king can no longer catch.
+        "8/pp3k2/8/3P4/8/8/5KPP/8 w - - 0 1",
+        "8/5pk1/1p6/8/P7/8/1K6/3R4 b - - 0 1",
     };
     int compared = 0;
     for (const char* start : starts) {
@@ -174,6 +180,64 @@ TEST(BitBoardEvaluator, DoubledIsolatedAndFreePawns) {
     EXPECT_EQ(scoreOf(set, "k7/3p4/8/8/4P3/8/4P3/K7 w - - 0 1"), 100 - 20 - 30 - 14 - (-15 - 7));
     // A free white pawn on the seventh rank earns 6 steps.
     EXPECT_EQ(scoreOf(set, "k7/6P1/8/8/8/8/8/K7 w - - 0 1"), 100 - 15 + 60);
+}
+
+TEST(BitBoardEvaluator, PassedPawnsInTheEnding) {
+    // Every other weight is 0: material, then the passed-pawn terms alone.
+    const auto setWith = [](const std::string& ending, const std::string& distance,
+                            const std::string& unstoppable) {
+        return BitBoardSet(quietConfig(
+            {{"<OptionalValue>Evaluator.BitBoard.PassedPawnEndingAward", ending},
+             {"<OptionalValue>Evaluator.BitBoard.PassedPawnKingDistanceScore", distance},
+             {"<OptionalValue>Evaluator.BitBoard.UnstoppablePawnAward", unstoppable}}));
+    };
+    BitBoardSet set = setWith("100", "0", "500");
+    struct Case {
+        const char* fen;
+        int expected;
+        const char* why;
+    };
+    // A pawn on h5 (fifth rank: 9 of 25 shares of the award, 36) promotes in three moves.
+    const Case cases[] = {
+        {"k7/8/8/7P/8/8/8/K7 w - - 0 1", 100 + 36 + 500 - 30, "king on a8 cannot catch it"},
+        {"4k3/8/8/7P/8/8/8/K7 w - - 0 1", 100 + 36, "king on e8 stands in its square"},
+        {"3k4/8/8/7P/8/8/8/K7 w - - 0 1", 100 + 36 + 470, "d8 is one step too far"},
+        {"3k4/8/8/7P/8/8/8/K7 b - - 0 1", -(100 + 36), "with the move, d8 catches it"},
+        {"k7/8/8/8/8/8/7P/K7 w - - 0 1", 100 + 0 + 500 - 50, "the double step counts"},
+        {"k7/8/8/7P/8/8/8/K6n w - - 0 1", -200 + 36 * 28 / 31, "a knight left: less, no race"},
+        {"k7/6p1/8/7P/8/8/8/K7 w - - 0 1", 0, "g7 stops h5 and h5 guards g7's path"},
+        {"k7/8/7K/7P/8/8/8/8 w - - 0 1", 100 + 36, "its own king stands in its path"},
+        {"7k/8/8/8/P7/8/8/7K w - - 0 1", 100 + 16 + 500 - 40, "a4: 4 of 25 shares"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scoreOf(set, c.fen), c.expected) << c.why;
+
+    // The defending king far from the square in front of the pawn counts twice, the own king's
+    // distance once against it; with a defending rook there is no race.
+    BitBoardSet kings = setWith("0", "10", "0");
+    const int far = scoreOf(kings, "k7/8/8/7P/6K1/8/8/r7 w - - 0 1");
+    const int near = scoreOf(kings, "6k1/8/8/7P/6K1/8/8/r7 w - - 0 1");
+    // Square in front: h6. Far: 2 x 7 - 2 = 12; near: 2 x 2 - 2 = 2; each x 10 x 9 / 25 x 26 / 31.
+    EXPECT_EQ(far, -400 + 120 * 9 * 26 / (25 * 31));
+    EXPECT_EQ(near, -400 + 20 * 9 * 26 / (25 * 31));
+
+    // All three at 0 leave the position as the other terms score it.
+    BitBoardSet off = setWith("0", "0", "0");
+    EXPECT_EQ(scoreOf(off, "k7/8/8/7P/8/8/8/K7 w - - 0 1"), 100);
+
+    // A configuration without the keys (written before they existed) scores as with all three 0.
+    std::istringstream shipped(shippedText());
+    std::string withoutKeys;
+    std::string zeroed;
+    for (std::string line; std::getline(shipped, line);) {
+        const bool passedKey = line.find("PassedPawn") != std::string::npos ||
+                               line.find("UnstoppablePawn") != std::string::npos;
+        if (!passedKey) withoutKeys += line + "\n";
+        zeroed += passedKey ? line.substr(0, line.find('=')) + "= 0\n" : line + "\n";
+    }
+    BitBoardSet old(ConfigFile::fromText(withoutKeys));
+    BitBoardSet zero(ConfigFile::fromText(zeroed));
+    for (const char* fen : {"k7/8/8/7P/8/8/8/K7 w - - 0 1", "8/pp3k2/8/3P4/8/8/5KPP/8 w - - 0 1"})
+        EXPECT_EQ(scoreOf(old, fen), scoreOf(zero, fen)) << fen;
 }
 
 TEST(BitBoardEvaluator, KingTablesCastlingPenaltyAndShelter) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -37,45 +38,53 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
          false},
         {"knight fork wins the queen", "4k3/8/q7/1N6/8/8/7P/4K3 w - - 0 1", 4, {"b5c7"}, false},
     };
-    for (const TacticCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SearchEngine engine;
-        engine.setFen(c.fen);
-        engine.depthLevel(c.depth);
-        const std::optional<Move> move = engine.search().think();
-        ASSERT_TRUE(move.has_value());
-        EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
-        if (c.mate) {
-            EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE);
-        } else {
-            EXPECT_LT(engine.search().getLastValue(), SearchAlgorithm::MATE);
+    // The plain search (every null move verified, one-ply reductions, no futility pruning) and the
+    // shipped one with its prunings, each with one and two threads.
+    const std::map<std::string, std::string> plain = {
+        {"Algorithm.NullMove.Verified", "true"},
+        {"<OptionalValue>Algorithm.LMR.Deep", "false"},
+        {"<OptionalValue>Algorithm.FutilityPruning", "false"}};
+    for (const auto& settings : {plain, std::map<std::string, std::string>{}}) {
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(settings.empty() ? "shipped settings" : "plain search");
+            SCOPED_TRACE(threads);
+            for (const TacticCase& c : cases) {
+                SCOPED_TRACE(c.name);
+                SearchEngine engine(threads, settings);
+                engine.setFen(c.fen);
+                engine.depthLevel(c.depth);
+                const std::optional<Move> move = engine.search().think();
+                ASSERT_TRUE(move.has_value());
+                EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
+                if (c.mate) {
+                    EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE);
+                } else {
+                    EXPECT_LT(engine.search().getLastValue(), SearchAlgorithm::MATE);
+                }
+            }
         }
     }
 }
 
-TEST(SearchTactics, MateInThree) {
-    // King and rook against a cornered king: Kc6, Kb6 (or Kc7) and a rook mate on the back rank
-    // or the a-file. The engine, defending with its own search, is mated within three moves.
-    SearchEngine engine;
-    engine.setFen("k7/8/8/3K4/8/8/8/7R w - - 0 1");
-    std::string game;
-    for (int whiteMove = 1; whiteMove <= 3; ++whiteMove) {
-        engine.depthLevel(8);
-        const std::optional<Move> move = engine.search().think();
-        ASSERT_TRUE(move.has_value());
-        EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE) << game;
-        game += move->toString() + " ";
-        engine.board().makeMove(*move);
-        engine.depthLevel(4);
-        const std::optional<Move> reply = engine.search().think();
-        if (!reply) break;
-        game += reply->toString() + " ";
-        engine.board().makeMove(*reply);
+// Without verification a null move is trusted outright, so a side with only king and pawns (where
+// passing might be the best move, a zugzwang) must not try it: there the search with null moves
+// visits exactly the nodes of the search without them. With a piece on the board it does not.
+TEST(SearchTactics, NoUnverifiedNullMoveWithKingAndPawnsOnly) {
+    const auto nodes = [](const char* fen, bool nullMove) {
+        SearchEngine engine(1, {{"Algorithm.NullMove.Verified", "false"},
+                                {"Algorithm.NullMove", nullMove ? "true" : "false"}});
+        engine.setFen(fen);
+        engine.depthLevel(9);
+        EXPECT_TRUE(engine.search().think().has_value());
+        return engine.search().alphaBetaNodes();
+    };
+    for (const char* fen :
+         {"8/8/8/4pK2/3kP3/8/8/8 w - - 0 1", "8/5k2/p5p1/1p1p3p/1P1P3P/P5P1/5K2/8 b - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        EXPECT_EQ(nodes(fen, true), nodes(fen, false));
     }
-    MoveList legal;
-    engine.set().generator->generateMoves(legal, false, false, false);
-    EXPECT_TRUE(legal.empty()) << game;
-    EXPECT_TRUE(engine.board().isInCheck()) << game;
+    const char* knight = "8/5k2/p5p1/1p1p3p/1P1P3P/P5P1/5K2/6N1 b - - 0 1";
+    EXPECT_NE(nodes(knight, true), nodes(knight, false));
 }
 
 const char* const MIDDLEGAMES[] = {

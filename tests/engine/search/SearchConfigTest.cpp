@@ -32,10 +32,12 @@ TEST(SearchConfig, EchoOfTheShippedKeys) {
         "TranspositionTableMemory(MB) = 3\n"
         "Algorithm.QuiescenceSearch.Default = true\n"
         "Algorithm.NullMove = true\n"
-        "Algorithm.NullMove.Verified = true\n"
+        "Algorithm.NullMove.Verified = false\n"
         "Algorithm.NullMove.Reduce = 2\n"
         "Algorithm.LMR = true\n"
+        "Algorithm.LMR.Deep = false\n"
         "Algorithm.SEEQuiescencePruning = true\n"
+        "Algorithm.FutilityPruning = true\n"
         "Algorithm.RandomMistakesPercent = 0\n"
         "<OptionalValue>Algorithm.OpenBook.Default = false\n"
         "Algorithm.Level.Mode.Default = 1\n"
@@ -56,7 +58,9 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
         {"<OptionalValue>Algorithm.Level.TimeMoves.Default", ""},
         {"<OptionalValue>Algorithm.Level.Time.Default", ""},
         {"<OptionalValue>Algorithm.Level.TimeIncrement.Default", ""},
-        {"<OptionalValue>Algorithm.Level.Depth.Default", ""}};
+        {"<OptionalValue>Algorithm.Level.Depth.Default", ""},
+        {"<OptionalValue>Algorithm.LMR.Deep", ""},
+        {"<OptionalValue>Algorithm.FutilityPruning", ""}};
     SearchEngine engine(1, none);
     SearchAlgorithm& s = engine.search();
     EXPECT_EQ(s.getLevelMode(), LevelMode::TIME);
@@ -66,6 +70,8 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
     EXPECT_EQ(s.getDepthLimit(), 4);
     EXPECT_TRUE(s.isQuiescence());
     EXPECT_TRUE(s.isOpeningBook());
+    EXPECT_FALSE(s.settings().deepReductions);
+    EXPECT_FALSE(s.settings().futilityPruning);
     const std::string echo = echoOf(none);
     EXPECT_NE(echo.find("Algorithm.RandomMistakesPercent = 0\n\nLoading book\n"),
               std::string::npos);
