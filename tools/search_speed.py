@@ -6,6 +6,7 @@ the given number of threads), searches every position to the depth with "loadboa
 and reads the log's "depth = ... time(ms) = T" and "nodes = N ..." lines.
 
     tools/search_speed.py [--binary build/release/talvora] [--depth 11] [--threads 1]
+                          [--config data/Talvora.config]
 
 Prints one line per position and a total: nodes, milliseconds and nodes per second.
 """
@@ -25,14 +26,16 @@ def main():
     parser.add_argument("--binary", default=str(ROOT / "build/release/talvora"))
     parser.add_argument("--depth", type=int, default=11)
     parser.add_argument("--threads", type=int, default=1)
+    parser.add_argument("--config", default=str(ROOT / "data" / "Talvora.config"))
     parser.add_argument("--positions", default="0-11", help="range of bench positions, e.g. 0-11")
     args = parser.parse_args()
     first, last = (int(x) for x in args.positions.split("-"))
 
     with tempfile.TemporaryDirectory() as home:
         home = pathlib.Path(home)
-        for name in ("Talvora.config", "Talvora.book", "Talvora.bench"):
+        for name in ("Talvora.book", "Talvora.bench"):
             shutil.copy(ROOT / "data" / name, home / name)
+        shutil.copy(args.config, home / "Talvora.config")
         config = (home / "Talvora.config").read_text()
         config = re.sub(r"^LogicalProcessorsCount = .*$",
                         f"LogicalProcessorsCount = {args.threads}", config, flags=re.M)

@@ -195,6 +195,20 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             if (i + 1 < moves.size()) shared_.table.prefetch(board_.keyAfter(moves[i + 1]));
             if (i == 0) shared_.table.prefetch(board_.keyAfter(move));
         }
+        // A futile move counts with the futility bound, unsearched. The bitboard tells a quiet
+        // check without making the move; the others make it first. (An illegal move skipped here
+        // does no harm: a legal move was searched before, and the bound is below alpha.)
+        const bool futile = futilityValue > -INFINITE_SCORE && !first && move.score <= 0 &&
+                            move.captured == 0 && move.promotion == 0;
+        if constexpr (requires { board_.quietMoveGivesCheck(move); }) {
+            if (futile && !board_.quietMoveGivesCheck(move)) {
+                if (futilityValue > best) {
+                    best = futilityValue;
+                    bestMove = move;
+                }
+                continue;
+            }
+        }
         board_.makeMove(move);
         if (board_.leavesKingAttacked(move, inCheck)) {
             board_.unmakeMove();
@@ -203,8 +217,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         int v = 0;
         if (!board_.isDrawDetected()) {
             const bool givesCheck = board_.isCheckAfter(&move);
-            if (futilityValue > -INFINITE_SCORE && !first && move.score <= 0 &&
-                move.captured == 0 && move.promotion == 0 && !givesCheck) {
+            if (futile && !givesCheck) {
                 board_.unmakeMove();
                 if (futilityValue > best) {
                     best = futilityValue;

@@ -38,15 +38,20 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
          false},
         {"knight fork wins the queen", "4k3/8/q7/1N6/8/8/7P/4K3 w - - 0 1", 4, {"b5c7"}, false},
     };
-    // The plain search (every null move verified, one-ply reductions, no futility pruning) and the
-    // shipped one with its prunings, each with one and two threads.
+    // The plain search (every null move verified, one-ply reductions, no futility pruning), the
+    // shipped one and one with every pruning, each with one and two threads.
     const std::map<std::string, std::string> plain = {
         {"Algorithm.NullMove.Verified", "true"},
         {"<OptionalValue>Algorithm.LMR.Deep", "false"},
         {"<OptionalValue>Algorithm.FutilityPruning", "false"}};
-    for (const auto& settings : {plain, std::map<std::string, std::string>{}}) {
+    const std::map<std::string, std::string> allPrunings = {
+        {"<OptionalValue>Algorithm.LMR.Deep", "true"},
+        {"<OptionalValue>Algorithm.FutilityPruning", "true"}};
+    for (const auto& settings : {plain, std::map<std::string, std::string>{}, allPrunings}) {
         for (int threads : {1, 2}) {
-            SCOPED_TRACE(settings.empty() ? "shipped settings" : "plain search");
+            SCOPED_TRACE(settings.empty()       ? "shipped settings"
+                         : settings.size() == 2 ? "every pruning"
+                                                : "plain search");
             SCOPED_TRACE(threads);
             for (const TacticCase& c : cases) {
                 SCOPED_TRACE(c.name);

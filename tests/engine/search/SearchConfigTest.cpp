@@ -37,7 +37,7 @@ TEST(SearchConfig, EchoOfTheShippedKeys) {
         "Algorithm.LMR = true\n"
         "Algorithm.LMR.Deep = false\n"
         "Algorithm.SEEQuiescencePruning = true\n"
-        "Algorithm.FutilityPruning = true\n"
+        "Algorithm.FutilityPruning = false\n"
         "Algorithm.RandomMistakesPercent = 0\n"
         "<OptionalValue>Algorithm.OpenBook.Default = false\n"
         "Algorithm.Level.Mode.Default = 1\n"

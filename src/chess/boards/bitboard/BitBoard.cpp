@@ -406,6 +406,27 @@ bool BitBoard::isCheckAfter(const Move* move) {
     return false;
 }
 
+bool BitBoard::quietMoveGivesCheck(const Move& move) const {
+    const int type = squares[move.from] & 7;
+    if (type == KING && (move.to - move.from == 2 || move.from - move.to == 2)) return true;
+    const int king = kingSquare[opponent];
+    const int base = 8 * sideToMove;
+    const Bits from = bit(move.from);
+    const Bits to = bit(move.to);
+    const Bits occupiedAfter = (pieceSets[0] & ~from) | to;
+    Bits diagonal = pieceSets[base + BISHOP] | pieceSets[base + QUEEN];
+    Bits straight = pieceSets[base + ROOK] | pieceSets[base + QUEEN];
+    if (diagonal & from) diagonal = (diagonal & ~from) | to;
+    if (straight & from) straight = (straight & ~from) | to;
+    // The moved slider itself, or one behind the square it leaves.
+    if ((bishopAttacks(king, occupiedAfter) & diagonal) ||
+        (rookAttacks(king, occupiedAfter) & straight))
+        return true;
+    if (type == KNIGHT) return (TABLES.rays[1][move.to] & bit(king)) != 0;
+    if (type == PAWN) return (TABLES.pawnAttacks[sideToMove][move.to] & bit(king)) != 0;
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Counting the leaves of the move tree
 

@@ -56,6 +56,9 @@ class BitBoard final : public Board {
     }
     void copyFrom(const Board& source) override;
     bool isCheckAfter(const Move* move) override;
+    // Whether a quiet move (no capture, no promotion) of the side to move would give check,
+    // found without making it; castling counts as giving check.
+    bool quietMoveGivesCheck(const Move& move) const;
     char getPieceLetter(int file, int rank) const override;
     bool isSquareAttacked(int square) const override;
     void unmakeMove() override;
