@@ -12,7 +12,6 @@
 
 namespace talvora {
 
-// One move of a split node handed to a worker.
 // Plies taken off a late quiet move's reduced search: one, or two for the later moves of a deep
 // node when deep reductions are on (the later a quiet move comes in the ordering, the less likely
 // it is to be best).
@@ -20,6 +19,7 @@ inline int lateReduction(const SearchSettings& settings, int movesSearched, int 
     return settings.deepReductions && movesSearched >= 5 && depth >= 4 ? 2 : 1;
 }
 
+// One move of a split node handed to a worker.
 struct SplitJob {
     const MoveList* moves = nullptr;
     Move move;

@@ -318,6 +318,12 @@ TEST(BitBoard, RandomMakeUnmakeKeepsInvariants) {
                 const bool inCheck = set.board->isInCheck();
                 set.generator->generateMoves(pseudo, false, true, false);
                 for (const Move& candidate : pseudo) {
+                    // Told before the move is made, for quiet moves (castling always counts).
+                    const bool quiet = candidate.captured == 0 && candidate.promotion == 0;
+                    const bool castling =
+                        (set.board->pieceAt(candidate.from) & 7) == KING &&
+                        (candidate.to - candidate.from == 2 || candidate.from - candidate.to == 2);
+                    const bool toldCheck = quiet && set.board->quietMoveGivesCheck(candidate);
                     set.board->makeMove(candidate);
                     set.board->switchSide();
                     const bool attacked = set.board->isInCheck();
@@ -327,6 +333,12 @@ TEST(BitBoard, RandomMakeUnmakeKeepsInvariants) {
                     if (!attacked) {
                         ASSERT_EQ(set.board->isCheckAfter(&candidate), set.board->isInCheck())
                             << set.board->toFen() << " " << candidate.toString();
+                        if (castling) {
+                            ASSERT_TRUE(toldCheck);
+                        } else if (quiet) {
+                            ASSERT_EQ(toldCheck, set.board->isInCheck())
+                                << set.board->toFen() << " " << candidate.toString();
+                        }
                     }
                     set.board->unmakeMove();
                 }
