@@ -187,6 +187,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     bool first = true;
     bool searchedAny = false;
     int searched = 0;
+    // A futile move counts with the futility bound, unsearched.
+    const auto countFutile = [&](const Move& move) {
+        if (futilityValue > best) {
+            best = futilityValue;
+            bestMove = move;
+        }
+    };
     for (int i = 0; i < moves.size(); ++i) {
         const Move& move = moves[i];
         // The child's slot is fetched one move ahead, while this move is searched, so that the
@@ -202,10 +209,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
                             move.captured == 0 && move.promotion == 0;
         if constexpr (requires { board_.quietMoveGivesCheck(move); }) {
             if (futile && !board_.quietMoveGivesCheck(move)) {
-                if (futilityValue > best) {
-                    best = futilityValue;
-                    bestMove = move;
-                }
+                countFutile(move);
                 continue;
             }
         }
@@ -219,10 +223,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             const bool givesCheck = board_.isCheckAfter(&move);
             if (futile && !givesCheck) {
                 board_.unmakeMove();
-                if (futilityValue > best) {
-                    best = futilityValue;
-                    bestMove = move;
-                }
+                countFutile(move);
                 continue;
             }
             bool done = false;
