@@ -41,8 +41,10 @@ bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces
     if (4 * elapsed >= usable / 4) return false;
     // With periods, every move left in the period must be paid from this time, however few pieces
     // are left: the game goes on past the period's end. Without periods the game is expected to
-    // end in about three moves per piece of the weaker side.
-    const int movesToGo = movesPerPeriod > 0 ? movesLeftInPeriod() : std::max(3 * pieces, next);
+    // end in about three moves per piece of the weaker side, but never in fewer than
+    // MIN_MOVES_TO_GO: a won ending against a bare king still takes many moves to mate.
+    const int movesToGo =
+        movesPerPeriod > 0 ? movesLeftInPeriod() : std::max({3 * pieces, next, MIN_MOVES_TO_GO});
     const int target = std::min(usable / movesToGo + increment, usable / 4);
     // An iteration costs several times the one before: start it only while there is room for it.
     return !(4 * elapsed >= 2 * static_cast<std::int64_t>(target) - elapsed);
@@ -54,13 +56,12 @@ bool TimeControl::isTimeUp(std::int64_t elapsed) const noexcept {
     if (moveTime > 0) return elapsed >= usableTime();
     const int usable = usableTime();
     if ((usable - elapsed) / 3 <= elapsed) return true;
-    // A quarter of the time is too much for one move when many moves of the period remain: an
-    // iteration that runs long would take it from all of them.
-    if (movesPerPeriod > 0) {
-        const std::int64_t share = usable / movesLeftInPeriod() + increment;
-        if (elapsed >= HARD_LIMIT_SHARES * share) return true;
-    }
-    return false;
+    // A quarter of the time is too much for one move when many moves remain: an iteration that
+    // runs long would take it from all of them. With periods the moves left in the period pay
+    // from this time; without them, at least MIN_MOVES_TO_GO more moves.
+    const int movesAhead = movesPerPeriod > 0 ? movesLeftInPeriod() : MIN_MOVES_TO_GO;
+    const std::int64_t share = usable / movesAhead + increment;
+    return elapsed >= HARD_LIMIT_SHARES * share;
 }
 
 void TimeControl::setTimeControl(int moves, int periodMs, int incrementMs) noexcept {

@@ -50,7 +50,9 @@ class TimeControl final {
     // A fixed time per move is a hard limit for the host: this share of it (at least the move
     // overhead) is held back for the host's side of the move and for a machine under load.
     static constexpr int MOVE_TIME_RESERVE_SHARE = 10;
-    // With periods one move may take at most this many shares of the time left in the period.
+    // Without periods the game is planned to last at least this many more moves.
+    static constexpr int MIN_MOVES_TO_GO = 40;
+    // One move may take at most this many shares of the time left for the moves still to come.
     static constexpr int HARD_LIMIT_SHARES = 2;
 
     // Time the computer may still spend on the game as it stands.

@@ -84,10 +84,13 @@ TEST(TimeControl, IterationDecisions) {
     // available is 300000 unless the increment adds to it; 30 ms are held back for each move
     // left in the period, or for 20 moves without periods.
     const Case cases[] = {
-        // usable 299400, movesToGo = max(3 x 2, 10) = 10, target = min(29940, 74850): stop at
-        // 5e >= 59880
-        {"few pieces: deep iteration counts", 0, 0, 0, 10, 2, 11975, true},
-        {"few pieces: deep iteration stops", 0, 0, 0, 10, 2, 11976, false},
+        // usable 299400, movesToGo = max(3 x 2, 10, 40) = 40 (a game is never planned to end
+        // sooner), target = 7485: stop at 5e >= 14970
+        {"few pieces: deep iteration counts", 0, 0, 0, 10, 2, 2993, true},
+        {"few pieces: deep iteration stops", 0, 0, 0, 10, 2, 2994, false},
+        // many pieces: three moves per piece, 48
+        {"many pieces: 48 moves planned", 0, 0, 0, 10, 16, 2494, true},
+        {"many pieces: 48 moves planned, stops", 0, 0, 0, 10, 16, 2495, false},
         // period of 40 moves, 38 made: 2 to go, usable 299940, target = min(149970, 74985); the
         // quarter rule (4e >= 74985) then decides before the target does
         {"period end near: more time per move", 40, 0, 38, 5, 16, 18746, true},
@@ -158,9 +161,10 @@ TEST(TimeControl, InSearchLimitLeavesTimeForTheRestOfThePeriod) {
 // movesPerPeriod moves of the engine. The search is a model: iteration 1 cannot be stopped,
 // iterations 2 and 3 take 1 ms each, and the later ones either explode (run until stopped, as
 // in an endgame whose tree suddenly opens) or each take four times as long as everything before.
+// movesPerPeriod 0 is one period for the whole game (sudden death).
 struct PeriodGame {
     int movesPerPeriod, periodMs, overheadMs, pieces;
-    bool explodes;
+    int explodeEvery;  // every move (1), every n-th move, or never (0)
 };
 
 struct PeriodResult {
@@ -168,21 +172,22 @@ struct PeriodResult {
     int lowestRemaining = 0;
 };
 
-PeriodResult playPeriods(const PeriodGame& game, int periods) {
+PeriodResult playPeriods(const PeriodGame& game, int moves) {
     TimeControl clock;
     clock.setTimeControl(game.movesPerPeriod, game.periodMs, 0);
     PeriodResult result;
     int remaining = game.periodMs;
     result.lowestRemaining = remaining;
-    for (int move = 1; move <= periods * game.movesPerPeriod; ++move) {
+    for (int move = 1; move <= moves; ++move) {
         clock.setRemainingTime(remaining / 10 * 10);
+        const bool explodes = game.explodeEvery > 0 && move % game.explodeEvery == 0;
         std::int64_t elapsed = 1;  // iteration 1
         bool stopped = false;
         std::int64_t iterationEnd = elapsed;
         for (int next = 2; !stopped && clock.timeAllowsIteration(next, elapsed, game.pieces);
              ++next) {
             const std::int64_t cost =
-                next <= 3 ? 1 : (game.explodes ? std::int64_t{1} << 40 : 4 * elapsed);
+                next <= 3 ? 1 : (explodes ? std::int64_t{1} << 40 : 4 * elapsed);
             iterationEnd = elapsed + cost;
             while (elapsed < iterationEnd) {  // the in-search test, every millisecond
                 ++elapsed;
@@ -200,7 +205,7 @@ PeriodResult playPeriods(const PeriodGame& game, int periods) {
             return result;
         }
         result.lowestRemaining = std::min(result.lowestRemaining, remaining);
-        if (move % game.movesPerPeriod == 0) remaining += game.periodMs;
+        if (game.movesPerPeriod > 0 && move % game.movesPerPeriod == 0) remaining += game.periodMs;
     }
     return result;
 }
@@ -208,24 +213,43 @@ PeriodResult playPeriods(const PeriodGame& game, int periods) {
 TEST(TimeControl, ClockLastsThroughSeveralPeriods) {
     const PeriodGame games[] = {
         // 40 moves in a minute, a long endgame (two pieces for the weaker side)
-        {40, 60000, 5, 2, true},
-        {40, 60000, 30, 2, true},
-        {40, 60000, 30, 2, false},
-        {40, 60000, 30, 16, true},
+        {40, 60000, 5, 2, 1},
+        {40, 60000, 30, 2, 1},
+        {40, 60000, 30, 2, 0},
+        {40, 60000, 30, 16, 1},
         // fast clocks: 40 moves in 10 s, 10 moves in 5 s
-        {40, 10000, 30, 1, true},
-        {40, 10000, 30, 3, false},
-        {10, 5000, 30, 2, true},
-        {10, 5000, 30, 2, false},
+        {40, 10000, 30, 1, 1},
+        {40, 10000, 30, 3, 0},
+        {10, 5000, 30, 2, 1},
+        {10, 5000, 30, 2, 0},
     };
     for (const PeriodGame& game : games) {
         SCOPED_TRACE(testing::Message()
                      << game.movesPerPeriod << " moves in " << game.periodMs << " ms, overhead "
                      << game.overheadMs << " ms, pieces " << game.pieces
-                     << (game.explodes ? ", exploding iterations" : ", growing iterations"));
-        const PeriodResult result = playPeriods(game, 4);
+                     << (game.explodeEvery > 0 ? ", exploding iterations"
+                                               : ", growing iterations"));
+        const PeriodResult result = playPeriods(game, 4 * game.movesPerPeriod);
         EXPECT_EQ(result.flaggedAtMove, 0);
         // Each move may take at most two shares of what is left, so a margin remains.
+        EXPECT_GT(result.lowestRemaining, game.overheadMs);
+    }
+}
+
+// Sudden death (the whole game in one period, no increment): a long game in which the search
+// now and then runs into an iteration that does not end by itself. Each such move may take a
+// quarter of what is left by the in-search rule alone; a few of them in a row would leave only the
+// reserve for a won ending that still needs many moves.
+TEST(TimeControl, SuddenDeathLastsThroughALongGame) {
+    const PeriodGame games[] = {
+        {0, 20000, 30, 2, 4},  // 20 s for the game, an endgame, every fourth move explodes
+        {0, 20000, 30, 2, 2}, {0, 20000, 30, 16, 3}, {0, 60000, 30, 2, 2}, {0, 20000, 30, 2, 0},
+    };
+    for (const PeriodGame& game : games) {
+        SCOPED_TRACE(testing::Message() << game.periodMs << " ms for the game, pieces "
+                                        << game.pieces << ", explodes every " << game.explodeEvery);
+        const PeriodResult result = playPeriods(game, 100);
+        EXPECT_EQ(result.flaggedAtMove, 0);
         EXPECT_GT(result.lowestRemaining, game.overheadMs);
     }
 }
@@ -286,9 +310,18 @@ TEST(TimeControl, DepthModeNeverStopsForTime) {
 }
 
 TEST(TimeControl, InSearchTest) {
-    TimeControl clock;                    // 300000 available, 299400 usable
-    EXPECT_FALSE(clock.isTimeUp(74849));  // (299400 - e) / 3 > e
-    EXPECT_TRUE(clock.isTimeUp(74850));
+    TimeControl clock;  // 300000 available, 299400 usable, one period for the game
+    // Two shares of the 40 moves the game is planned to last at least: 2 x 7485
+    EXPECT_FALSE(clock.isTimeUp(14969));
+    EXPECT_TRUE(clock.isTimeUp(14970));
+    // A large increment makes the share larger; the quarter rule still caps it:
+    // (299400 + 100000 - e) / 3 <= e from e = 99850
+    clock.increment = 100000;
+    clock.movesMade = 1;
+    EXPECT_FALSE(clock.isTimeUp(99849));
+    EXPECT_TRUE(clock.isTimeUp(99850));
+    clock.increment = 0;
+    clock.movesMade = 0;
     clock.oneSecondMode = true;
     EXPECT_FALSE(clock.isTimeUp(999));
     EXPECT_TRUE(clock.isTimeUp(1000));
