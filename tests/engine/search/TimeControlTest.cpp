@@ -242,8 +242,11 @@ TEST(TimeControl, ClockLastsThroughSeveralPeriods) {
 // reserve for a won ending that still needs many moves.
 TEST(TimeControl, SuddenDeathLastsThroughALongGame) {
     const PeriodGame games[] = {
-        {0, 20000, 30, 2, 4},  // 20 s for the game, an endgame, every fourth move explodes
-        {0, 20000, 30, 2, 2}, {0, 20000, 30, 16, 3}, {0, 60000, 30, 2, 2}, {0, 20000, 30, 2, 0},
+        {0, 20000, 30, 2, 4},   // 20 s for the game, an endgame, every fourth move explodes
+        {0, 20000, 30, 2, 2},   // every second move
+        {0, 20000, 30, 16, 3},  // a middlegame, every third move
+        {0, 60000, 30, 2, 2},   // a minute for the game
+        {0, 20000, 30, 2, 0},   // iterations that only grow
     };
     for (const PeriodGame& game : games) {
         SCOPED_TRACE(testing::Message() << game.periodMs << " ms for the game, pieces "
