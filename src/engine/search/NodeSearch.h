@@ -134,10 +134,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
 
     // Without verification a null move is trusted outright, so a side left with king and pawns
     // (where zugzwang is common and passing would be the best move) does not try it.
-    const int mover = board_.getSideToMove();
-    const bool zugzwangRisk =
-        !settings.nullMoveVerified && board_.getMaterial(mover) == board_.getPawnCount(mover);
-    if (settings.nullMove && !noNullMove && !inCheck && ply > 0 && depth > 1 && !zugzwangRisk) {
+    // (Asked last: most nodes have already ruled the null move out.)
+    const auto onlyKingAndPawns = [this] {
+        const int mover = board_.getSideToMove();
+        return board_.getMaterial(mover) == board_.getPawnCount(mover);
+    };
+    if (settings.nullMove && !noNullMove && !inCheck && ply > 0 && depth > 1 &&
+        (settings.nullMoveVerified || !onlyKingAndPawns())) {
         const Board::NullMoveState saved = board_.makeNullMove();
         shared_.table.prefetch(board_.getHashKey());
         const int v = -node(ply + 1, std::max(0, depth - 1 - settings.nullMoveReduce), -beta,

@@ -27,6 +27,14 @@ bool readBoolean(const ConfigFile& config, const std::string& key) {
     return value;
 }
 
+// A switch that may be left out ("<OptionalValue>" before its name): without it the value stays.
+void readOptionalBoolean(const ConfigFile& config, const std::string& name, bool& value) {
+    const std::string key = "<OptionalValue>" + name;
+    if (!config.contains(key)) return;
+    value = config.getBoolean(key);
+    echo(name + " = " + boolText(value));
+}
+
 }  // namespace
 
 std::size_t tableEntriesFor(const ConfigFile& config) {
@@ -50,26 +58,14 @@ void SearchSettings::readOrdering(const ConfigFile& config) {
 }
 
 void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) {
-    const std::string quiescenceKey = "<OptionalValue>Algorithm.QuiescenceSearch.Default";
-    if (config.contains(quiescenceKey)) {
-        quiescence = config.getBoolean(quiescenceKey);
-        echo(std::string("Algorithm.QuiescenceSearch.Default = ") + boolText(quiescence));
-    }
+    readOptionalBoolean(config, "Algorithm.QuiescenceSearch.Default", quiescence);
     nullMove = readBoolean(config, "Algorithm.NullMove");
     nullMoveVerified = readBoolean(config, "Algorithm.NullMove.Verified");
     nullMoveReduce = readInt(config, "Algorithm.NullMove.Reduce");
     lateMoveReduction = readBoolean(config, "Algorithm.LMR");
-    const std::string deepKey = "<OptionalValue>Algorithm.LMR.Deep";
-    if (config.contains(deepKey)) {
-        deepReductions = config.getBoolean(deepKey);
-        echo(std::string("Algorithm.LMR.Deep = ") + boolText(deepReductions));
-    }
+    readOptionalBoolean(config, "Algorithm.LMR.Deep", deepReductions);
     seePruning = readBoolean(config, "Algorithm.SEEQuiescencePruning");
-    const std::string futilityKey = "<OptionalValue>Algorithm.FutilityPruning";
-    if (config.contains(futilityKey)) {
-        futilityPruning = config.getBoolean(futilityKey);
-        echo(std::string("Algorithm.FutilityPruning = ") + boolText(futilityPruning));
-    }
+    readOptionalBoolean(config, "Algorithm.FutilityPruning", futilityPruning);
     randomMistakesPercent = readInt(config, "Algorithm.RandomMistakesPercent");
 
     const std::string bookKey = "<OptionalValue>Algorithm.OpenBook.Default";
