@@ -100,6 +100,8 @@ void copyIfMissing(const fs::path& source, const fs::path& target) {
     if (to.get() < 0) fail("write", part, errno);
     try {
         copyBytes(source, from.get(), part, to.get());
+        // On the disk before it takes the file's name, so that no crash leaves an empty copy.
+        if (::fsync(to.get()) != 0) fail("write", part, errno);
         if (::close(to.release()) != 0) fail("write", part, errno);
         if (::link(part.c_str(), target.c_str()) != 0 && errno != EEXIST) {
             // A file system without hard links: look once more, then rename.

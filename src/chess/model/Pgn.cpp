@@ -1,16 +1,8 @@
 #include "chess/model/Pgn.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <istream>
 #include <sstream>
 
@@ -18,6 +10,8 @@
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
 #include "chess/model/San.h"
+#include "main/Files.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -112,9 +106,17 @@ class PgnScanner final {
             } else if (c == '$') {
                 get();  // a numeric annotation glyph
                 while (std::isdigit(in_.peek())) get();
+            } else if (c == ']' || c == '}') {
+                throw PgnError("Line " + std::to_string(line_) + ": " +
+                               (c == ']' ? "\"]\" closes no tag pair" : "\"}\" closes no comment"));
             } else {
                 const int line = line_;
                 const std::string word = readWord();
+                // Every character that ends a word has a branch of its own above, so a word is
+                // never empty here; should one be, the text would be read no further.
+                if (word.empty())
+                    throw PgnError("Line " + std::to_string(line) + ": unexpected " +
+                                   quotedText(std::string(1, static_cast<char>(c))));
                 movetext = true;
                 if (depth > 0) continue;  // moves of a variation are not played
                 if (isResultToken(word)) {
@@ -129,15 +131,26 @@ class PgnScanner final {
             throw PgnError("The variation opened on line " + std::to_string(variationLine) +
                            " is not closed: the text ends inside it");
         if (!movetext && game.tags.empty()) throw PgnError("The text holds no game");
-        throw PgnError(
-            "The game ends without a result (1-0, 0-1, 1/2-1/2 or *): the text is cut off after "
-            "line " +
-            std::to_string(lastLine_));
+        // A game ends with its result; one written without it is unfinished ("*"). But a text
+        // that stops in the middle of a line, or after the tag pairs, was cut off there.
+        if (!movetext)
+            throw PgnError(
+                "The game ends after its tag pairs, before its moves: the text is cut "
+                "off after line " +
+                std::to_string(lastLine_));
+        if (lastCharacter_ != '\n')
+            throw PgnError(
+                "The game has no result (1-0, 0-1, 1/2-1/2 or *) and its last line no "
+                "line end: the text is cut off in line " +
+                std::to_string(lastLine_));
+        game.result.assign(1, '*');
+        return game;
     }
 
   private:
     int get() {
         const int c = in_.get();
+        if (c != EOF) lastCharacter_ = c;
         if (c == '\n') {
             ++line_;
             column_ = 0;
@@ -182,12 +195,19 @@ class PgnScanner final {
     std::pair<std::string, std::string> readTag() {
         const int line = line_;
         const std::string where = "Line " + std::to_string(line) + ": ";
+        // A text that ends inside the tag pair was cut off there.
+        auto notAtTheEnd = [&] {
+            if (in_.peek() == EOF)
+                throw PgnError(where + "the tag pair is not closed: the text ends inside it");
+        };
         get();  // '['
         skipBlanks();
+        notAtTheEnd();
         std::string name;
         while (std::isalnum(in_.peek()) || in_.peek() == '_') name += static_cast<char>(get());
         if (name.empty()) throw PgnError(where + "a tag pair without a tag name");
         skipBlanks();
+        notAtTheEnd();
         if (in_.peek() != '"')
             throw PgnError(where + "the tag " + name + " has no value in double quotes");
         get();
@@ -205,6 +225,7 @@ class PgnScanner final {
             value += static_cast<char>(c);
         }
         skipBlanks();
+        notAtTheEnd();
         if (in_.peek() != ']')
             throw PgnError(where + "the tag pair " + name + " is not closed with \"]\"");
         get();
@@ -243,6 +264,7 @@ class PgnScanner final {
     int line_ = 1;
     int column_ = 0;
     int lastLine_ = 1;  // where the last thing that is not white space began
+    int lastCharacter_ = EOF;
 };
 
 // "12." before a move of White, "12..." before one of Black.
@@ -309,18 +331,6 @@ void replay(Board& board, MoveGenerator& generator, const ParsedGame& game) {
                            " on line " + std::to_string(word.line) + ": " + failure.what());
         }
         if (side == BLACK) ++fullMove;
-    }
-}
-
-void writeWhole(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw PgnError(std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(count);
     }
 }
 
@@ -410,30 +420,10 @@ void writePgnFile(Board& board, MoveGenerator& generator, const PgnHeader& heade
                   const std::string& fileName) {
     const std::string text = writePgn(board, generator, header);
     if (fileName.empty()) throw PgnError("No file name to write the game to");
-    // A fresh temporary name beside the file, never one that exists already.
-    static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = fileName + ".tmp" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) break;
-    }
-    if (descriptor < 0)
-        throw PgnError("Can't write the PGN file " + fileName + ": " + std::strerror(errno));
     try {
-        writeWhole(descriptor, text);
-        if (::fsync(descriptor) != 0) throw PgnError(std::strerror(errno));
-        const int closed = ::close(descriptor);
-        descriptor = -1;
-        if (closed != 0) throw PgnError(std::strerror(errno));
-        if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw PgnError(std::strerror(errno));
-    } catch (const PgnError& failure) {
-        if (descriptor >= 0) ::close(descriptor);
-        std::remove(temporary.c_str());
-        throw PgnError("Can't write the PGN file " + fileName + ": " + failure.what());
+        writeFileAtomically(fileName, text, FileKind::PGN_FILE);
+    } catch (const FileError& failure) {
+        throw PgnError(failure.what());
     }
 }
 
@@ -461,10 +451,14 @@ PgnGameInfo readPgnText(Board& board, MoveGenerator& generator, std::string_view
 }
 
 PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw PgnError("Can't read the PGN file " + fileName);
+    std::string text;
     try {
-        return readPgn(board, generator, in);
+        text = readFileText(fileName, FileKind::PGN_FILE);
+    } catch (const FileError& failure) {
+        throw PgnError(failure.what());
+    }
+    try {
+        return readPgnText(board, generator, text);
     } catch (const PgnError& failure) {
         throw PgnError(fileName + ": " + failure.what());
     }

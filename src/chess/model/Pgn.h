@@ -59,12 +59,13 @@ void writePgnFile(Board& board, MoveGenerator& generator, const PgnHeader& heade
 
 // Replaces the board's game with the first game of a PGN text: its tags (FEN and SetUp for a
 // game that starts elsewhere), and its moves in standard algebraic notation, skipping comments,
-// NAGs, move numbers, annotation marks and variations. Throws PgnError when the text holds no
-// complete game or a move that cannot be read or played; the board then keeps the game it had,
-// exactly.
+// NAGs, move numbers, annotation marks and variations. A game written without a result is unfinished ("*"); a text that stops inside a line, a comment, a
+// variation or a tag pair, or before the moves, was cut off. Throws PgnError when the text holds
+// no complete game or a move that cannot be read or played; the board then keeps the game it
+// had, exactly.
 PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in);
 PgnGameInfo readPgnText(Board& board, MoveGenerator& generator, std::string_view text);
-// The same from a file; messages begin with the file name.
+// The same from a file (a regular file of at most 64 MB); messages begin with the file name.
 PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::string& fileName);
 
 }  // namespace talvora

@@ -359,8 +359,11 @@ TEST(PgnReader, FailedReadKeepsTheGameExactly) {
          "Ambiguous move 40. \"Rd1\" on line 3: it fits a1d1 and e1d1"},
         {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. O-O *",
          "Illegal move 6. \"O-O\" on line 1"},
-        {"1. e4 e5 2. Nf3", "ends without a result"},                // cut off
-        {"[Event \"x\"]\n[Site \"y\"]\n", "ends without a result"},  // cut off
+        {"1. e4 e5 2. Nf3", "the text is cut off in line 1"},
+        {"[Event \"x\"]\n\n1. e4 e5\n2. Nf3 N", "the text is cut off in line 4"},
+        {"[Event \"x\"]\n[Site \"y\"]\n", "before its moves: the text is cut off after line 2"},
+        {"1. e4 e5 ] *\n", "Line 1: \"]\" closes no tag pair"},
+        {"[Event \"x\"]\n\n1. e4 e5\n2. Nf3 } Nc6 *\n", "Line 4: \"}\" closes no comment"},
         {"1. e4 {a comment that\ngoes on and on", "The comment opened on line 1 is not closed"},
         {"[Event \"cut off", "Line 1: the value of the tag Event is not closed"},
         {"[Event \"x\"\n1. e4 *", "Line 1: the tag pair Event is not closed"},
@@ -444,6 +447,48 @@ TEST(PgnFiles, MissingFilesAndFailedWrites) {
         ++files;
     }
     EXPECT_EQ(files, 3);  // bad.pgn, game.pgn, taken
+}
+
+// A game file cut off anywhere: refused as cut off (or as a comment, variation or tag left open),
+// the board keeping its game; or, when it stops at the end of a line or right after a result,
+// read as the game it then holds, unfinished unless its result is there.
+TEST(PgnReader, ATextCutOffAnywhereIsRefusedOrIsTheShorterGame) {
+    const std::string whole =
+        "[Event \"Cut\"]\n[Site \"?\"]\n[Result \"1-0\"]\n\n"
+        "1. e4 {open} e5 2. Nf3 (2. f4 exf4) Nc6\n3. Bb5 a6 $1 4. Ba4 1-0\n";
+    const std::string allMoves = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4";
+    BitBoardSet set;
+    Board& board = *set.board;
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        const std::string cut = whole.substr(0, length);
+        SCOPED_TRACE(cut);
+        board.newGame(false);
+        playMoves(board, *set.generator, "d2d4 d7d5");
+        try {
+            const PgnGameInfo info = readPgnText(board, *set.generator, cut);
+            const bool lineWhole = cut.back() == '\n';
+            EXPECT_TRUE(lineWhole || cut.ends_with("1-0")) << "read though cut off in a line";
+            EXPECT_EQ(info.result, cut.ends_with("1-0") || cut.ends_with("1-0\n") ? "1-0" : "*");
+            EXPECT_TRUE(allMoves.starts_with(historyText(board))) << historyText(board);
+        } catch (const PgnError& failure) {
+            const std::string what = failure.what();
+            EXPECT_TRUE(what.find("cut off") != std::string::npos ||
+                        what.find("is not closed") != std::string::npos ||
+                        what.find("holds no game") != std::string::npos)
+                << what;
+            EXPECT_EQ(historyText(board), "d2d4 d7d5");
+        }
+    }
+}
+
+TEST(PgnReader, AGameWithoutResultIsUnfinished) {
+    BitBoardSet set;
+    const PgnGameInfo info =
+        readPgnText(*set.board, *set.generator, "[Event \"x\"]\n\n1. f3 e5 2. g4 Qh4#\n");
+    EXPECT_EQ(info.result, "*");
+    // The game is written with the result the rules see on the board.
+    EXPECT_NE(writePgn(*set.board, *set.generator, fixedHeader()).find("2. g4 Qh4# 0-1\n"),
+              std::string::npos);
 }
 
 TEST(BoardSnapshot, RestoresTheGameExactly) {
