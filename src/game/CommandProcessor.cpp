@@ -562,6 +562,7 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
             Main::writeLine(UNKNOWN_COMMAND);
         return;
     }
+    if (!forceMode && gameLogic.refuseInFinishedGame(words[0], true)) return;
     const bool silent = words.size() > 1 && words[1] == "silent";
     Main::log(words[0], false, false);
     Main::log("", false, false);
@@ -574,11 +575,13 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
 }
 
 void CommandProcessor::engineMove(bool silent) {
+    if (gameLogic.refuseInFinishedGame("go", false)) return;
     requireKings();
     computerSide = board.getSideToMove();
     const std::optional<Move> move = search.think();
     if (!move) {
         Main::log("resign", true, false);
+        gameLogic.resign();
         return;
     }
     Main::log("move " + move->toString(), true, false);

@@ -1,12 +1,17 @@
 // Files through the real program: readers that meet what is no regular file, writes on a full
-// disk, and PGN that used to hang the reader.
+// disk, PGN that used to hang the reader, and games that were over when they were imported.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
+#include "chess/model/Board.h"
+#include "chess/model/Pgn.h"
+#include "engine/search/SearchFixture.h"
 #include "game/ConsoleSupport.h"
+#include "game/GameLogic.h"
 #include "main/Main.h"
 
 namespace talvora {
@@ -132,6 +137,83 @@ TEST(FileSafety, AStrayBracketInTheMovesIsReportedAtOnce) {
               (std::vector<std::string>{
                   "Exception: stray.pgn: Line 3: \"]\" closes no tag pair", "pong 1",
                   "Exception: brace.pgn: Line 1: \"}\" closes no comment", "pong 2"}));
+}
+
+constexpr const char* RESIGNED =
+    "[Event \"Club\"]\n[Site \"Here\"]\n[Date \"2024.05.06\"]\n[Round \"3\"]\n"
+    "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"1-0\"]\n[TimeControl \"40/5400\"]\n\n"
+    "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n";
+
+// An imported game that was over stays over: neither the engine nor a move goes on from it until
+// a move is taken back; its tags and result go out again on export.
+TEST(FileSafety, AnImportedFinishedGameIsOverUntilAMoveIsTakenBack) {
+    Console console;
+    console.dir.write("resigned.pgn", RESIGNED);
+    const test::ProcessResult result =
+        console.text("importpgn resigned.pgn\ngo\nd2d4\nexportpgn again.pgn\ntakeback\ngo\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    const std::vector<std::string> out = lines(result.out);
+    const std::string refusal =
+        "The game is over (1-0): take back a move or start a new game to play on";
+    EXPECT_EQ(std::count(out.begin(), out.end(), refusal), 2) << result.out;
+    // Only after the take-back does the engine move: Black's third move once more.
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [](const std::string& l) { return l.starts_with("move "); }),
+              1)
+        << result.out;
+    EXPECT_EQ(console.dir.read("again.pgn"),
+              std::string(RESIGNED).substr(0, std::string(RESIGNED).find("\n\n")) +
+                  "\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n");
+}
+
+TEST(FileSafety, AnEngineHostHearsThatTheGameIsOverInItsOwnWords) {
+    Console console;
+    console.dir.write("resigned.pgn", RESIGNED);
+    const test::ProcessResult result =
+        console.xboard("importpgn resigned.pgn\ngo\nd2d4\nping 1\nnew\ngo\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    const std::vector<std::string> out = nonEmpty(lines(result.out));
+    ASSERT_GE(out.size(), 4u) << result.out;
+    EXPECT_EQ(out[0], "Error (the game is over): go");
+    EXPECT_EQ(out[1], "Illegal move (the game is over): d2d4");
+    EXPECT_EQ(out[2], "pong 1");
+    // A new game is played again.
+    EXPECT_TRUE(test::hasLineStarting(out, "move ")) << result.out;
+}
+
+TEST(FileSafety, AGameWithoutResultIsImportedUnfinishedAndPlayedOn) {
+    Console console;
+    console.dir.write("open.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Nf3\n");
+    const test::ProcessResult result =
+        console.xboard("importpgn open.pgn\ngo\nexportpgn out.pgn\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_TRUE(test::hasLineStarting(lines(result.out), "move ")) << result.out;
+    EXPECT_FALSE(test::hasLineStarting(lines(result.out), "Error")) << result.out;
+    EXPECT_NE(console.dir.read("out.pgn").find("[Event \"x\"]"), std::string::npos);
+}
+
+// The engine's resignation is the game's result: the other side wins.
+TEST(FileSafety, AResignationIsTheGamesResult) {
+    test::LogWatch log;
+    std::map<std::string, std::string> keys = test::quietSearchKeys();
+    keys.emplace("LogicalProcessorsCount", "1");
+    keys.emplace("BoardStructure", "BitBoard");
+    const ConfigFile config = test::configWith(keys);
+    GameLogic logic(config);
+    Board& board = logic.mainBoard();
+    board.setBoardFromFen("4k3/8/8/8/8/8/3PPP2/3QKR2 b - - 0 1");
+    logic.resign();
+    EXPECT_EQ(logic.declaredResult(), "1-0");
+    PgnHeader header;
+    header.date = "2024.01.02";
+    EXPECT_NE(writePgn(board, logic.mainGenerator(), header).find("[Result \"1-0\"]"),
+              std::string::npos);
+    // Where the side to move has no move, the board's own result stands: stalemate is a draw.
+    board.setBoardFromFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    logic.resign();
+    EXPECT_EQ(logic.declaredResult(), "");
+    EXPECT_NE(writePgn(board, logic.mainGenerator(), header).find("[Result \"1/2-1/2\"]"),
+              std::string::npos);
 }
 
 }  // namespace

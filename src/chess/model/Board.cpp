@@ -99,6 +99,17 @@ void Board::noMoveToTakeBack() {
 void Board::resetRepetitions(bool countCurrent) {
     std::fill(repetitionCounts.begin(), repetitionCounts.end(), 0);
     if (countCurrent) repetitionCounts[bucketOf(hashKey)] = 1;
+    gameTags.tags.clear();
+    gameTags.result.clear();
+    gameTags.resultMoves.clear();
+}
+
+std::string Board::declaredResult() const {
+    const std::vector<Move>& moves = gameTags.resultMoves;
+    if (gameTags.result.empty() || moves.size() != history.size()) return {};
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (!moves[i].sameAs(history[i])) return {};
+    return gameTags.result;
 }
 
 std::string Board::toFen() const {
@@ -404,6 +415,7 @@ Board::GameSnapshot Board::takeSnapshot() const {
     snapshot.standardStart = standardStart;
     snapshot.draw = drawFlags();
     snapshot.repetitionCounts = repetitionCounts;
+    snapshot.gameTags = gameTags;
     return snapshot;
 }
 
@@ -432,6 +444,7 @@ void Board::restoreSnapshot(const GameSnapshot& snapshot) {
         repetitionCounts = snapshot.repetitionCounts;
     else
         resetRepetitions(true);
+    gameTags = snapshot.gameTags;
 }
 
 void Board::copyBoardState(const Board& source) {

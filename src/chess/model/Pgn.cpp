@@ -334,6 +334,25 @@ void replay(Board& board, MoveGenerator& generator, const ParsedGame& game) {
     }
 }
 
+// The tags of the seven tag roster that the writer takes from the header or from the game, with
+// the standard's values for what is not known.
+constexpr std::pair<const char*, const char*> UNKNOWN_ROSTER[] = {
+    {"Event", "?"}, {"Site", "?"},  {"Date", "????.??.??"},
+    {"Round", "?"}, {"White", "?"}, {"Black", "?"},
+};
+
+// The tags that the writer makes itself from the game, whatever the game was read with.
+bool isGeneratedTag(std::string_view name) {
+    return name == "SetUp" || name == "FEN" || name == "Result";
+}
+
+// The value of a tag the game was read with, or the fallback.
+std::string tagValue(const Board& board, std::string_view name, const std::string& fallback) {
+    for (const auto& [tag, value] : board.getGameTags().tags)
+        if (tag == name) return value;
+    return fallback;
+}
+
 }  // namespace
 
 std::string pgnResult(Board& board, MoveGenerator& generator) {
@@ -387,19 +406,31 @@ std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& he
     }
     board.restoreDrawFlags(flags);
 
-    const std::string result =
-        isResultToken(header.result) ? header.result : pgnResult(board, generator);
+    // The result given, else one declared for the game (read with it, a resignation), else the
+    // one the rules see on the board.
+    std::string result = header.result;
+    if (!isResultToken(result)) result = board.declaredResult();
+    if (!isResultToken(result)) result = pgnResult(board, generator);
+    // The tags a game was read with stand in for the program's own, and the others follow.
+    const std::pair<const char*, std::string> roster[] = {
+        {"Event", header.event},
+        {"Site", header.site},
+        {"Date", header.date.empty() ? pgnDate(std::time(nullptr)) : header.date},
+        {"Round", header.round},
+        {"White", header.white},
+        {"Black", header.black},
+    };
     std::string text;
-    text += tagLine("Event", header.event);
-    text += tagLine("Site", header.site);
-    text += tagLine("Date", header.date.empty() ? pgnDate(std::time(nullptr)) : header.date);
-    text += tagLine("Round", header.round);
-    text += tagLine("White", header.white);
-    text += tagLine("Black", header.black);
+    for (const auto& [name, value] : roster) text += tagLine(name, tagValue(board, name, value));
     text += tagLine("Result", result);
     if (startFen != INITIAL_FEN) {
         text += tagLine("SetUp", "1");
         text += tagLine("FEN", startFen);
+    }
+    for (const auto& [name, value] : board.getGameTags().tags) {
+        const bool inRoster = std::any_of(std::begin(roster), std::end(roster),
+                                          [&](const auto& tag) { return name == tag.first; });
+        if (!inRoster && !isGeneratedTag(name)) text += tagLine(name, value);
     }
     text += '\n';
     tokens.push_back(result);
@@ -438,6 +469,17 @@ PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in) {
         board.restoreSnapshot(before);
         throw;
     }
+    // The game keeps what it was read with: its tags, and a result that ended it.
+    std::vector<std::pair<std::string, std::string>> tags;
+    for (const auto& tag : game.tags)
+        if (!isGeneratedTag(tag.first)) tags.push_back(tag);
+    // What the game did not say stays unknown; it is not the program's game, nor today's.
+    for (const auto& [name, unknown] : UNKNOWN_ROSTER)
+        if (std::none_of(tags.begin(), tags.end(),
+                         [&](const auto& tag) { return tag.first == name; }))
+            tags.emplace_back(name, unknown);
+    board.setTags(std::move(tags));
+    if (game.result != "*") board.declareResult(game.result);
     PgnGameInfo info;
     info.tags = game.tags;
     info.result = game.result;

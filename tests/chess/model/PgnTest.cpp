@@ -470,6 +470,7 @@ TEST(PgnReader, ATextCutOffAnywhereIsRefusedOrIsTheShorterGame) {
             EXPECT_TRUE(lineWhole || cut.ends_with("1-0")) << "read though cut off in a line";
             EXPECT_EQ(info.result, cut.ends_with("1-0") || cut.ends_with("1-0\n") ? "1-0" : "*");
             EXPECT_TRUE(allMoves.starts_with(historyText(board))) << historyText(board);
+            EXPECT_EQ(board.declaredResult(), info.result == "1-0" ? "1-0" : "");
         } catch (const PgnError& failure) {
             const std::string what = failure.what();
             EXPECT_TRUE(what.find("cut off") != std::string::npos ||
@@ -486,8 +487,76 @@ TEST(PgnReader, AGameWithoutResultIsUnfinished) {
     const PgnGameInfo info =
         readPgnText(*set.board, *set.generator, "[Event \"x\"]\n\n1. f3 e5 2. g4 Qh4#\n");
     EXPECT_EQ(info.result, "*");
+    EXPECT_EQ(set.board->declaredResult(), "");
     // The game is written with the result the rules see on the board.
     EXPECT_NE(writePgn(*set.board, *set.generator, fixedHeader()).find("2. g4 Qh4# 0-1\n"),
+              std::string::npos);
+}
+
+// A game read and written again keeps what it was read with: the seven tags, the others, and
+// a result that the board alone could not tell (a resignation, a draw agreed).
+TEST(PgnRoundTrip, ImportedTagsAndResultAreKept) {
+    const std::string text =
+        "[Event \"London\"]\n[Site \"London ENG\"]\n[Date \"1851.06.21\"]\n"
+        "[Round \"?\"]\n[White \"Anderssen, Adolf\"]\n[Black \"Kieseritzky, Lionel\"]\n"
+        "[Result \"1-0\"]\n[ECO \"C33\"]\n[Annotator \"Someone \\\"quoted\\\"\"]\n\n"
+        "1. e4 e5 2. f4 exf4 3. Bc4 1-0\n";
+    AllBoards all;
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
+        SCOPED_TRACE(name);
+        readPgnText(board, generator, text);
+        EXPECT_EQ(board.declaredResult(), "1-0");
+        PgnHeader own = fixedHeader();
+        own.white = "Talvora";
+        own.black = "Human";
+        const std::string written = writePgn(board, generator, own);
+        EXPECT_EQ(written,
+                  "[Event \"London\"]\n[Site \"London ENG\"]\n[Date \"1851.06.21\"]\n"
+                  "[Round \"?\"]\n[White \"Anderssen, Adolf\"]\n"
+                  "[Black \"Kieseritzky, Lionel\"]\n[Result \"1-0\"]\n[ECO \"C33\"]\n"
+                  "[Annotator \"Someone \\\"quoted\\\"\"]\n\n1. e4 e5 2. f4 exf4 3. Bc4 1-0\n\n");
+        // Read once more, the same text again.
+        board.newGame(false);
+        readPgnText(board, generator, written);
+        EXPECT_EQ(writePgn(board, generator, own), written);
+
+        // Once the game goes on, the result is the board's again; the tags stay with the game.
+        board.unmakeMove();
+        EXPECT_EQ(board.declaredResult(), "");
+        const std::string shorter = writePgn(board, generator, own);
+        EXPECT_NE(shorter.find("[Result \"*\"]"), std::string::npos) << shorter;
+        EXPECT_NE(shorter.find("[White \"Anderssen, Adolf\"]"), std::string::npos);
+        // A new game is the program's own.
+        board.newGame(false);
+        const std::string fresh = writePgn(board, generator, own);
+        EXPECT_NE(fresh.find("[Event \"?\"]"), std::string::npos) << fresh;
+        EXPECT_NE(fresh.find("[White \"Talvora\"]"), std::string::npos);
+        EXPECT_EQ(fresh.find("ECO"), std::string::npos);
+        EXPECT_EQ(invariants(), "");
+    }
+}
+
+// The tags a game did not have stay unknown on export: the program did not play it, nor today.
+TEST(PgnRoundTrip, AGameFromAPositionKeepsItsTagsWithItsOwnFen) {
+    const std::string text =
+        "[Event \"Study\"]\n[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n"
+        "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[Source \"book\"]\n\n1. Kd2 1/2-1/2\n";
+    BitBoardSet set;
+    readPgnText(*set.board, *set.generator, text);
+    const std::string written = writePgn(*set.board, *set.generator, fixedHeader());
+    EXPECT_EQ(written,
+              "[Event \"Study\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+              "[White \"?\"]\n[Black \"?\"]\n[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n"
+              "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[Source \"book\"]\n\n"
+              "1. Kd2 1/2-1/2\n\n");
+}
+
+TEST(PgnReader, AFailedReadKeepsTheTagsAndResultOfTheGameBefore) {
+    BitBoardSet set;
+    readPgnText(*set.board, *set.generator, "[White \"A\"]\n\n1. e4 0-1\n");
+    EXPECT_THROW(readPgnText(*set.board, *set.generator, "[White \"B\"]\n\n1. e5 *\n"), PgnError);
+    EXPECT_EQ(set.board->declaredResult(), "0-1");
+    EXPECT_NE(writePgn(*set.board, *set.generator, fixedHeader()).find("[White \"A\"]"),
               std::string::npos);
 }
 
