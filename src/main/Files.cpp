@@ -42,20 +42,6 @@ std::string tooLarge(FileKind kind) {
            fileKindName(kind) + " may hold";
 }
 
-class Descriptor final {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // The file a name finally stands for when it is a symbolic link (one that points nowhere
 // included), so that writing through a link replaces the file and keeps the link.
 std::string followLinks(const std::string& fileName) {
@@ -72,6 +58,10 @@ std::string followLinks(const std::string& fileName) {
 }
 
 }  // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 const char* fileKindName(FileKind kind) {
     switch (kind) {
@@ -119,7 +109,8 @@ std::size_t fileSizeLimit(FileKind kind) {
 std::string readFileText(const std::string& fileName, FileKind kind) {
     // Without O_NONBLOCK, opening a named pipe would wait for a writer that may never come; the
     // descriptor's own type is checked afterwards, so the file checked is the file read.
-    const Descriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(
+        ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         const int error = errno;
         throw FileError(failureText("read", kind, fileName, std::strerror(error)), error);
@@ -234,7 +225,7 @@ void AtomicFile::commit() {
     // The rename itself reaches the disk with the folder.
     fs::path folder = fs::path(target_).parent_path();
     if (folder.empty()) folder = ".";
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) (void)::fsync(directory.get());
 }
 

@@ -36,6 +36,24 @@ enum class FileKind {
     APPEARANCE,       // the window's appearance file
 };
 
+// An open file descriptor, closed when it goes (unless released).
+class FileDescriptor final {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
+
 // "game file", "PGN file" and so on, as messages name the kind.
 const char* fileKindName(FileKind kind);
 // The largest file of the kind that is read, in bytes.

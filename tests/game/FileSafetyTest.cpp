@@ -18,20 +18,12 @@ namespace talvora {
 namespace {
 
 using test::Console;
+using test::fileNames;
 using test::hasLine;
 using test::lines;
 using test::nonEmpty;
 
 namespace fs = std::filesystem;
-
-// The names in the working folder, sorted.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Every reader of a file meets a named pipe that nobody writes to (reading it would wait for
 // ever) and a device that never ends (reading it would fill the memory): each refuses it at once
@@ -96,7 +88,7 @@ TEST(FileSafety, AFullDiskLeavesEveryEarlierFileWhole) {
     console.dir.write("games.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Nf3 Nc6 1/2-1/2\n");
     console.dir.write("suite.epd", "4k3/8/8/8/8/8/4P3/4K3 w - - bm e4;\n");
     console.dir.write("Talvora.log", "");
-    const std::vector<std::string> before = namesIn(console.dir.path());
+    const std::vector<std::string> before = fileNames(console.dir.path());
 
     const std::string program = test::binaryPath();
     const test::ProcessResult result = test::runProcess(
@@ -122,7 +114,7 @@ TEST(FileSafety, AFullDiskLeavesEveryEarlierFileWhole) {
                         "left as it was"))
         << result.err;
     for (const auto& [name, text] : earlier) EXPECT_EQ(console.dir.read(name), text) << name;
-    EXPECT_EQ(namesIn(console.dir.path()), before);
+    EXPECT_EQ(fileNames(console.dir.path()), before);
 }
 
 // A stray "]" among the moves used to keep the reader on the same character for ever.

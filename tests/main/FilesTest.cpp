@@ -27,15 +27,6 @@ std::string failureOf(const std::function<void()>& action) {
     return "no failure";
 }
 
-// The names in a folder, so that a test can see that no temporary file stayed behind.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A lower file size limit for this process, as a full disk would set one, put back afterwards.
 // The program ignores the signal that the limit sends, and so does the test.
 class FileSizeLimit final {
@@ -141,7 +132,7 @@ TEST(WriteFileAtomically, WritesAndReplacesKeepingPermissions) {
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"game.pgn"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"game.pgn"});
 }
 
 TEST(WriteFileAtomically, WritesThroughALinkAndKeepsTheLink) {
@@ -152,7 +143,7 @@ TEST(WriteFileAtomically, WritesThroughALinkAndKeepsTheLink) {
     writeFileAtomically((dir / "Talvora.book").string(), "new\n", FileKind::BOOK_FILE);
     EXPECT_TRUE(fs::is_symlink(dir / "Talvora.book"));
     EXPECT_EQ(readFile(dir / "books" / "mine.book"), "new\n");
-    EXPECT_EQ(namesIn(dir / "books"), std::vector<std::string>{"mine.book"});
+    EXPECT_EQ(fileNames(dir / "books"), std::vector<std::string>{"mine.book"});
 }
 
 TEST(WriteFileAtomically, RefusesToReplaceWhatIsNoRegularFile) {
@@ -170,7 +161,7 @@ TEST(WriteFileAtomically, RefusesToReplaceWhatIsNoRegularFile) {
                   ": it is a folder, not a regular file");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "pipe"}));
+    EXPECT_EQ(fileNames(dir.path()), (std::vector<std::string>{"folder", "pipe"}));
 }
 
 // A disk that fills up halfway through the file: the earlier file is whole afterwards, and the
@@ -189,7 +180,7 @@ TEST(WriteFileAtomically, AFailedWriteLeavesTheEarlierFileWhole) {
     EXPECT_EQ(failure, "Can't write the game file " + file + ": File too large; " + file +
                            " is left as it was");
     EXPECT_EQ(readFile(file), earlier);
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"LastGame.pgn"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"LastGame.pgn"});
 
     // Without an earlier file, none is left.
     const std::string fresh = (dir / "new.pgn").string();
@@ -199,7 +190,7 @@ TEST(WriteFileAtomically, AFailedWriteLeavesTheEarlierFileWhole) {
     }
     EXPECT_EQ(failure,
               "Can't write the PGN file " + fresh + ": File too large; nothing was written");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"LastGame.pgn"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"LastGame.pgn"});
 }
 
 TEST(WriteFileAtomically, AMissingFolderIsReported) {
@@ -218,7 +209,7 @@ TEST(AtomicFile, WithoutCommitTheEarlierFileStays) {
         results.write("1. a run that fails halfway\n");
     }
     EXPECT_EQ(readFile(dir / "epdtest"), "1. earlier run\n");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"epdtest"});
+    EXPECT_EQ(fileNames(dir.path()), std::vector<std::string>{"epdtest"});
     AtomicFile results((dir / "epdtest").string(), FileKind::RESULT_FILE);
     results.write("1. first\n");
     results.write("2. second\n");

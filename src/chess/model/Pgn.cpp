@@ -427,10 +427,10 @@ std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& he
         text += tagLine("SetUp", "1");
         text += tagLine("FEN", startFen);
     }
-    for (const auto& [name, value] : board.getGameTags().tags) {
+    for (const auto& tag : board.getGameTags().tags) {
         const bool inRoster = std::any_of(std::begin(roster), std::end(roster),
-                                          [&](const auto& tag) { return name == tag.first; });
-        if (!inRoster && !isGeneratedTag(name)) text += tagLine(name, value);
+                                          [&](const auto& own) { return tag.first == own.first; });
+        if (!inRoster && !isGeneratedTag(tag.first)) text += tagLine(tag.first, tag.second);
     }
     text += '\n';
     tokens.push_back(result);
@@ -474,10 +474,12 @@ PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in) {
     for (const auto& tag : game.tags)
         if (!isGeneratedTag(tag.first)) tags.push_back(tag);
     // What the game did not say stays unknown; it is not the program's game, nor today's.
-    for (const auto& [name, unknown] : UNKNOWN_ROSTER)
+    for (const auto& known : UNKNOWN_ROSTER) {
+        const std::string_view name = known.first;
         if (std::none_of(tags.begin(), tags.end(),
                          [&](const auto& tag) { return tag.first == name; }))
-            tags.emplace_back(name, unknown);
+            tags.emplace_back(known.first, known.second);
+    }
     board.setTags(std::move(tags));
     if (game.result != "*") board.declareResult(game.result);
     PgnGameInfo info;
