@@ -501,8 +501,9 @@ PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::strin
     } catch (const FileError& failure) {
         throw PgnError(failure.what());
     }
+    std::istringstream in(std::move(text));
     try {
-        return readPgnText(board, generator, text);
+        return readPgn(board, generator, in);
     } catch (const PgnError& failure) {
         throw PgnError(fileName + ": " + failure.what());
     }

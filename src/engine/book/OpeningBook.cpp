@@ -50,7 +50,7 @@ void OpeningBook::load(const std::string& fileName) {
     }
     std::vector<BookLine> read;
     int longest = maxLength_;
-    std::istringstream in(text);
+    std::istringstream in(std::move(text));
     std::string line;
     // A file written on another system may end its lines with a carriage return.
     while (readLine(in, line)) {
