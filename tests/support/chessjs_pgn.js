@@ -13,7 +13,8 @@
 //       Reads the first game of a PGN file of any program and the game this program exported
 //       after importing it (in strict mode), and checks that every tag of the original (SetUp
 //       and FEN aside, which the exported game writes for its own start) is there with the same
-//       value, the result included, and that both have the same moves and final position.
+//       value, the result included (one marked unfinished that ends in mate or stalemate goes
+//       out with that result), and that both have the same moves and final position.
 //
 // CHESSJS_DIR is the directory that npm installed chess.js into (its node_modules parent).
 'use strict';
@@ -142,8 +143,13 @@ if (mode === 'fens') {
     const headers = (game) => (game.getHeaders ? game.getHeaders() : game.header());
     const before = headers(original);
     const after = headers(exported);
+    // A game marked unfinished that ends in mate or stalemate goes out with that result.
+    let result = before.Result;
+    if (result === '*' && original.isCheckmate()) result = original.turn() === 'w' ? '0-1' : '1-0';
+    if (result === '*' && original.isStalemate()) result = '1/2-1/2';
+    if (after.Result !== result) fail('the result ' + after.Result + ' should be ' + result);
     for (const [name, value] of Object.entries(before)) {
-        if (name === 'SetUp' || name === 'FEN' || value === null) continue;
+        if (name === 'SetUp' || name === 'FEN' || name === 'Result' || value === null) continue;
         if (after[name] !== value)
             fail('tag ' + name + ' was "' + value + '", is "' + after[name] + '" after export');
     }

@@ -341,6 +341,9 @@ void Board::finishSetup() {
 
 void Board::setSideToMove(int colour) {
     if (colour != sideToMove) switchSide();
+    // Before the first move, the plies played so far are even exactly when White is to move: the
+    // move number stays, and the numbers of the moves to come, in FEN and PGN alike, are right.
+    if (history.empty()) plyOffset = plyOffset / 2 * 2 + (colour == BLACK ? 1 : 0);
     finishSetupKeepingHistory();
 }
 

@@ -536,6 +536,24 @@ TEST(PgnRoundTrip, ImportedTagsAndResultAreKept) {
     }
 }
 
+// A FEN without a move number starts at move 1, also with Black to move: after Black's move and
+// White's, Black moves at move 2 and White at move 3, and so the game reads back.
+TEST(PgnRoundTrip, AGameFromAFenWithoutMoveNumberKeepsItsMoveNumbers) {
+    AllBoards all;
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
+        SCOPED_TRACE(name);
+        board.setBoardFromFen("8/1P4k1/8/8/8/8/5p2/2K5 b - -");
+        playMoves(board, generator, "f2f1r c1c2 f1f7");
+        EXPECT_EQ(board.toFen(), "8/1P3rk1/8/8/8/8/2K5/8 w - - 2 3");
+        const std::string written = writePgn(board, generator, fixedHeader());
+        EXPECT_NE(written.find("1... f1=R+ 2. Kc2 Rf7 *"), std::string::npos) << written;
+        board.newGame(false);
+        readPgnText(board, generator, written);
+        EXPECT_EQ(board.toFen(), "8/1P3rk1/8/8/8/8/2K5/8 w - - 2 3");
+        EXPECT_EQ(invariants(), "");
+    }
+}
+
 // The tags a game did not have stay unknown on export: the program did not play it, nor today.
 TEST(PgnRoundTrip, AGameFromAPositionKeepsItsTagsWithItsOwnFen) {
     const std::string text =
