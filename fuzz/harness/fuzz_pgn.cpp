@@ -1,6 +1,6 @@
 // Standard PGN as "importpgn" reads it, on a board that holds a game already. A text that fails
 // must leave that game exactly as it was; a game that is read must write and read back to the
-// same position and moves.
+// same position and moves, and to the same text when written again.
 #include <cstdint>
 #include <string>
 
@@ -43,16 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string fen = board.toFen();
         const std::string moves = historyText(board);
+        PgnHeader header;
+        header.date = "2024.01.02";
+        std::string written;
+        std::string again;
         try {
-            const std::string written = writePgn(board, generator, PgnHeader{});
+            written = writePgn(board, generator, header);
             board.newGame(false);
             readPgnText(board, generator, written);
+            again = writePgn(board, generator, header);
         } catch (const std::exception& failure) {
             fuzz::fault(std::string("the game read cannot be written and read back: ") +
                         failure.what());
         }
         if (board.toFen() != fen || historyText(board) != moves)
             fuzz::fault("the game read as " + fen + " reads back as " + board.toFen());
+        // Tags and result included, what is written is what is read.
+        if (again != written)
+            fuzz::fault("the game written as\n" + written + "is written as\n" + again);
     }
     return 0;
 }

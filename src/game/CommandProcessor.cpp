@@ -5,10 +5,10 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -24,6 +24,7 @@
 #include "game/GameLogic.h"
 #include "game/Thinking.h"
 #include "main/ConfigFile.h"
+#include "main/Files.h"
 #include "main/Main.h"
 #include "main/Text.h"
 
@@ -561,6 +562,7 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
             Main::writeLine(UNKNOWN_COMMAND);
         return;
     }
+    if (!forceMode && gameLogic.refuseInFinishedGame(words[0], true)) return;
     const bool silent = words.size() > 1 && words[1] == "silent";
     Main::log(words[0], false, false);
     Main::log("", false, false);
@@ -573,11 +575,13 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
 }
 
 void CommandProcessor::engineMove(bool silent) {
+    if (gameLogic.refuseInFinishedGame("go", false)) return;
     requireKings();
     computerSide = board.getSideToMove();
     const std::optional<Move> move = search.think();
     if (!move) {
         Main::log("resign", true, false);
+        gameLogic.resign();
         return;
     }
     Main::log("move " + move->toString(), true, false);
@@ -596,10 +600,9 @@ void CommandProcessor::generatorLoop(int count) {
 }
 
 void CommandProcessor::epdTest(const std::string& fileName) {
-    std::ifstream suite(fileName);
-    if (!suite) throw CommandError("Can't read the test suite " + fileName);
-    std::ofstream results(EPD_RESULT_FILE, std::ios::trunc);
-    if (!results) throw CommandError(std::string("Can't write the result file ") + EPD_RESULT_FILE);
+    std::istringstream suite(readFileText(fileName, FileKind::TEST_SUITE));
+    // Written whole when the run ends: a run that fails keeps the results of the one before.
+    AtomicFile results(EPD_RESULT_FILE, FileKind::RESULT_FILE);
 
     int points = 0;
     int position = 0;
@@ -627,7 +630,7 @@ void CommandProcessor::epdTest(const std::string& fileName) {
                 const std::vector<Move> best = search.thinkAll();
 
                 const std::string numbered = std::to_string(position) + ". " + used;
-                results << numbered << '\n';
+                results.write(numbered + '\n');
                 Main::showMessage(numbered, false);
                 if (best.empty()) continue;
                 bool found = false;
@@ -638,13 +641,19 @@ void CommandProcessor::epdTest(const std::string& fileName) {
                 else
                     Main::log("Failed: " + used + " my move: " + best.front().toString(), true,
                               false);
+            } catch (const FileError&) {
+                throw;
             } catch (const std::exception&) {
                 // A line that does not describe a test position is skipped.
             }
         }
         Main::writeLine("Time (s) = " + std::to_string((nowMilliseconds() - start) / 1000));
     }
-    results.close();
+    try {
+        results.commit();
+    } catch (const FileError& failure) {
+        Main::reportException(failure);
+    }
     Main::log("Passed " + SearchAlgorithm::floatText(static_cast<float>(points) / 2.0f) + "/" +
                   std::to_string(position),
               true, false);

@@ -158,6 +158,33 @@ void GameLogic::clearDrawFlags() {
     for (auto& board : boards_) board->clearDrawFlag();
 }
 
+std::string GameLogic::declaredResult() const {
+    return boards_[0]->declaredResult();
+}
+
+void GameLogic::resign() {
+    Board& board = *boards_[0];
+    // Without a legal move the game is over already, by mate or stalemate, and that is its result.
+    const Board::DrawFlags flags = board.drawFlags();
+    MoveList moves;
+    generators_[0]->generateMoves(moves, false, false, false);
+    board.restoreDrawFlags(flags);
+    if (moves.empty()) return;
+    board.declareResult(board.getSideToMove() == WHITE ? "0-1" : "1-0");
+}
+
+bool GameLogic::refuseInFinishedGame(const std::string& command, bool isMove) const {
+    const std::string result = declaredResult();
+    if (result.empty()) return false;
+    if (Main::mode() == InterfaceMode::XBOARD)
+        Main::writeLine(isMove ? "Illegal move (the game is over): " + command
+                               : "Error (the game is over): " + command);
+    else
+        Main::writeLine("The game is over (" + result +
+                        "): take back a move or start a new game to play on");
+    return true;
+}
+
 std::optional<std::string> GameLogic::sanToCoordinate(Board& board, MoveGenerator& generator,
                                                       const std::string& san, bool play) {
     return talvora::sanToCoordinate(board, generator, san, play);

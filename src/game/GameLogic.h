@@ -66,6 +66,17 @@ class GameLogic final {
     // Forgets a draw that the boards have detected.
     void clearDrawFlags();
 
+    // The result declared for the game on the game board (the result it was imported with, or
+    // a resignation) while the game is as it was then; empty otherwise. Such a game is over:
+    // nobody plays on from it until a move is taken back or a new game begins.
+    std::string declaredResult() const;
+    // The side to move on the game board resigns: the other side wins the game (unless the side
+    // has no move, and mate or stalemate decide).
+    void resign();
+    // In a game that is over by a declared result, the command (a move, or asking the engine to
+    // move) is refused with a message in the words of the interface, and true is returned.
+    bool refuseInFinishedGame(const std::string& command, bool isMove) const;
+
     // The coordinate text (e2e4, e7e8q) of a move written in standard algebraic notation, or none
     // when no legal move fits. With play the move is also made. Text too short to name a
     // destination, and an illegal castling with play, throw std::invalid_argument.

@@ -12,8 +12,9 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
-#include <fstream>
+#include <string_view>
 
 #include "game/GameLogic.h"
 #include "game/LevelSettings.h"
@@ -21,6 +22,7 @@
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
 #include "gui/GameRecordPanel.h"
+#include "main/Files.h"
 #include "main/Main.h"
 
 namespace talvora {
@@ -669,24 +671,32 @@ void MainWindow::importPgn() {
 
 void MainWindow::saveGuiState() {
     // Five single bytes, no separators: board style, piece set, image detail, filtering,
-    // antialiasing. A failed write is ignored; the next choice writes the file again.
-    std::ofstream out(GUI_STATE_FILE, std::ios::binary | std::ios::trunc);
-    if (!out) return;
+    // antialiasing. A failed write is reported and keeps the file as it was; the choice still
+    // takes effect, and the next one writes the file again.
     const char bytes[5] = {static_cast<char>(boardPanel_->boardStyle()),
                            static_cast<char>(boardPanel_->pieceSet()),
                            static_cast<char>(boardPanel_->imageDetail()),
                            static_cast<char>(boardPanel_->bilinearFiltering() ? 1 : 0),
                            static_cast<char>(boardPanel_->antialiasing() ? 1 : 0)};
-    out.write(bytes, 5);
+    try {
+        writeFileAtomically(GUI_STATE_FILE, std::string_view(bytes, 5), FileKind::APPEARANCE);
+    } catch (const FileError& failure) {
+        Main::log(failure.what(), true, true);
+    }
 }
 
 void MainWindow::loadGuiState() {
-    std::ifstream in(GUI_STATE_FILE, std::ios::binary);
-    if (!in) return;
-    for (int position = 0; position < 5; ++position) {
-        int value = in.get();
-        if (value == std::char_traits<char>::eof()) return;
-        if (value < 0 || value >= kAppearanceGroupSize[position]) return;  // damaged: stop here
+    std::string bytes;
+    try {
+        bytes = readFileText(GUI_STATE_FILE, FileKind::APPEARANCE);
+    } catch (const FileError& failure) {
+        // No file yet is the usual first start; anything else in its place is worth a word.
+        if (failure.error() != ENOENT) Main::log(failure.what(), true, true);
+        return;
+    }
+    for (std::size_t position = 0; position < 5 && position < bytes.size(); ++position) {
+        const int value = static_cast<unsigned char>(bytes[position]);
+        if (value >= kAppearanceGroupSize[position]) return;  // damaged: stop here
         switch (position) {
             case 0:
                 boardPanel_->setBoardStyle(value);

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <fstream>
 #include <sstream>
+
+#include "main/Files.h"
 
 namespace talvora {
 
 ConfigFile::ConfigFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw ConfigFileError("Can't open " + fileName);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) throw ConfigFileError("Can't read " + fileName);
-    parse(buffer.str());
+    std::string text;
+    try {
+        text = readFileText(fileName, FileKind::CONFIGURATION);
+    } catch (const FileError& failure) {
+        throw ConfigFileError(failure.what());
+    }
+    parse(text);
 }
 
 ConfigFile ConfigFile::fromText(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "main/ProgramEntry.h"
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,9 @@
 namespace talvora {
 
 int runProgram(int argc, char** argv, const GraphicalFrontEnd* gui) {
+    // A write beyond the file size limit then fails like a write to a full disk, and is reported,
+    // instead of ending the program with the game in it.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!enterWorkingDirectory()) return -1;
     { std::ofstream truncate(Main::LOG_FILE, std::ios::trunc); }
 

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "main/Files.h"
+
 #ifndef TALVORA_DATA_FROM_BIN
 #define TALVORA_DATA_FROM_BIN "../share/talvora"
 #endif
@@ -43,25 +45,6 @@ void makeDirectories(const fs::path& directory) {
     if (::stat(directory.c_str(), &info) != 0) fail("reach", directory, errno);
     if (!S_ISDIR(info.st_mode)) fail("use", directory, ENOTDIR);
 }
-
-class FileDescriptor final {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
 
 void copyBytes(const fs::path& source, int from, const fs::path& part, int to) {
     char buffer[1 << 16];
@@ -100,6 +83,8 @@ void copyIfMissing(const fs::path& source, const fs::path& target) {
     if (to.get() < 0) fail("write", part, errno);
     try {
         copyBytes(source, from.get(), part, to.get());
+        // On the disk before it takes the file's name, so that no crash leaves an empty copy.
+        if (::fsync(to.get()) != 0) fail("write", part, errno);
         if (::close(to.release()) != 0) fail("write", part, errno);
         if (::link(part.c_str(), target.c_str()) != 0 && errno != EEXIST) {
             // A file system without hard links: look once more, then rename.

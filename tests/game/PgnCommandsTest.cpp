@@ -88,7 +88,7 @@ TEST(PgnCommands, FailedImportsAreReportedAndKeepTheGame) {
     Console console;
     console.dir.write("illegal.pgn", "[Event \"x\"]\n\n1. e4 e5\n2. Nf3 Nc6\n3. Bb5 Nf4 *\n");
     console.dir.write("truncated.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Nf3 {the file ends");
-    console.dir.write("cut.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Nf3\n");
+    console.dir.write("cut.pgn", "[Event \"x\"]\n\n1. e4 e5 2. Nf");
     console.dir.write("empty.pgn", "");
     auto result = console.xboard(
         "force\nd2d4\ng8f6\nimportpgn illegal.pgn\nping 1\nimportpgn truncated.pgn\nping 2\n"
@@ -102,12 +102,12 @@ TEST(PgnCommands, FailedImportsAreReportedAndKeepTheGame) {
         "Exception: truncated.pgn: The comment opened on line 3 is not closed: the text ends "
         "inside it",
         "pong 2",
-        "Exception: cut.pgn: The game ends without a result (1-0, 0-1, 1/2-1/2 or *): the text "
-        "is cut off after line 3",
+        "Exception: cut.pgn: The game has no result (1-0, 0-1, 1/2-1/2 or *) and its last line "
+        "no line end: the text is cut off in line 3",
         "pong 3",
         "Exception: empty.pgn: The text holds no game",
         "pong 4",
-        "Exception: Can't read the PGN file missing.pgn",
+        "Exception: Can't read the PGN file missing.pgn: No such file or directory",
         "pong 5",
         "Unknown command",
     };
@@ -126,7 +126,8 @@ TEST(PgnCommands, FailedExportIsReportedAndLeavesNoFile) {
     auto out = test::nonEmpty(lines(result.out));
     ASSERT_EQ(out.size(), 3u) << result.out;
     EXPECT_EQ(out[0],
-              "Exception: Can't write the PGN file nodir/game.pgn: No such file or directory");
+              "Exception: Can't write the PGN file nodir/game.pgn: No such file or directory; "
+              "nothing was written");
     EXPECT_TRUE(out[1].starts_with("Exception: Can't write the PGN file folder: ")) << out[1];
     EXPECT_EQ(out[2], "Unknown command");
     EXPECT_TRUE(std::filesystem::is_directory(console.dir / "folder"));

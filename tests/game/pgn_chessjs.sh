@@ -50,5 +50,35 @@ for fens in "$source_dir"/tests/data/pgn/*.fens; do
         status=1
     fi
 done
+# Games of other programs, imported and exported again, keep their tags, results and moves: the
+# first game of each file of tests/data/pgn, and a game won by resignation.
+cat >"$work/resigned.pgn" <<'END'
+[Event "Club championship"]
+[Site "Here"]
+[Date "2024.05.06"]
+[Round "3"]
+[White "Ann"]
+[Black "Bob"]
+[Result "1-0"]
+[WhiteElo "1850"]
+[TimeControl "40/5400"]
+
+1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 1-0
+END
+for original in "$source_dir"/tests/data/pgn/*.pgn "$work/resigned.pgn"; do
+    name=$(basename "$original")
+    rm -f "$work/engine/roundtrip.pgn"
+    (cd "$work/engine" && printf 'importpgn %s\nexportpgn roundtrip.pgn\nquit\n' "$original" |
+        timeout 60 "$binary" xboard >"$work/roundtrip.out" 2>&1)
+    if grep -E '^(Exception|Unknown command)' "$work/roundtrip.out" ||
+        [ ! -f "$work/engine/roundtrip.pgn" ]; then
+        echo "FAILED: the program did not import and export $name"
+        status=1
+        continue
+    fi
+    report=$(node "$checker" "$chess_dir" roundtrip "$original" "$work/engine/roundtrip.pgn") ||
+        status=1
+    echo "$name: $report"
+done
 [ $status -eq 0 ] && echo "pgn_chessjs: all games read back alike"
 exit $status

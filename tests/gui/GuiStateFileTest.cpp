@@ -108,15 +108,26 @@ TEST_F(GuiStateFileTest, shortEmptyAndDamagedFilesKeepTheDefaultsFromWhereReadin
     }
 }
 
-TEST_F(GuiStateFileTest, aMissingFileAndAnUnwritablePlaceAreSilent) {
+TEST_F(GuiStateFileTest, aMissingFileIsSilentAndAFailedWriteIsReported) {
     auto window = open();
     EXPECT_EQ(window->getBoardPanel()->pieceSet(), PIECES_3D_MEDIUM);
     EXPECT_TRUE(messages().empty());
-    // A directory in the file's place cannot be written; the choice still takes effect.
+    // A directory in the file's place cannot be written: the user is told, and the choice still
+    // takes effect.
     ASSERT_TRUE(QDir(dir_.path()).mkdir(MainWindow::GUI_STATE_FILE));
     window->appearanceItem(WOODEN_BOARD2)->trigger();
     EXPECT_EQ(window->getBoardPanel()->boardStyle(), BOARD_WOODEN2);
-    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0],
+              "Can't write the appearance file Talvora.gui.config: it is a folder, not a regular "
+              "file");
+    // At the next start the folder in its place is refused with a word, and the defaults stay.
+    auto next = open();
+    EXPECT_EQ(next->getBoardPanel()->pieceSet(), PIECES_3D_MEDIUM);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1],
+              "Can't read the appearance file Talvora.gui.config: it is a folder, not a regular "
+              "file");
 }
 
 }  // namespace

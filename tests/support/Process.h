@@ -77,6 +77,8 @@ class TempDir final {
 };
 
 std::string readFile(const std::filesystem::path& path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> fileNames(const std::filesystem::path& folder);
 std::vector<std::string> lines(const std::string& text);
 
 }  // namespace talvora::test

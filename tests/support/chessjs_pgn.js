@@ -9,6 +9,12 @@
 //       move must be in exact standard algebraic notation), and checks that both reach the same
 //       position with the same number of moves, that the PGN's lines have at most 80
 //       characters, and that the seven tag roster comes first in order.
+//   node chessjs_pgn.js CHESSJS_DIR roundtrip ORIGINAL_PGN EXPORTED_PGN
+//       Reads the first game of a PGN file of any program and the game this program exported
+//       after importing it (in strict mode), and checks that every tag of the original (SetUp
+//       and FEN aside, which the exported game writes for its own start) is there with the same
+//       value, the result included (one marked unfinished that ends in mate or stalemate goes
+//       out with that result), and that both have the same moves and final position.
 //
 // CHESSJS_DIR is the directory that npm installed chess.js into (its node_modules parent).
 'use strict';
@@ -125,6 +131,35 @@ if (mode === 'fens') {
     if (read.fen() !== played.fen())
         fail('chess.js reaches ' + read.fen() + ' from the PGN, the game ' + played.fen());
     console.log('same position after ' + count + ' plies: ' + read.fen());
+} else if (mode === 'roundtrip') {
+    const original = new Chess();
+    original.loadPgn(withoutComments(splitGames(fs.readFileSync(files[0], 'utf8'))[0]));
+    const exported = new Chess();
+    try {
+        exported.loadPgn(fs.readFileSync(files[1], 'utf8'), { strict: true });
+    } catch (error) {
+        fail('chess.js cannot read the exported PGN: ' + error.message);
+    }
+    const headers = (game) => (game.getHeaders ? game.getHeaders() : game.header());
+    const before = headers(original);
+    const after = headers(exported);
+    // A game marked unfinished that ends in mate or stalemate goes out with that result.
+    let result = before.Result;
+    if (result === '*' && original.isCheckmate()) result = original.turn() === 'w' ? '0-1' : '1-0';
+    if (result === '*' && original.isStalemate()) result = '1/2-1/2';
+    if (after.Result !== result) fail('the result ' + after.Result + ' should be ' + result);
+    for (const [name, value] of Object.entries(before)) {
+        if (name === 'SetUp' || name === 'FEN' || name === 'Result' || value === null) continue;
+        if (after[name] !== value)
+            fail('tag ' + name + ' was "' + value + '", is "' + after[name] + '" after export');
+    }
+    if (original.history().join(' ') !== exported.history().join(' '))
+        fail('the moves differ: ' + original.history().join(' ') + ' / ' +
+             exported.history().join(' '));
+    if (original.fen() !== exported.fen())
+        fail('the positions differ: ' + original.fen() + ' / ' + exported.fen());
+    console.log('same tags, result ' + after.Result + ' and ' + exported.history().length +
+                ' plies');
 } else {
     fail('unknown mode ' + mode);
 }

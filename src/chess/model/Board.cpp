@@ -99,6 +99,17 @@ void Board::noMoveToTakeBack() {
 void Board::resetRepetitions(bool countCurrent) {
     std::fill(repetitionCounts.begin(), repetitionCounts.end(), 0);
     if (countCurrent) repetitionCounts[bucketOf(hashKey)] = 1;
+    gameTags.tags.clear();
+    gameTags.result.clear();
+    gameTags.resultMoves.clear();
+}
+
+std::string Board::declaredResult() const {
+    const std::vector<Move>& moves = gameTags.resultMoves;
+    if (gameTags.result.empty() || moves.size() != history.size()) return {};
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (!moves[i].sameAs(history[i])) return {};
+    return gameTags.result;
 }
 
 std::string Board::toFen() const {
@@ -330,6 +341,9 @@ void Board::finishSetup() {
 
 void Board::setSideToMove(int colour) {
     if (colour != sideToMove) switchSide();
+    // Before the first move, the plies played so far are even exactly when White is to move: the
+    // move number stays, and the numbers of the moves to come, in FEN and PGN alike, are right.
+    if (history.empty()) plyOffset = plyOffset / 2 * 2 + (colour == BLACK ? 1 : 0);
     finishSetupKeepingHistory();
 }
 
@@ -404,6 +418,7 @@ Board::GameSnapshot Board::takeSnapshot() const {
     snapshot.standardStart = standardStart;
     snapshot.draw = drawFlags();
     snapshot.repetitionCounts = repetitionCounts;
+    snapshot.gameTags = gameTags;
     return snapshot;
 }
 
@@ -432,6 +447,7 @@ void Board::restoreSnapshot(const GameSnapshot& snapshot) {
         repetitionCounts = snapshot.repetitionCounts;
     else
         resetRepetitions(true);
+    gameTags = snapshot.gameTags;
 }
 
 void Board::copyBoardState(const Board& source) {

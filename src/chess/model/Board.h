@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chess/model/Move.h"
@@ -148,6 +149,26 @@ class Board {
         drawReason = flags.reason;
     }
 
+    // What a game carries besides its position and moves: the tag pairs it was read with (names
+    // and values in the order read), and a result declared for it (read with it, or a
+    // resignation). Setting up a position or starting a new game forgets both.
+    struct GameTags {
+        std::vector<std::pair<std::string, std::string>> tags;
+        std::string result;             // "1-0", "0-1" or "1/2-1/2"; empty: none declared
+        std::vector<Move> resultMoves;  // the moves of the game the result was declared for
+    };
+    const GameTags& getGameTags() const { return gameTags; }
+    void setTags(std::vector<std::pair<std::string, std::string>> tags) {
+        gameTags.tags = std::move(tags);
+    }
+    // Declares the result of the game as it stands; it holds until a move is made or taken back.
+    void declareResult(const std::string& result) {
+        gameTags.result = result;
+        gameTags.resultMoves = history;
+    }
+    // The declared result while the game is still the one it was declared for; empty otherwise.
+    std::string declaredResult() const;
+
     // Everything that makes up the board's game: the position, its counters and flags, the
     // history with where it starts, and the repetition counts. Taken before an operation that
     // replaces the game and may fail halfway (reading a game file), and put back when it does.
@@ -166,6 +187,7 @@ class Board {
         bool standardStart = false;
         DrawFlags draw{false, DrawReason::NONE};
         std::vector<std::uint8_t> repetitionCounts;
+        GameTags gameTags;
     };
     GameSnapshot takeSnapshot() const;
     // Makes the board hold the snapshot's game again, exactly as it was taken.
@@ -250,7 +272,9 @@ class Board {
     void dropStaleEnPassantFile();
     // Setters of side and rights: repetition table reset with the position counted, startFen.
     void finishSetupKeepingHistory();
-    // Empties the repetition table, then counts the current position once.
+    // Empties the repetition table, then counts the current position once. Every setup of a
+    // position does this (and no move does): the game that follows is a new one, so the tags and
+    // result of the one before are forgotten too.
     void resetRepetitions(bool countCurrent);
 
     std::size_t bucketOf(std::uint64_t key) const {
@@ -289,6 +313,9 @@ class Board {
 
     std::vector<std::uint8_t> repetitionCounts;
     std::size_t repetitionMask = 0;
+
+    // Not copied by copyFrom: the search's boards have no use for it.
+    GameTags gameTags;
 };
 
 }  // namespace talvora

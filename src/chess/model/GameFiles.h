@@ -14,11 +14,13 @@ class MoveGenerator;
 // stops where it was.
 
 // Writes the board's game: tag lines for the side the program played, a FEN tag when the game did
-// not start from the initial position, the comments, then the moves.
-void saveGame(const Board& board, const std::string& fileName, bool programPlaysWhite,
+// not start from the initial position, the comments, then the moves. The file is replaced whole
+// or not at all; false when it could not be written (the failure is reported).
+bool saveGame(const Board& board, const std::string& fileName, bool programPlaysWhite,
               bool programPlaysBlack, const std::vector<std::string>* comments);
 
-// Replays a game file on the board; returns its comments (those read before a failure).
+// Replays a game file on the board; returns its comments (those read before a failure). A file
+// that cannot be read, or that was cut off before its end, leaves the board as it was.
 std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
                                   const std::string& fileName);
 

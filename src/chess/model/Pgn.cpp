@@ -1,16 +1,8 @@
 #include "chess/model/Pgn.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <istream>
 #include <sstream>
 
@@ -18,6 +10,8 @@
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
 #include "chess/model/San.h"
+#include "main/Files.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -112,9 +106,17 @@ class PgnScanner final {
             } else if (c == '$') {
                 get();  // a numeric annotation glyph
                 while (std::isdigit(in_.peek())) get();
+            } else if (c == ']' || c == '}') {
+                throw PgnError("Line " + std::to_string(line_) + ": " +
+                               (c == ']' ? "\"]\" closes no tag pair" : "\"}\" closes no comment"));
             } else {
                 const int line = line_;
                 const std::string word = readWord();
+                // Every character that ends a word has a branch of its own above, so a word is
+                // never empty here; should one be, the text would be read no further.
+                if (word.empty())
+                    throw PgnError("Line " + std::to_string(line) + ": unexpected " +
+                                   quotedText(std::string(1, static_cast<char>(c))));
                 movetext = true;
                 if (depth > 0) continue;  // moves of a variation are not played
                 if (isResultToken(word)) {
@@ -129,15 +131,26 @@ class PgnScanner final {
             throw PgnError("The variation opened on line " + std::to_string(variationLine) +
                            " is not closed: the text ends inside it");
         if (!movetext && game.tags.empty()) throw PgnError("The text holds no game");
-        throw PgnError(
-            "The game ends without a result (1-0, 0-1, 1/2-1/2 or *): the text is cut off after "
-            "line " +
-            std::to_string(lastLine_));
+        // A game ends with its result; one written without it is unfinished ("*"). But a text
+        // that stops in the middle of a line, or after the tag pairs, was cut off there.
+        if (!movetext)
+            throw PgnError(
+                "The game ends after its tag pairs, before its moves: the text is cut "
+                "off after line " +
+                std::to_string(lastLine_));
+        if (lastCharacter_ != '\n')
+            throw PgnError(
+                "The game has no result (1-0, 0-1, 1/2-1/2 or *) and its last line no "
+                "line end: the text is cut off in line " +
+                std::to_string(lastLine_));
+        game.result.assign(1, '*');
+        return game;
     }
 
   private:
     int get() {
         const int c = in_.get();
+        if (c != EOF) lastCharacter_ = c;
         if (c == '\n') {
             ++line_;
             column_ = 0;
@@ -182,12 +195,19 @@ class PgnScanner final {
     std::pair<std::string, std::string> readTag() {
         const int line = line_;
         const std::string where = "Line " + std::to_string(line) + ": ";
+        // A text that ends inside the tag pair was cut off there.
+        auto notAtTheEnd = [&] {
+            if (in_.peek() == EOF)
+                throw PgnError(where + "the tag pair is not closed: the text ends inside it");
+        };
         get();  // '['
         skipBlanks();
+        notAtTheEnd();
         std::string name;
         while (std::isalnum(in_.peek()) || in_.peek() == '_') name += static_cast<char>(get());
         if (name.empty()) throw PgnError(where + "a tag pair without a tag name");
         skipBlanks();
+        notAtTheEnd();
         if (in_.peek() != '"')
             throw PgnError(where + "the tag " + name + " has no value in double quotes");
         get();
@@ -205,6 +225,7 @@ class PgnScanner final {
             value += static_cast<char>(c);
         }
         skipBlanks();
+        notAtTheEnd();
         if (in_.peek() != ']')
             throw PgnError(where + "the tag pair " + name + " is not closed with \"]\"");
         get();
@@ -243,6 +264,7 @@ class PgnScanner final {
     int line_ = 1;
     int column_ = 0;
     int lastLine_ = 1;  // where the last thing that is not white space began
+    int lastCharacter_ = EOF;
 };
 
 // "12." before a move of White, "12..." before one of Black.
@@ -312,16 +334,23 @@ void replay(Board& board, MoveGenerator& generator, const ParsedGame& game) {
     }
 }
 
-void writeWhole(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            throw PgnError(std::strerror(errno));
-        }
-        written += static_cast<std::size_t>(count);
-    }
+// The tags of the seven tag roster that the writer takes from the header or from the game, with
+// the standard's values for what is not known.
+constexpr std::pair<const char*, const char*> UNKNOWN_ROSTER[] = {
+    {"Event", "?"}, {"Site", "?"},  {"Date", "????.??.??"},
+    {"Round", "?"}, {"White", "?"}, {"Black", "?"},
+};
+
+// The tags that the writer makes itself from the game, whatever the game was read with.
+bool isGeneratedTag(std::string_view name) {
+    return name == "SetUp" || name == "FEN" || name == "Result";
+}
+
+// The value of a tag the game was read with, or the fallback.
+std::string tagValue(const Board& board, std::string_view name, const std::string& fallback) {
+    for (const auto& [tag, value] : board.getGameTags().tags)
+        if (tag == name) return value;
+    return fallback;
 }
 
 }  // namespace
@@ -377,19 +406,31 @@ std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& he
     }
     board.restoreDrawFlags(flags);
 
-    const std::string result =
-        isResultToken(header.result) ? header.result : pgnResult(board, generator);
+    // The result given, else one declared for the game (read with it, a resignation), else the
+    // one the rules see on the board.
+    std::string result = header.result;
+    if (!isResultToken(result)) result = board.declaredResult();
+    if (!isResultToken(result)) result = pgnResult(board, generator);
+    // The tags a game was read with stand in for the program's own, and the others follow.
+    const std::pair<const char*, std::string> roster[] = {
+        {"Event", header.event},
+        {"Site", header.site},
+        {"Date", header.date.empty() ? pgnDate(std::time(nullptr)) : header.date},
+        {"Round", header.round},
+        {"White", header.white},
+        {"Black", header.black},
+    };
     std::string text;
-    text += tagLine("Event", header.event);
-    text += tagLine("Site", header.site);
-    text += tagLine("Date", header.date.empty() ? pgnDate(std::time(nullptr)) : header.date);
-    text += tagLine("Round", header.round);
-    text += tagLine("White", header.white);
-    text += tagLine("Black", header.black);
+    for (const auto& [name, value] : roster) text += tagLine(name, tagValue(board, name, value));
     text += tagLine("Result", result);
     if (startFen != INITIAL_FEN) {
         text += tagLine("SetUp", "1");
         text += tagLine("FEN", startFen);
+    }
+    for (const auto& tag : board.getGameTags().tags) {
+        const bool inRoster = std::any_of(std::begin(roster), std::end(roster),
+                                          [&](const auto& own) { return tag.first == own.first; });
+        if (!inRoster && !isGeneratedTag(tag.first)) text += tagLine(tag.first, tag.second);
     }
     text += '\n';
     tokens.push_back(result);
@@ -410,30 +451,10 @@ void writePgnFile(Board& board, MoveGenerator& generator, const PgnHeader& heade
                   const std::string& fileName) {
     const std::string text = writePgn(board, generator, header);
     if (fileName.empty()) throw PgnError("No file name to write the game to");
-    // A fresh temporary name beside the file, never one that exists already.
-    static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = fileName + ".tmp" + std::to_string(::getpid()) + "-" +
-                    std::to_string(counter.fetch_add(1));
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) break;
-    }
-    if (descriptor < 0)
-        throw PgnError("Can't write the PGN file " + fileName + ": " + std::strerror(errno));
     try {
-        writeWhole(descriptor, text);
-        if (::fsync(descriptor) != 0) throw PgnError(std::strerror(errno));
-        const int closed = ::close(descriptor);
-        descriptor = -1;
-        if (closed != 0) throw PgnError(std::strerror(errno));
-        if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-            throw PgnError(std::strerror(errno));
-    } catch (const PgnError& failure) {
-        if (descriptor >= 0) ::close(descriptor);
-        std::remove(temporary.c_str());
-        throw PgnError("Can't write the PGN file " + fileName + ": " + failure.what());
+        writeFileAtomically(fileName, text, FileKind::PGN_FILE);
+    } catch (const FileError& failure) {
+        throw PgnError(failure.what());
     }
 }
 
@@ -448,6 +469,19 @@ PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in) {
         board.restoreSnapshot(before);
         throw;
     }
+    // The game keeps what it was read with: its tags, and a result that ended it.
+    std::vector<std::pair<std::string, std::string>> tags;
+    for (const auto& tag : game.tags)
+        if (!isGeneratedTag(tag.first)) tags.push_back(tag);
+    // What the game did not say stays unknown; it is not the program's game, nor today's.
+    for (const auto& known : UNKNOWN_ROSTER) {
+        const std::string_view name = known.first;
+        if (std::none_of(tags.begin(), tags.end(),
+                         [&](const auto& tag) { return tag.first == name; }))
+            tags.emplace_back(known.first, known.second);
+    }
+    board.setTags(std::move(tags));
+    if (game.result != "*") board.declareResult(game.result);
     PgnGameInfo info;
     info.tags = game.tags;
     info.result = game.result;
@@ -461,8 +495,13 @@ PgnGameInfo readPgnText(Board& board, MoveGenerator& generator, std::string_view
 }
 
 PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw PgnError("Can't read the PGN file " + fileName);
+    std::string text;
+    try {
+        text = readFileText(fileName, FileKind::PGN_FILE);
+    } catch (const FileError& failure) {
+        throw PgnError(failure.what());
+    }
+    std::istringstream in(std::move(text));
     try {
         return readPgn(board, generator, in);
     } catch (const PgnError& failure) {

@@ -28,7 +28,9 @@ struct PgnHeader {
     std::string round = "-";
     std::string white = "?";
     std::string black = "?";
-    std::string result;  // "1-0", "0-1", "1/2-1/2" or "*"; empty: from the board (pgnResult)
+    // "1-0", "0-1", "1/2-1/2" or "*"; empty: the result declared for the game (read with it, a
+    // resignation), else the one the board shows (pgnResult).
+    std::string result;
 };
 
 // What an import found besides the moves, for callers that show it.
@@ -47,9 +49,10 @@ std::string pgnResult(Board& board, MoveGenerator& generator);
 std::string pgnDate(std::time_t when);
 
 // The board's game as standard PGN: the seven tag roster, SetUp and FEN when the game did not
-// start from the initial position, then the moves in standard algebraic notation with move
-// numbers, in lines of at most 79 characters, ending with the result. The board is left as it
-// was (the moves are taken back and made again to write them).
+// start from the initial position, the other tags the game was read with, then the moves in
+// standard algebraic notation with move numbers, in lines of at most 79 characters, ending with
+// the result. Tags the game was read with take the place of the header's values. The board is
+// left as it was (the moves are taken back and made again to write them).
 std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& header);
 
 // The same into a file: written under a temporary name beside it and renamed, so that a failed
@@ -59,12 +62,15 @@ void writePgnFile(Board& board, MoveGenerator& generator, const PgnHeader& heade
 
 // Replaces the board's game with the first game of a PGN text: its tags (FEN and SetUp for a
 // game that starts elsewhere), and its moves in standard algebraic notation, skipping comments,
-// NAGs, move numbers, annotation marks and variations. Throws PgnError when the text holds no
-// complete game or a move that cannot be read or played; the board then keeps the game it had,
-// exactly.
+// NAGs, move numbers, annotation marks and variations. The board keeps the game's tags, and its
+// result when it has one other than "*" (the game is then over until it changes). A game
+// written without a result is unfinished ("*"); a text that stops inside a line, a comment, a
+// variation or a tag pair, or before the moves, was cut off. Throws PgnError when the text holds
+// no complete game or a move that cannot be read or played; the board then keeps the game it
+// had, exactly.
 PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in);
 PgnGameInfo readPgnText(Board& board, MoveGenerator& generator, std::string_view text);
-// The same from a file; messages begin with the file name.
+// The same from a file (a regular file of at most 64 MB); messages begin with the file name.
 PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::string& fileName);
 
 }  // namespace talvora

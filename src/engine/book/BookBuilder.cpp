@@ -1,17 +1,15 @@
 #include "engine/book/BookBuilder.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+#include <sstream>
 
 #include "chess/model/San.h"
 #include "engine/EngineFactory.h"
 #include "engine/book/OpeningBook.h"
+#include "main/Files.h"
 #include "main/Main.h"
 #include "main/Text.h"
 
@@ -19,18 +17,11 @@ namespace talvora {
 
 namespace {
 
-class BookFileError final : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 std::vector<std::string> readAllLines(const std::string& fileName) {
-    std::ifstream in(fileName);
-    if (!in) throw BookFileError("Can't read " + fileName);
+    std::istringstream in(readFileText(fileName, FileKind::BOOK_FILE));
     std::vector<std::string> lines;
     std::string line;
     while (readLine(in, line)) lines.push_back(line);
-    if (in.bad()) throw BookFileError("Can't read " + fileName);
     return lines;
 }
 
@@ -123,31 +114,15 @@ class GameCollector final {
 }  // namespace
 
 void BookBuilder::replaceFile(const std::string& fileName, const std::vector<std::string>& lines) {
-    const std::string temporary = fileName + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) throw BookFileError("Can't write " + temporary);
-        for (const std::string& line : lines) out << line << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            throw BookFileError("Can't write " + temporary);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, fileName, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        throw BookFileError("Can't replace " + fileName + ": " + error.message());
-    }
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    writeFileAtomically(fileName, text, FileKind::BOOK_FILE);
 }
 
 bool BookBuilder::build(OpeningBook& book, const std::string& gameFile, bool full) {
     Main::showMessage("Loading book", false);
     try {
-        std::ifstream in(gameFile);
-        if (!in) throw BookFileError("Can't read the game file " + gameFile);
+        std::istringstream in(readFileText(gameFile, FileKind::GAME_COLLECTION));
         ReplayEngine engine(book.getConfig());
         GameCollector collector(engine, full);
 
@@ -177,7 +152,6 @@ bool BookBuilder::build(OpeningBook& book, const std::string& gameFile, bool ful
                 return false;  // the book and its file stay as they were
             }
         }
-        if (in.bad()) throw BookFileError("Can't read the game file " + gameFile);
 
         Main::showMessage(std::to_string(collector.lines().size()) + " entries loaded and " +
                               std::to_string(collector.skipped()) + " skipped",

@@ -28,8 +28,8 @@ class BookBuilder final {
     static int findPrefixLine(const std::vector<std::string>& lines, const std::string& text,
                               int low, int high);
 
-    // Writes lines to a file by way of a temporary file in the same directory, so that the file
-    // is either the old one or the complete new one.
+    // Writes lines to a file whole or not at all (a failure leaves the old file and throws
+    // FileError).
     static void replaceFile(const std::string& fileName, const std::vector<std::string>& lines);
 };
 

@@ -1,11 +1,14 @@
 #include "engine/book/OpeningBook.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <sstream>
 
 #include "main/ConfigFile.h"
+#include "main/Files.h"
 #include "main/Main.h"
+#include "main/Text.h"
 
 namespace talvora {
 
@@ -35,25 +38,25 @@ OpeningBook::OpeningBook(const ConfigFile& config)
 
 void OpeningBook::load(const std::string& fileName) {
     Main::showMessage("Loading book", false);
-    std::ifstream in(fileName, std::ios::binary);
-    std::vector<BookLine> read;
-    int longest = maxLength_;
-    bool failed = !in.is_open();
-    if (!failed) {
-        std::string line;
-        while (std::getline(in, line)) {
-            // A file written on another system may end its lines with a carriage return.
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::vector<std::string> words = Main::splitWords(line);
-            longest = std::max(longest, static_cast<int>(words.size()));
-            read.emplace_back(std::move(words));
-        }
-        failed = in.bad();
-    }
-    if (failed) {
+    std::string text;
+    try {
+        text = readFileText(fileName, FileKind::BOOK_FILE);
+    } catch (const FileError& failure) {
         Main::log("Loading book FAILED", true, true);
+        // A missing book needs no more words; a file refused for what it is does.
+        if (failure.error() != ENOENT) Main::log(failure.what(), true, false);
         Main::log("", true, false);
         return;
+    }
+    std::vector<BookLine> read;
+    int longest = maxLength_;
+    std::istringstream in(std::move(text));
+    std::string line;
+    // A file written on another system may end its lines with a carriage return.
+    while (readLine(in, line)) {
+        std::vector<std::string> words = Main::splitWords(line);
+        longest = std::max(longest, static_cast<int>(words.size()));
+        read.emplace_back(std::move(words));
     }
     Main::showMessage(std::to_string(read.size()) + " entries loaded", false);
     Main::showMessage("", false);

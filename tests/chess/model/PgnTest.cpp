@@ -359,8 +359,11 @@ TEST(PgnReader, FailedReadKeepsTheGameExactly) {
          "Ambiguous move 40. \"Rd1\" on line 3: it fits a1d1 and e1d1"},
         {"1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. O-O *",
          "Illegal move 6. \"O-O\" on line 1"},
-        {"1. e4 e5 2. Nf3", "ends without a result"},                // cut off
-        {"[Event \"x\"]\n[Site \"y\"]\n", "ends without a result"},  // cut off
+        {"1. e4 e5 2. Nf3", "the text is cut off in line 1"},
+        {"[Event \"x\"]\n\n1. e4 e5\n2. Nf3 N", "the text is cut off in line 4"},
+        {"[Event \"x\"]\n[Site \"y\"]\n", "before its moves: the text is cut off after line 2"},
+        {"1. e4 e5 ] *\n", "Line 1: \"]\" closes no tag pair"},
+        {"[Event \"x\"]\n\n1. e4 e5\n2. Nf3 } Nc6 *\n", "Line 4: \"}\" closes no comment"},
         {"1. e4 {a comment that\ngoes on and on", "The comment opened on line 1 is not closed"},
         {"[Event \"cut off", "Line 1: the value of the tag Event is not closed"},
         {"[Event \"x\"\n1. e4 *", "Line 1: the tag pair Event is not closed"},
@@ -444,6 +447,135 @@ TEST(PgnFiles, MissingFilesAndFailedWrites) {
         ++files;
     }
     EXPECT_EQ(files, 3);  // bad.pgn, game.pgn, taken
+}
+
+// A game file cut off anywhere: refused as cut off (or as a comment, variation or tag left open),
+// the board keeping its game; or, when it stops at the end of a line or right after a result,
+// read as the game it then holds, unfinished unless its result is there.
+TEST(PgnReader, ATextCutOffAnywhereIsRefusedOrIsTheShorterGame) {
+    const std::string whole =
+        "[Event \"Cut\"]\n[Site \"?\"]\n[Result \"1-0\"]\n\n"
+        "1. e4 {open} e5 2. Nf3 (2. f4 exf4) Nc6\n3. Bb5 a6 $1 4. Ba4 1-0\n";
+    const std::string allMoves = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4";
+    BitBoardSet set;
+    Board& board = *set.board;
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        const std::string cut = whole.substr(0, length);
+        SCOPED_TRACE(cut);
+        board.newGame(false);
+        playMoves(board, *set.generator, "d2d4 d7d5");
+        try {
+            const PgnGameInfo info = readPgnText(board, *set.generator, cut);
+            const bool lineWhole = cut.back() == '\n';
+            EXPECT_TRUE(lineWhole || cut.ends_with("1-0")) << "read though cut off in a line";
+            EXPECT_EQ(info.result, cut.ends_with("1-0") || cut.ends_with("1-0\n") ? "1-0" : "*");
+            EXPECT_TRUE(allMoves.starts_with(historyText(board))) << historyText(board);
+            EXPECT_EQ(board.declaredResult(), info.result == "1-0" ? "1-0" : "");
+        } catch (const PgnError& failure) {
+            const std::string what = failure.what();
+            EXPECT_TRUE(what.find("cut off") != std::string::npos ||
+                        what.find("is not closed") != std::string::npos ||
+                        what.find("holds no game") != std::string::npos)
+                << what;
+            EXPECT_EQ(historyText(board), "d2d4 d7d5");
+        }
+    }
+}
+
+TEST(PgnReader, AGameWithoutResultIsUnfinished) {
+    BitBoardSet set;
+    const PgnGameInfo info =
+        readPgnText(*set.board, *set.generator, "[Event \"x\"]\n\n1. f3 e5 2. g4 Qh4#\n");
+    EXPECT_EQ(info.result, "*");
+    EXPECT_EQ(set.board->declaredResult(), "");
+    // The game is written with the result the rules see on the board.
+    EXPECT_NE(writePgn(*set.board, *set.generator, fixedHeader()).find("2. g4 Qh4# 0-1\n"),
+              std::string::npos);
+}
+
+// A game read and written again keeps what it was read with: the seven tags, the others, and
+// a result that the board alone could not tell (a resignation, a draw agreed).
+TEST(PgnRoundTrip, ImportedTagsAndResultAreKept) {
+    const std::string text =
+        "[Event \"London\"]\n[Site \"London ENG\"]\n[Date \"1851.06.21\"]\n"
+        "[Round \"?\"]\n[White \"Anderssen, Adolf\"]\n[Black \"Kieseritzky, Lionel\"]\n"
+        "[Result \"1-0\"]\n[ECO \"C33\"]\n[Annotator \"Someone \\\"quoted\\\"\"]\n\n"
+        "1. e4 e5 2. f4 exf4 3. Bc4 1-0\n";
+    AllBoards all;
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
+        SCOPED_TRACE(name);
+        readPgnText(board, generator, text);
+        EXPECT_EQ(board.declaredResult(), "1-0");
+        PgnHeader own = fixedHeader();
+        own.white = "Talvora";
+        own.black = "Human";
+        const std::string written = writePgn(board, generator, own);
+        EXPECT_EQ(written,
+                  "[Event \"London\"]\n[Site \"London ENG\"]\n[Date \"1851.06.21\"]\n"
+                  "[Round \"?\"]\n[White \"Anderssen, Adolf\"]\n"
+                  "[Black \"Kieseritzky, Lionel\"]\n[Result \"1-0\"]\n[ECO \"C33\"]\n"
+                  "[Annotator \"Someone \\\"quoted\\\"\"]\n\n1. e4 e5 2. f4 exf4 3. Bc4 1-0\n\n");
+        // Read once more, the same text again.
+        board.newGame(false);
+        readPgnText(board, generator, written);
+        EXPECT_EQ(writePgn(board, generator, own), written);
+
+        // Once the game goes on, the result is the board's again; the tags stay with the game.
+        board.unmakeMove();
+        EXPECT_EQ(board.declaredResult(), "");
+        const std::string shorter = writePgn(board, generator, own);
+        EXPECT_NE(shorter.find("[Result \"*\"]"), std::string::npos) << shorter;
+        EXPECT_NE(shorter.find("[White \"Anderssen, Adolf\"]"), std::string::npos);
+        // A new game is the program's own.
+        board.newGame(false);
+        const std::string fresh = writePgn(board, generator, own);
+        EXPECT_NE(fresh.find("[Event \"?\"]"), std::string::npos) << fresh;
+        EXPECT_NE(fresh.find("[White \"Talvora\"]"), std::string::npos);
+        EXPECT_EQ(fresh.find("ECO"), std::string::npos);
+        EXPECT_EQ(invariants(), "");
+    }
+}
+
+// A FEN without a move number starts at move 1, also with Black to move: after Black's move and
+// White's, Black moves at move 2 and White at move 3, and so the game reads back.
+TEST(PgnRoundTrip, AGameFromAFenWithoutMoveNumberKeepsItsMoveNumbers) {
+    AllBoards all;
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
+        SCOPED_TRACE(name);
+        board.setBoardFromFen("8/1P4k1/8/8/8/8/5p2/2K5 b - -");
+        playMoves(board, generator, "f2f1r c1c2 f1f7");
+        EXPECT_EQ(board.toFen(), "8/1P3rk1/8/8/8/8/2K5/8 w - - 2 3");
+        const std::string written = writePgn(board, generator, fixedHeader());
+        EXPECT_NE(written.find("1... f1=R+ 2. Kc2 Rf7 *"), std::string::npos) << written;
+        board.newGame(false);
+        readPgnText(board, generator, written);
+        EXPECT_EQ(board.toFen(), "8/1P3rk1/8/8/8/8/2K5/8 w - - 2 3");
+        EXPECT_EQ(invariants(), "");
+    }
+}
+
+// The tags a game did not have stay unknown on export: the program did not play it, nor today.
+TEST(PgnRoundTrip, AGameFromAPositionKeepsItsTagsWithItsOwnFen) {
+    const std::string text =
+        "[Event \"Study\"]\n[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n"
+        "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[Source \"book\"]\n\n1. Kd2 1/2-1/2\n";
+    BitBoardSet set;
+    readPgnText(*set.board, *set.generator, text);
+    const std::string written = writePgn(*set.board, *set.generator, fixedHeader());
+    EXPECT_EQ(written,
+              "[Event \"Study\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+              "[White \"?\"]\n[Black \"?\"]\n[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n"
+              "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[Source \"book\"]\n\n"
+              "1. Kd2 1/2-1/2\n\n");
+}
+
+TEST(PgnReader, AFailedReadKeepsTheTagsAndResultOfTheGameBefore) {
+    BitBoardSet set;
+    readPgnText(*set.board, *set.generator, "[White \"A\"]\n\n1. e4 0-1\n");
+    EXPECT_THROW(readPgnText(*set.board, *set.generator, "[White \"B\"]\n\n1. e5 *\n"), PgnError);
+    EXPECT_EQ(set.board->declaredResult(), "0-1");
+    EXPECT_NE(writePgn(*set.board, *set.generator, fixedHeader()).find("[White \"A\"]"),
+              std::string::npos);
 }
 
 TEST(BoardSnapshot, RestoresTheGameExactly) {
