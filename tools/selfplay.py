@@ -13,12 +13,13 @@ What limits a move:
                   "<OptionalValue>Algorithm.Level.Nodes.Default" in both configurations)
   --depth D       a fixed depth
   --level "40 0:06 0"  an xboard clock (moves per period, time, increment), or
-  --st SECONDS    a fixed time per move: what a change is finally kept by, since a search change
-                  gains only if it gains in the same time
+  --st SECONDS    a fixed time per move (whole seconds)
+The timed forms are what a change is finally kept by, since a search change gains only if it
+gains in the same time.
 
     tools/selfplay.py [--config-a A.config] [--config-b B.config] [--set-b KEY=VALUE ...]
                       [--binary build/release/talvora] [--binary-b B] [--games 200]
-                      [--nodes 40000 | --depth 6 | --level "40 0:06 0" | --st 0.1]
+                      [--nodes 40000 | --depth 6 | --level "40 0:05 0" | --st 1]
                       [--jobs 1] [--sprt ELO0 ELO1] [--record games.txt]
 
 --set-a/--set-b change one key of A's/B's configuration (KEY = VALUE, added when missing), so a
@@ -217,7 +218,7 @@ def main():
     limit.add_argument("--nodes", type=int)
     limit.add_argument("--depth", type=int)
     limit.add_argument("--level", help='xboard "level" arguments, e.g. "40 0:06 0"')
-    limit.add_argument("--st", type=float, help="seconds per move")
+    limit.add_argument("--st", type=int, help="seconds per move")
     parser.add_argument("--threads", default="1", help="search threads of each engine")
     parser.add_argument("--opening-plies", type=int, default=8)
     parser.add_argument("--seed", type=int, default=1)
@@ -236,7 +237,7 @@ def main():
     elif args.level:
         limits = [f"level {args.level}"]
     elif args.st:
-        limits = [f"st {args.st:g}"]
+        limits = [f"st {args.st}"]
     else:
         limits = ["levelmode depth", f"depth {args.depth or 6}"]
     text_a = configured(args.config_a, {**common, **dict(args.set_a)})

@@ -1,5 +1,8 @@
 #include "engine/search/MoveOrdering.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace talvora {
@@ -90,6 +93,61 @@ void KillerMoves::clear() {
     for (int i = 0; i < length_; ++i) {
         first_[static_cast<std::size_t>(i)] = Move();
         second_[static_cast<std::size_t>(i)] = Move();
+    }
+}
+
+int tableReduction(int depth, int moveNumber) {
+    // Built once: plies for depths and move numbers up to 63 (later ones count as 63).
+    static const auto TABLE = [] {
+        std::array<std::array<std::int8_t, 64>, 64> table{};
+        for (int d = 1; d < 64; ++d)
+            for (int m = 1; m < 64; ++m)
+                table[static_cast<std::size_t>(d)][static_cast<std::size_t>(m)] =
+                    static_cast<std::int8_t>(0.8 + std::log(d) * std::log(m) / 2.4);
+        return table;
+    }();
+    return TABLE[static_cast<std::size_t>(std::clamp(depth, 0, 63))]
+                [static_cast<std::size_t>(std::clamp(moveNumber, 0, 63))];
+}
+
+void QuietHistory::update(int side, const Move& move, int bonus) {
+    int& score = scores_[index(side, move)];
+    score += bonus - score * std::abs(bonus) / LIMIT;
+}
+
+void QuietHistory::age() {
+    for (int& score : scores_) score /= 2;
+}
+
+void QuietHistory::clear() {
+    scores_.fill(0);
+    counters_.fill(0);
+}
+
+void orderQuietMoves(MoveList& moves, const QuietHistory& history, int side, const Move* previous) {
+    const int n = moves.size();
+    int first = n;
+    while (first > 0 && moves[first - 1].score == 0) --first;
+    if (n - first < 2) return;
+    // Keys beside the moves, sorted together by insertion: the lists are short.
+    std::array<int, MoveList::CAPACITY> keys;
+    for (int i = first; i < n; ++i) {
+        const Move& move = moves[i];
+        keys[static_cast<std::size_t>(i)] =
+            previous != nullptr && history.isCounter(*previous, move) ? QuietHistory::LIMIT + 1
+                                                                      : history.score(side, move);
+    }
+    for (int i = first + 1; i < n; ++i) {
+        const Move move = moves[i];
+        const int key = keys[static_cast<std::size_t>(i)];
+        int j = i;
+        while (j > first && keys[static_cast<std::size_t>(j - 1)] < key) {
+            moves[j] = moves[j - 1];
+            keys[static_cast<std::size_t>(j)] = keys[static_cast<std::size_t>(j - 1)];
+            --j;
+        }
+        moves[j] = move;
+        keys[static_cast<std::size_t>(j)] = key;
     }
 }
 

@@ -38,4 +38,55 @@ class KillerMoves final {
     std::array<Move, MAX_PLY> second_{};
 };
 
+// What one search thread learned about quiet moves: a score per side to move, origin and
+// destination that grows when the move cut a node off and shrinks when it was tried in vain before
+// the move that did (history), and for every move the quiet reply that last refuted it (counter
+// move). Squares in any representation's numbering.
+class QuietHistory final {
+  public:
+    static constexpr int SQUARES = 192;
+    // Scores stay within plus and minus this: every change moves a score part of the way towards
+    // the bound, so that old results fade as new ones come in.
+    static constexpr int LIMIT = 16384;
+
+    int score(int side, const Move& move) const { return scores_[index(side, move)]; }
+    // Adds `bonus` (negative for a penalty), scaled down as the score nears the bound.
+    void update(int side, const Move& move, int bonus);
+    // The quiet move that last refuted `previous`, or a null move.
+    bool isCounter(const Move& previous, const Move& move) const {
+        const std::uint32_t stored = counters_[pairIndex(previous)];
+        return stored != 0 && stored == pack(move);
+    }
+    void setCounter(const Move& previous, const Move& move) {
+        counters_[pairIndex(previous)] = pack(move);
+    }
+    // Between searches: what was learned counts half.
+    void age();
+    void clear();
+
+  private:
+    static std::size_t pairIndex(const Move& move) {
+        return static_cast<std::size_t>(move.from) * SQUARES + static_cast<std::size_t>(move.to);
+    }
+    static std::size_t index(int side, const Move& move) {
+        return static_cast<std::size_t>(side) * SQUARES * SQUARES + pairIndex(move);
+    }
+    static std::uint32_t pack(const Move& move) {
+        return static_cast<std::uint32_t>(move.from) | static_cast<std::uint32_t>(move.to) << 8 |
+               static_cast<std::uint32_t>(static_cast<std::uint8_t>(move.promotion)) << 16 |
+               1u << 24;
+    }
+
+    std::array<int, 2 * SQUARES * SQUARES> scores_{};
+    std::array<std::uint32_t, SQUARES * SQUARES> counters_{};
+};
+
+// Plies taken off a late quiet move by the reduction table: growing with the logarithms of the
+// depth left and of the move's number in the node's order.
+int tableReduction(int depth, int moveNumber);
+
+// Orders the quiet moves at the end of a sorted list (those scoring 0, after the scored ones):
+// the counter move of `previous` first, then by history score, highest first.
+void orderQuietMoves(MoveList& moves, const QuietHistory& history, int side, const Move* previous);
+
 }  // namespace talvora

@@ -56,6 +56,7 @@ void SearchDriver::prepareSearch() {
         state->qNodes.store(0, std::memory_order_relaxed);
         state->stop.store(false, std::memory_order_relaxed);
         state->killers.clear();
+        if (shared_.settings.historyOrdering) state->history.age();
     }
     shared_.timeChecksEnabled.store(false, std::memory_order_relaxed);
     std::fill(rootBestHistory_.begin(), rootBestHistory_.end(), 0);
@@ -151,7 +152,7 @@ std::optional<Move> SearchDriver::think() {
         if (shared_.nodeLimitReached()) break;
         logLine("Depth " + std::to_string(lastDepth) + " done  Time passed " +
                 std::to_string(shared_.elapsed()) + "ms");
-        value = searchRoot(next);
+        value = searchAround(next, lastValue);
         if (value <= -MATE_SCORE) {
             logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
             restoreRootLists();
@@ -246,11 +247,39 @@ bool SearchDriver::inCheckAtRoot() {
 }
 
 int SearchDriver::searchRoot(int depth) {
+    return searchRoot(depth, -INFINITE_SCORE, INFINITE_SCORE);
+}
+
+int SearchDriver::searchRoot(int depth, int alpha, int beta) {
     const bool inCheck = inCheckAtRoot();
-    if (shared_.activeThreads > 1)
-        return split_.splitSearch(0, depth, -INFINITE_SCORE, INFINITE_SCORE, inCheck);
-    return search0_.alphaBeta(0, depth, -INFINITE_SCORE, INFINITE_SCORE, inCheck, false, false,
-                              false);
+    if (shared_.activeThreads > 1) return split_.splitSearch(0, depth, alpha, beta, inCheck);
+    return search0_.alphaBeta(0, depth, alpha, beta, inCheck, false, false, false);
+}
+
+int SearchDriver::searchAround(int depth, int previous) {
+    const int width = shared_.settings.aspirationWindow * evaluator0_.getPawnScore() / 100;
+    // The shallow iterations are cheap and their values jump: they search the full window.
+    if (width <= 0 || depth < 5 || isMateScore(previous)) return searchRoot(depth);
+    int delta = width;
+    int alpha = std::max(-INFINITE_SCORE, previous - delta);
+    int beta = std::min(INFINITE_SCORE, previous + delta);
+    while (true) {
+        const int value = searchRoot(depth, alpha, beta);
+        if (shared_.isStopRequested()) return value;
+        // Outside the window the value is only a bound: widen that side and search again.
+        delta *= 2;
+        if (value <= alpha && alpha > -INFINITE_SCORE) {
+            alpha = std::max(-INFINITE_SCORE, value - delta);
+        } else if (value >= beta && beta < INFINITE_SCORE) {
+            beta = std::min(INFINITE_SCORE, value + delta);
+        } else {
+            return value;
+        }
+        if (delta > 8 * width) {
+            alpha = -INFINITE_SCORE;
+            beta = INFINITE_SCORE;
+        }
+    }
 }
 
 void SearchDriver::updateRootHistory(int value) {

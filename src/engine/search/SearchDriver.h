@@ -48,6 +48,11 @@ class SearchDriver final {
     void prepareSearch();
     // One iteration over the whole window: the split search with several active threads.
     int searchRoot(int depth);
+    // One iteration in the window [alpha, beta]; outside it the value is a bound.
+    int searchRoot(int depth, int alpha, int beta);
+    // One iteration in the aspiration window around the last iteration's value when one is
+    // configured, widened until the value falls inside.
+    int searchAround(int depth, int previous);
     // The move number line of the log.
     void logMoveNumber();
     void saveRootLists();

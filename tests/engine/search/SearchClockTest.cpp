@@ -226,6 +226,22 @@ TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
     }
 }
 
+TEST(SearchClock, ConfiguredNodeLimitHoldsForEveryMove) {
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Nodes.Default", "20000"}});
+    EXPECT_EQ(engine.search().getNodeLimit(), 20000);
+    engine.setFen(POSITION);
+    engine.depthLevel(30);
+    for (int move = 0; move < 2; ++move) {
+        const std::optional<Move> best = engine.search().think();
+        ASSERT_TRUE(best.has_value());
+        const std::int64_t nodes =
+            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        EXPECT_GE(nodes, 20000);
+        EXPECT_LE(nodes, 20000 + 2 * 1024);
+        engine.board().makeMove(*best);
+    }
+}
+
 TEST(SearchClock, NodeLimitBelowTheFirstIterationStillGivesItsMove) {
     SearchEngine engine;
     engine.setFen(POSITION);
