@@ -124,31 +124,27 @@ void QuietHistory::clear() {
     counters_.fill(0);
 }
 
-void orderQuietMoves(MoveList& moves, const QuietHistory& history, int side, const Move* previous) {
+int keyQuietMoves(const MoveList& moves, const QuietHistory& history, int side,
+                  const Move* previous, QuietKeys& keys) {
     const int n = moves.size();
     int first = n;
     while (first > 0 && moves[first - 1].score == 0) --first;
-    if (n - first < 2) return;
-    // Keys beside the moves, sorted together by insertion: the lists are short.
-    std::array<int, MoveList::CAPACITY> keys;
     for (int i = first; i < n; ++i) {
         const Move& move = moves[i];
         keys[static_cast<std::size_t>(i)] =
             previous != nullptr && history.isCounter(*previous, move) ? QuietHistory::LIMIT + 1
                                                                       : history.score(side, move);
     }
-    for (int i = first + 1; i < n; ++i) {
-        const Move move = moves[i];
-        const int key = keys[static_cast<std::size_t>(i)];
-        int j = i;
-        while (j > first && keys[static_cast<std::size_t>(j - 1)] < key) {
-            moves[j] = moves[j - 1];
-            keys[static_cast<std::size_t>(j)] = keys[static_cast<std::size_t>(j - 1)];
-            --j;
-        }
-        moves[j] = move;
-        keys[static_cast<std::size_t>(j)] = key;
-    }
+    return first;
+}
+
+void pickQuietMove(MoveList& moves, QuietKeys& keys, int index) {
+    int best = index;
+    for (int i = index + 1; i < moves.size(); ++i)
+        if (keys[static_cast<std::size_t>(i)] > keys[static_cast<std::size_t>(best)]) best = i;
+    if (best == index) return;
+    std::swap(moves[index], moves[best]);
+    std::swap(keys[static_cast<std::size_t>(index)], keys[static_cast<std::size_t>(best)]);
 }
 
 }  // namespace talvora

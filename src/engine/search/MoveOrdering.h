@@ -41,10 +41,9 @@ class KillerMoves final {
 // What one search thread learned about quiet moves: a score per side to move, origin and
 // destination that grows when the move cut a node off and shrinks when it was tried in vain before
 // the move that did (history), and for every move the quiet reply that last refuted it (counter
-// move). Squares in any representation's numbering.
+// move). Squares count from a1 to h8 in every representation, so that the tables stay small.
 class QuietHistory final {
   public:
-    static constexpr int SQUARES = 192;
     // Scores stay within plus and minus this: every change moves a score part of the way towards
     // the bound, so that old results fade as new ones come in.
     static constexpr int LIMIT = 16384;
@@ -66,27 +65,34 @@ class QuietHistory final {
 
   private:
     static std::size_t pairIndex(const Move& move) {
-        return static_cast<std::size_t>(move.from) * SQUARES + static_cast<std::size_t>(move.to);
+        return static_cast<std::size_t>((move.fromRank() * 8 + move.fromFile()) * 64 +
+                                        move.toRank() * 8 + move.toFile());
     }
     static std::size_t index(int side, const Move& move) {
-        return static_cast<std::size_t>(side) * SQUARES * SQUARES + pairIndex(move);
+        return static_cast<std::size_t>(side) * 64 * 64 + pairIndex(move);
     }
     static std::uint32_t pack(const Move& move) {
-        return static_cast<std::uint32_t>(move.from) | static_cast<std::uint32_t>(move.to) << 8 |
+        return static_cast<std::uint32_t>(pairIndex(move)) |
                static_cast<std::uint32_t>(static_cast<std::uint8_t>(move.promotion)) << 16 |
                1u << 24;
     }
 
-    std::array<int, 2 * SQUARES * SQUARES> scores_{};
-    std::array<std::uint32_t, SQUARES * SQUARES> counters_{};
+    std::array<int, 2 * 64 * 64> scores_{};
+    std::array<std::uint32_t, 64 * 64> counters_{};
 };
 
 // Plies taken off a late quiet move by the reduction table: growing with the logarithms of the
 // depth left and of the move's number in the node's order.
 int tableReduction(int depth, int moveNumber);
 
-// Orders the quiet moves at the end of a sorted list (those scoring 0, after the scored ones):
-// the counter move of `previous` first, then by history score, highest first.
-void orderQuietMoves(MoveList& moves, const QuietHistory& history, int side, const Move* previous);
+// Ordering keys of the quiet moves at the end of a sorted list (those scoring 0, after the scored
+// ones): the counter move of `previous` above all, the others their history. Returns the index of
+// the first quiet move (the list's size when there is none).
+using QuietKeys = std::array<int, MoveList::CAPACITY>;
+int keyQuietMoves(const MoveList& moves, const QuietHistory& history, int side,
+                  const Move* previous, QuietKeys& keys);
+// Brings the quiet move with the highest key at or after `index` to `index`: the quiet moves are
+// chosen one at a time as the search reaches them, since most nodes end after a few.
+void pickQuietMove(MoveList& moves, QuietKeys& keys, int index);
 
 }  // namespace talvora

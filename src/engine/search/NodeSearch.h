@@ -148,7 +148,9 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     int staticScore = -INFINITE_SCORE;
     bool improving = true;
     if (wantsStaticScore && !inCheck && ply > 0 && ply < KillerMoves::MAX_PLY) {
-        staticScore = evaluator_.evaluate(-INFINITE_SCORE, INFINITE_SCORE);
+        // The rules compare it with the window: a lazy estimate far outside the window decides
+        // them as well as the full score.
+        staticScore = evaluator_.evaluate(alpha - 1, beta + 1);
         state_.staticEval[static_cast<std::size_t>(ply)] = staticScore;
         const int before =
             ply >= 2 ? state_.staticEval[static_cast<std::size_t>(ply - 2)] : -INFINITE_SCORE;
@@ -232,7 +234,14 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     const int side = board_.getSideToMove();
     const std::optional<Move> previous = board_.getLastMove();
     const Move* previousMove = previous ? &*previous : nullptr;
-    if (settings.historyOrdering) orderQuietMoves(moves, state_.history, side, previousMove);
+    QuietKeys quietKeys;
+    int firstQuiet = settings.historyOrdering
+                         ? keyQuietMoves(moves, state_.history, side, previousMove, quietKeys)
+                         : moves.size();
+    // The root lists keep the search order: there the quiet moves are ordered all at once.
+    if (ply == 0) {
+        for (; firstQuiet < moves.size(); ++firstQuiet) pickQuietMove(moves, quietKeys, firstQuiet);
+    }
     RootLists& root = shared_.root;
     if (ply == 0) {
         root.moves = moves;
@@ -270,6 +279,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         }
     };
     for (int i = 0; i < moves.size(); ++i) {
+        if (i >= firstQuiet) pickQuietMove(moves, quietKeys, i);
         const Move& move = moves[i];
         // The child's slot is fetched one move ahead, while this move is searched, so that the
         // probe on entering it does not wait for memory.

@@ -50,21 +50,26 @@ TEST(SearchNode, SortMovesPartitionsThenSortsTheScoredMoves) {
 // The quiet moves (score 0) at the end of a sorted list follow the counter move of the last move,
 // then their history; the scored moves before them keep their places.
 TEST(SearchNode, QuietMovesFollowTheCounterMoveThenTheirHistory) {
-    MoveList list = scored({9, 4, 0, 0, 0, 0});
+    const MoveList original = scored({9, 4, 0, 0, 0, 0});
     auto history = std::make_unique<QuietHistory>();
-    history->update(WHITE, list[3], 800);
-    history->update(WHITE, list[4], 3000);
-    history->update(WHITE, list[5], -500);
-    history->update(BLACK, list[2], 5000);  // the other side's history does not count
+    history->update(WHITE, original[3], 800);
+    history->update(WHITE, original[4], 3000);
+    history->update(WHITE, original[5], -500);
+    history->update(BLACK, original[2], 5000);  // the other side's history does not count
     Move previous;
     previous.set(50, 42, 0, 0, -1, 0, 0, 0, 0, 0);
-    history->setCounter(previous, list[5]);
-    orderQuietMoves(list, *history, WHITE, &previous);
-    EXPECT_EQ(order(list), "0:9 1:4 5:0 4:0 3:0 2:0 ");
+    history->setCounter(previous, original[5]);
+    const auto ordered = [&](const Move* last) {
+        MoveList list = original;
+        QuietKeys keys;
+        const int first = keyQuietMoves(list, *history, WHITE, last, keys);
+        EXPECT_EQ(first, 2);
+        for (int i = first; i < list.size(); ++i) pickQuietMove(list, keys, i);
+        return order(list);
+    };
+    EXPECT_EQ(ordered(&previous), "0:9 1:4 5:0 4:0 3:0 2:0 ");
     // Without the last move the history alone orders them.
-    list = scored({9, 4, 0, 0, 0, 0});
-    orderQuietMoves(list, *history, WHITE, nullptr);
-    EXPECT_EQ(order(list), "0:9 1:4 4:0 3:0 2:0 5:0 ");
+    EXPECT_EQ(ordered(nullptr), "0:9 1:4 4:0 3:0 2:0 5:0 ");
 }
 
 // However often a move cuts off, its history stays within the bound, and aging halves it.
