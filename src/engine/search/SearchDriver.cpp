@@ -137,6 +137,8 @@ std::optional<Move> SearchDriver::think() {
     lastValue_ = value;
     if (value <= -MATE_SCORE) return std::nullopt;
     saveRootLists();
+    IterationEnds iterationEnds;
+    iterationEnds.push(shared_.elapsed());
     reportIteration(1, value);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
     int lastValue = value;
@@ -146,7 +148,14 @@ std::optional<Move> SearchDriver::think() {
         if (clock.hasDepthLimit() && next > clock.depthLimit) break;
         if (clock.hasTimeLimit()) {
             const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
-            if (!clock.timeAllowsIteration(next, shared_.elapsed(), pieces)) break;
+            const std::int64_t elapsed = shared_.elapsed();
+            const int target = clock.moveTarget(next, pieces);
+            if (shared_.settings.predictIterationTime && target > 0 && next > 3) {
+                if (4 * elapsed >= clock.usableTime() / 4) break;
+                if (elapsed + foreseenIteration(iterationEnds) / 2 > target) break;
+            } else if (!clock.timeAllowsIteration(next, elapsed, pieces)) {
+                break;
+            }
         }
         if (isMateScore(lastValue)) break;
         if (shared_.nodeLimitReached()) break;
@@ -167,6 +176,7 @@ std::optional<Move> SearchDriver::think() {
         saveRootLists();
         lastValue = value;
         lastDepth = next;
+        iterationEnds.push(shared_.elapsed());
         reportIteration(next, value);
     }
 
@@ -186,6 +196,15 @@ std::optional<Move> SearchDriver::think() {
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
     return selectBestMove(lastValue);
+}
+
+std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
+    const std::int64_t last = ends.last - ends.beforeLast;
+    const std::int64_t before = ends.beforeLast - ends.twoBefore;
+    // Too short to measure a growth: assume the usual threefold.
+    if (before < 2 || last < 2) return 3 * std::max<std::int64_t>(last, 1);
+    const std::int64_t grown = last * last / before;
+    return std::clamp(grown, 3 * last / 2, 5 * last);
 }
 
 void SearchDriver::reportIteration(int depth, int value) {

@@ -77,6 +77,21 @@ class SearchDriver final {
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
 
+    // When the last three completed iterations ended (ms after the search's start).
+    struct IterationEnds {
+        std::int64_t twoBefore = 0;
+        std::int64_t beforeLast = 0;
+        std::int64_t last = 0;
+        void push(std::int64_t end) {
+            twoBefore = beforeLast;
+            beforeLast = last;
+            last = end;
+        }
+    };
+    // The time the next iteration will take: the last one's, grown as it grew over the one
+    // before (between 1.5 and 5 times).
+    static std::int64_t foreseenIteration(const IterationEnds& ends);
+
     std::optional<Move> bookMove();
     void reportIteration(int depth, int value);
     void updateRootHistory(int value);

@@ -87,6 +87,7 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) 
     readOptionalBoolean(config, "Algorithm.ExchangePruning", exchangePruning);
     readOptionalBoolean(config, "Algorithm.InternalIterativeReduction", internalIterativeReduction);
     readOptionalBoolean(config, "Algorithm.NullMove.Adaptive", adaptiveNullMove);
+    readOptionalBoolean(config, "Algorithm.PredictIterationTime", predictIterationTime);
 
     const std::string bookKey = "<OptionalValue>Algorithm.OpenBook.Default";
     if (config.contains(bookKey)) {

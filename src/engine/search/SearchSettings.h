@@ -56,6 +56,11 @@ struct SearchSettings {
     // The null move needs a static score at or above beta, reduces more with depth and margin,
     // and the null-move reply's subtree may pass again.
     bool adaptiveNullMove = false;
+    // On a clock, the next iteration starts when its time, foreseen from how much the last one
+    // cost more than the one before, lets the move end near its planned time (instead of only
+    // before a fixed share of that time has passed, which leaves much of it unused when the
+    // iterations grow slowly).
+    bool predictIterationTime = false;
     // Nodes one move may search, all threads together (0: no limit); a limit that does not depend
     // on the machine's speed or load, for matches that measure playing strength.
     std::int64_t nodesPerMove = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,29 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
     EXPECT_EQ(engine.search().getClock().timeUsed, 3000);
     EXPECT_EQ(engine.search().getClock().movesMade, 1);
     EXPECT_EQ(engine.search().getAvailableTime(), 297000);
+}
+
+// With the iteration's time foreseen, the rule is the planned time of the move (the shipped level,
+// 40 moves in 300 s: (300000 - 40 x 30) / 40 = 7470 ms): iterations that cost nothing go on while
+// it lasts, however late, and none starts after it.
+TEST(SearchClock, ForeseenIterationTimeDecidesAgainstThePlannedTime) {
+    const std::map<std::string, std::string> predict = {
+        {"<OptionalValue>Algorithm.PredictIterationTime", "true"}};
+    struct Case {
+        std::int64_t elapsed;
+        int depth;
+    };
+    for (const Case c : {Case{3000, 6}, Case{7400, 6}, Case{7500, 3}}) {
+        SCOPED_TRACE(c.elapsed);
+        SearchEngine engine(1, predict);
+        engine.setFen(POSITION);
+        engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
+        engine.search().setDepthLimit(6);
+        FrozenElapsed clock(c.elapsed);
+        engine.search().setMillisecondClock(clock.function());
+        ASSERT_TRUE(engine.search().think().has_value());
+        EXPECT_EQ(engine.search().getLastDepth(), c.depth);
+    }
 }
 
 TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
