@@ -111,17 +111,19 @@ int tableReduction(int depth, int moveNumber) {
 }
 
 void QuietHistory::update(int side, const Move& move, int bonus) {
-    int& score = scores_[index(side, move)];
-    score += bonus - score * std::abs(bonus) / LIMIT;
+    std::atomic<int>& cell = scores_[index(side, move)];
+    const int score = cell.load(std::memory_order_relaxed);
+    cell.store(score + bonus - score * std::abs(bonus) / LIMIT, std::memory_order_relaxed);
 }
 
 void QuietHistory::age() {
-    for (int& score : scores_) score /= 2;
+    for (std::atomic<int>& cell : scores_)
+        cell.store(cell.load(std::memory_order_relaxed) / 2, std::memory_order_relaxed);
 }
 
 void QuietHistory::clear() {
-    scores_.fill(0);
-    counters_.fill(0);
+    for (std::atomic<int>& cell : scores_) cell.store(0, std::memory_order_relaxed);
+    for (std::atomic<std::uint32_t>& cell : counters_) cell.store(0, std::memory_order_relaxed);
 }
 
 int keyQuietMoves(const MoveList& moves, const QuietHistory& history, int side,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 #include "chess/model/Move.h"
 #include "chess/model/MoveList.h"
@@ -38,26 +40,32 @@ class KillerMoves final {
     std::array<Move, MAX_PLY> second_{};
 };
 
-// What one search thread learned about quiet moves: a score per side to move, origin and
-// destination that grows when the move cut a node off and shrinks when it was tried in vain before
-// the move that did (history), and for every move the quiet reply that last refuted it (counter
-// move). Squares count from a1 to h8 in every representation, so that the tables stay small.
+// What the search learned about quiet moves: a score per side to move, origin and destination
+// that grows when the move cut a node off and shrinks when it was tried in vain before the move
+// that did (history), and for every move the quiet reply that last refuted it (counter move).
+// Squares count from a1 to h8 in every representation, so that the tables stay small. All search
+// threads share one: a worker of the split search searches the siblings of the master's moves
+// and needs what the master learned. Its cells are atomics read and written whole without a
+// lock; an update that another thread overwrites at the same moment is lost, which an ordering
+// hint can afford.
 class QuietHistory final {
   public:
     // Scores stay within plus and minus this: every change moves a score part of the way towards
     // the bound, so that old results fade as new ones come in.
     static constexpr int LIMIT = 16384;
 
-    int score(int side, const Move& move) const { return scores_[index(side, move)]; }
+    int score(int side, const Move& move) const {
+        return scores_[index(side, move)].load(std::memory_order_relaxed);
+    }
     // Adds `bonus` (negative for a penalty), scaled down as the score nears the bound.
     void update(int side, const Move& move, int bonus);
     // The quiet move that last refuted `previous`, or a null move.
     bool isCounter(const Move& previous, const Move& move) const {
-        const std::uint32_t stored = counters_[pairIndex(previous)];
+        const std::uint32_t stored = counters_[pairIndex(previous)].load(std::memory_order_relaxed);
         return stored != 0 && stored == pack(move);
     }
     void setCounter(const Move& previous, const Move& move) {
-        counters_[pairIndex(previous)] = pack(move);
+        counters_[pairIndex(previous)].store(pack(move), std::memory_order_relaxed);
     }
     // Between searches: what was learned counts half.
     void age();
@@ -77,8 +85,8 @@ class QuietHistory final {
                1u << 24;
     }
 
-    std::array<int, 2 * 64 * 64> scores_{};
-    std::array<std::uint32_t, 64 * 64> counters_{};
+    std::array<std::atomic<int>, 2 * 64 * 64> scores_{};
+    std::array<std::atomic<std::uint32_t>, 64 * 64> counters_{};
 };
 
 // Plies taken off a late quiet move by the reduction table: growing with the logarithms of the

@@ -236,7 +236,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     const Move* previousMove = previous ? &*previous : nullptr;
     QuietKeys quietKeys;
     int firstQuiet = settings.historyOrdering
-                         ? keyQuietMoves(moves, state_.history, side, previousMove, quietKeys)
+                         ? keyQuietMoves(moves, shared_.history, side, previousMove, quietKeys)
                          : moves.size();
     // The root lists keep the search order: there the quiet moves are ordered all at once.
     if (ply == 0) {
@@ -329,9 +329,9 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
                     int r = tableReduction(depth, searched + 1);
                     if (pvNode) r -= 1;
                     if (move.score > 0 ||
-                        (previousMove != nullptr && state_.history.isCounter(*previousMove, move)))
+                        (previousMove != nullptr && shared_.history.isCounter(*previousMove, move)))
                         r -= 1;
-                    r -= state_.history.score(side, move) / (QuietHistory::LIMIT / 2);
+                    r -= shared_.history.score(side, move) / (QuietHistory::LIMIT / 2);
                     if (!improving) r += 1;
                     r = std::clamp(r, 0, depth - 2);
                     if (r > 0) {
@@ -402,11 +402,11 @@ void NodeSearch<B, G, E>::rewardQuietMove(const Move& move, int side, int depth,
                                           const Move* previous, const std::array<Move, 64>& tried,
                                           int triedCount) {
     const int bonus = std::min(depth * depth, 400) * 16;
-    state_.history.update(side, move, bonus);
+    shared_.history.update(side, move, bonus);
     const int n = std::min(triedCount, static_cast<int>(tried.size()));
     for (int i = 0; i < n; ++i)
-        state_.history.update(side, tried[static_cast<std::size_t>(i)], -bonus);
-    if (previous != nullptr) state_.history.setCounter(*previous, move);
+        shared_.history.update(side, tried[static_cast<std::size_t>(i)], -bonus);
+    if (previous != nullptr) shared_.history.setCounter(*previous, move);
 }
 
 template <class B, class G, class E>

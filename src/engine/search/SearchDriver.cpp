@@ -56,8 +56,8 @@ void SearchDriver::prepareSearch() {
         state->qNodes.store(0, std::memory_order_relaxed);
         state->stop.store(false, std::memory_order_relaxed);
         state->killers.clear();
-        if (shared_.settings.historyOrdering) state->history.age();
     }
+    if (shared_.settings.historyOrdering) shared_.history.age();
     shared_.timeChecksEnabled.store(false, std::memory_order_relaxed);
     std::fill(rootBestHistory_.begin(), rootBestHistory_.end(), 0);
 }

@@ -30,9 +30,9 @@ struct FrozenElapsed {
 };
 
 TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
-    // 3000 ms of 300000: too late for iteration 4 of a 48-move game (5e >= 2 x 6250), far from
-    // the in-search limit (a quarter of the available time).
-    SearchEngine engine;
+    // 3000 ms of 300000: too late for iteration 4 of a 48-move game (5e >= 2 x 6250) by the fixed
+    // rule, far from the in-search limit (a quarter of the available time).
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.PredictIterationTime", "false"}});
     engine.setFen(POSITION);
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(6);
@@ -243,10 +243,11 @@ TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
         EXPECT_LE(nodes, 30000 + 2 * 1024 * threads);
         EXPECT_LT(engine.search().getLastDepth(), 30);
         // Without the limit the same search goes deeper.
+        const int limitedDepth = engine.search().getLastDepth();
         engine.search().setNodeLimit(0);
-        engine.depthLevel(engine.search().getLastDepth() + 1);
+        engine.depthLevel(limitedDepth + 1);
         ASSERT_TRUE(engine.search().think().has_value());
-        EXPECT_GT(engine.search().alphaBetaNodes() + engine.search().quiescenceNodes(), 30000);
+        EXPECT_EQ(engine.search().getLastDepth(), limitedDepth + 1);
     }
 }
 

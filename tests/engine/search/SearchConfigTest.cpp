@@ -39,6 +39,16 @@ TEST(SearchConfig, EchoOfTheShippedKeys) {
         "Algorithm.SEEQuiescencePruning = true\n"
         "Algorithm.FutilityPruning = false\n"
         "Algorithm.RandomMistakesPercent = 0\n"
+        "Algorithm.HistoryOrdering = true\n"
+        "Algorithm.LMR.Table = true\n"
+        "Algorithm.AspirationWindow = 30\n"
+        "Algorithm.ReverseFutility = false\n"
+        "Algorithm.Razoring = false\n"
+        "Algorithm.LateMovePruning = false\n"
+        "Algorithm.ExchangePruning = false\n"
+        "Algorithm.InternalIterativeReduction = true\n"
+        "Algorithm.NullMove.Adaptive = false\n"
+        "Algorithm.PredictIterationTime = true\n"
         "<OptionalValue>Algorithm.OpenBook.Default = false\n"
         "Algorithm.Level.Mode.Default = 1\n"
         "Algorithm.Level.TimeMoves.Default = 40\n"
@@ -70,6 +80,7 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
         {"<OptionalValue>Algorithm.ExchangePruning", ""},
         {"<OptionalValue>Algorithm.InternalIterativeReduction", ""},
         {"<OptionalValue>Algorithm.NullMove.Adaptive", ""},
+        {"<OptionalValue>Algorithm.PredictIterationTime", ""},
         {"<OptionalValue>Algorithm.Level.Nodes.Default", ""}};
     SearchEngine engine(1, none);
     SearchAlgorithm& s = engine.search();
@@ -87,7 +98,7 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
     const SearchSettings& on = s.settings();
     EXPECT_FALSE(on.historyOrdering || on.lateMoveReductionTable || on.reverseFutility ||
                  on.razoring || on.lateMovePruning || on.exchangePruning ||
-                 on.internalIterativeReduction || on.adaptiveNullMove);
+                 on.internalIterativeReduction || on.adaptiveNullMove || on.predictIterationTime);
     EXPECT_EQ(on.aspirationWindow, 0);
     EXPECT_EQ(s.getNodeLimit(), 0);
     const std::string echo = echoOf(none);
