@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "game/CommandProcessor.h"
 #include "game/ConsoleSupport.h"
 #include "main/Main.h"
 
@@ -275,87 +276,54 @@ TEST(ConsoleInput, NumbersTooLargeForTheirFieldSaySo) {
     EXPECT_EQ(lines(result.out), expected);
 }
 
+// "help" is made from the command table that dispatch reads: every name the program answers to
+// is listed once, each command on a line of its own, and nothing else is listed.
 TEST(ConsoleInput, HelpListsEveryCommandOnOneLine) {
+    const std::vector<ConsoleCommand>& table = CommandProcessor::commands();
+    std::vector<std::string> names;
+    for (const ConsoleCommand& command : table)
+        for (const std::string_view name : command.names) names.emplace_back(name);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "a name given to two commands";
+
     Console console;
     auto result = console.text("help\nquit\n");
     ASSERT_EQ(result.exitStatus, 0);
     auto out = lines(result.out);
-    // The command words, each at the start of a help line (alone or in a list with others).
-    const std::vector<std::string> commands = {"e2e4",
-                                               "go",
-                                               "force",
-                                               "new",
-                                               "newgame",
-                                               "undo",
-                                               "takeback",
-                                               "remove",
-                                               "print",
-                                               "eval",
-                                               "hint",
-                                               "level",
-                                               "st",
-                                               "depth",
-                                               "sd",
-                                               "levelmode",
-                                               "time",
-                                               "post",
-                                               "nopost",
-                                               "usebook",
-                                               "quiescencesearch",
-                                               "clearboard",
-                                               "setfield",
-                                               "setplayer",
-                                               "white",
-                                               "black",
-                                               "setcastlingflags",
-                                               "setenpassant",
-                                               "setboard",
-                                               "savegame",
-                                               "loadgame",
-                                               "exportpgn",
-                                               "importpgn",
-                                               "loadboard",
-                                               "perftest",
-                                               "treetest",
-                                               "generatortest",
-                                               "epdtest",
-                                               "tableinfo",
-                                               "debugpath",
-                                               "createopenbook",
-                                               "createfullbook",
-                                               "bookproduct",
-                                               "draw",
-                                               "ping",
-                                               "xboard",
-                                               "protover",
-                                               "help",
-                                               "quit",
-                                               "exit"};
-    std::vector<std::string> listed;
     std::size_t start = out.size();
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i].starts_with("e2e4 ")) start = i;
-    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i].starts_with(std::string(CommandProcessor::MOVE_USAGE) + " ")) start = i;
     ASSERT_LT(start, out.size()) << result.out;
     std::size_t end = start;
     while (end < out.size() && !out[end].empty()) ++end;
-    for (std::size_t i = start; i < end; ++i) {
+    // The move line, then one line per command.
+    ASSERT_EQ(end - start, table.size() + 1) << result.out;
+    std::vector<std::string> listed;
+    for (std::size_t i = start + 1; i < end; ++i) {
         EXPECT_LE(out[i].size(), 100u) << out[i];
-        // The command column: the words before the description, which starts after a gap.
+        // The command column: the usages before the meaning, which starts after a gap.
         const std::size_t gap = out[i].find("  ");
         ASSERT_NE(gap, std::string::npos) << out[i];
-        std::istringstream words(out[i].substr(0, gap));
+        EXPECT_EQ(out[i].substr(gap).find_first_not_of(' ') + gap,
+                  out[i].find(table[i - start - 1].meaning))
+            << out[i];
+        std::istringstream usages(out[i].substr(0, gap));
+        std::string usage;
+        // "depth N, sd N": each name starts a usage, after the line's start or a comma.
+        bool nameNext = true;
         std::string word;
-        while (words >> word) {
-            if (word.ends_with(',')) word.pop_back();
-            listed.push_back(word);
+        while (usages >> word) {
+            const bool comma = word.ends_with(',');
+            if (comma) word.pop_back();
+            if (nameNext) listed.push_back(word);
+            nameNext = comma;
         }
     }
-    for (const auto& command : commands)
-        EXPECT_NE(std::find(listed.begin(), listed.end(), command), listed.end()) << command;
-    // One line each: no command is listed twice.
-    for (const auto& command : commands)
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), command), 1) << command;
+    std::vector<std::string> listedSorted = listed;
+    std::sort(listedSorted.begin(), listedSorted.end());
+    EXPECT_EQ(listedSorted, sorted) << result.out;
     // Then the usual empty line of the text console.
     ASSERT_LT(end, out.size());
     EXPECT_EQ(out[end], "");
