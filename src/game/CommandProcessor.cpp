@@ -141,7 +141,7 @@ void CommandProcessor::setThinkingOutput(bool on) {
 }
 
 void CommandProcessor::hostHint() {
-    requireKings();
+    requirePlayablePosition();
     const std::optional<std::string> best = search.hintText(std::nullopt, false);
     // The best moves come as a list ("e2e4, d2d4"); a host takes the first. Without a legal
     // move there is nothing to suggest and, as hosts expect, no answer.
@@ -173,9 +173,8 @@ void CommandProcessor::printBoard() {
     Main::showMessage("", false);
 }
 
-void CommandProcessor::requireKings() const {
-    board.requireKing(WHITE);
-    board.requireKing(BLACK);
+void CommandProcessor::requirePlayablePosition() const {
+    board.requirePlayablePosition();
 }
 
 void CommandProcessor::saveCurrentGame(const std::string& fileName) {
@@ -211,7 +210,15 @@ ConsoleCommand::Outcome CommandProcessor::dispatch(const std::vector<std::string
 void CommandProcessor::setupFromFen(const std::vector<std::string>& words) {
     std::string fen;
     for (std::size_t i = 1; i < words.size(); ++i) fen += words[i] + " ";
-    board.setBoardFromFen(fen);
+    try {
+        board.setBoardFromFen(fen);
+    } catch (const PositionError& failure) {
+        if (Main::mode() != InterfaceMode::XBOARD) throw;
+        // A host is told in the protocol's words; the position stays as it was.
+        Main::log(failure.what(), false, false);
+        Main::writeLine("tellusererror Illegal position");
+        return;
+    }
     printBoard();
 }
 
@@ -246,6 +253,7 @@ void CommandProcessor::setLevel(const std::string& movesText, const std::string&
 
 void CommandProcessor::timedTreeCount(const std::string& depthText) {
     const int depth = number(depthText);
+    requirePlayablePosition();
     printBoard();
     const std::int64_t start = nowMilliseconds();
     perft(depth);
@@ -256,6 +264,7 @@ void CommandProcessor::timedTreeCount(const std::string& depthText) {
 
 void CommandProcessor::timedGeneratorLoop(const std::string& countText) {
     const int loops = number(countText);
+    requirePlayablePosition();
     printBoard();
     const std::int64_t start = nowMilliseconds();
     generatorLoop(loops);
@@ -323,7 +332,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"eval"}, "", "the static score of the position", 1,
             [](CommandProcessor& p, const Words&) {
-                p.requireKings();
+                p.requirePlayablePosition();
                 const int score = p.evaluator.evaluateFull();
                 const float value =
                     static_cast<float>(score) / static_cast<float>(p.evaluator.getPawnScore());
@@ -337,7 +346,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                     p.hostHint();
                     return DONE;
                 }
-                p.requireKings();
+                p.requirePlayablePosition();
                 const std::optional<std::string> hint =
                     p.search.hintText(std::nullopt, w.size() > 1);
                 Main::printInline("Hint: " + hint.value_or(""));
@@ -523,7 +532,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
         row({"debugpath"}, "N", "the engine's line of N moves", 2,
             [](CommandProcessor& p, const Words& w) {
                 const int plies = number(w[1]);
-                p.requireKings();
+                p.requirePlayablePosition();
                 Main::writeLine("debug path: " + p.search.principalLine(std::nullopt, plies));
                 return DONE;
             }),
@@ -544,7 +553,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"draw"}, "", "the computer accepts (offer draw) when a pawn ahead", 1,
             [](CommandProcessor& p, const Words&) {
-                p.requireKings();
+                p.requirePlayablePosition();
                 if (p.search.isAheadByPawn()) Main::writeLine("offer draw");
                 return DONE;
             }),
@@ -596,11 +605,16 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
 }
 
 void CommandProcessor::userMove(const std::vector<std::string>& words) {
-    const std::optional<Move> move = generator.findMove(words[0]);
+    // A word that is no coordinate text matches no move; one that is needs a position whose
+    // moves can be generated.
+    const bool moveText = looksLikeMove(words[0]);
+    if (moveText) requirePlayablePosition();
+    const std::optional<Move> move =
+        moveText ? generator.findMove(words[0]) : std::optional<Move>();
     if (!move) {
         // A host is told that its move was refused, in the protocol's words; the console
         // answers every word it cannot use alike.
-        if (Main::mode() == InterfaceMode::XBOARD && looksLikeMove(words[0]))
+        if (Main::mode() == InterfaceMode::XBOARD && moveText)
             Main::writeLine(ILLEGAL_MOVE + words[0]);
         else
             Main::writeLine(UNKNOWN_COMMAND);
@@ -618,7 +632,7 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
 }
 
 void CommandProcessor::engineMove(bool silent) {
-    requireKings();
+    requirePlayablePosition();
     computerSide = board.getSideToMove();
     const std::optional<Move> move = search.think();
     if (!move) {
@@ -683,8 +697,11 @@ void CommandProcessor::epdTest(const std::string& fileName) {
                 else
                     Main::log("Failed: " + used + " my move: " + best.front().toString(), true,
                               false);
-            } catch (const std::exception&) {
-                // A line that does not describe a test position is skipped.
+            } catch (const std::exception& failure) {
+                // A line that does not describe a test position is skipped; the log says why.
+                Main::log(
+                    "epdtest: line " + std::to_string(position) + " skipped: " + failure.what(),
+                    false, false);
             }
         }
         Main::writeLine("Time (s) = " + std::to_string((nowMilliseconds() - start) / 1000));

@@ -86,8 +86,9 @@ class CommandProcessor final {
     void saveCurrentGame(const std::string& fileName);
     // The game as standard PGN, the program named for the side it played.
     void exportPgn(const std::string& fileName);
-    // Engine work needs both kings on the board.
-    void requireKings() const;
+    // Engine work, the tree count and move generation need a position of a game of chess (one
+    // king a side, no pawn on the first or last rank, and so on); throws PositionError otherwise.
+    void requirePlayablePosition() const;
     void setThinkingOutput(bool on);
     // The engine's best move for the side to move, answered the way an engine host expects it.
     void hostHint();

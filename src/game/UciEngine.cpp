@@ -72,22 +72,6 @@ bool contains(const std::vector<Move>& moves, const Move& move) {
     });
 }
 
-// FEN fields the board would read leniently but that do not describe a position: the side must
-// be w or b, castling rights letters of KQkq or "-", the en-passant field a square or "-".
-std::optional<std::string> fenFieldProblem(const std::vector<std::string>& fields) {
-    if (fields.size() > 1 && fields[1] != "w" && fields[1] != "b")
-        return "side to move \"" + fields[1] + "\" is neither w nor b";
-    if (fields.size() > 2 && fields[2] != "-" &&
-        fields[2].find_first_not_of("KQkq") != std::string::npos)
-        return "castling rights \"" + fields[2] + "\" are not made of K, Q, k, q";
-    if (fields.size() > 3 && fields[3] != "-") {
-        const std::string& ep = fields[3];
-        if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
-            return "en-passant square \"" + ep + "\" is not a square on the third or sixth rank";
-    }
-    return std::nullopt;
-}
-
 // The program's title is its name followed by " by " and the author.
 std::pair<std::string, std::string> nameAndAuthor() {
     const std::string title = Main::title();
@@ -268,11 +252,9 @@ void UciEngine::setPosition(const std::vector<std::string>& words) {
         if (fen.empty()) {
             board_.newGame(false);
         } else {
-            if (const auto problem = fenFieldProblem(fen)) throw PositionError("FEN: " + *problem);
             std::string text;
             for (const std::string& field : fen) text += field + " ";
             board_.setBoardFromFen(text);
-            if (const auto problem = unplayable()) throw PositionError("FEN: " + *problem);
         }
         for (++i; i < words.size(); ++i) {
             const std::optional<Move> move = generator_.findMove(words[i]);
@@ -283,22 +265,6 @@ void UciEngine::setPosition(const std::vector<std::string>& words) {
         board_.restoreSnapshot(before);
         note(std::string(failure.what()) + "; the position stays as it was");
     }
-}
-
-std::optional<std::string> UciEngine::unplayable() {
-    for (int file = 0; file < 8; ++file) {
-        for (int rank : {0, 7}) {
-            const char letter = board_.getPieceLetter(file, rank);
-            if (letter == 'P' || letter == 'p')
-                return std::string("a pawn on the ") + (rank == 0 ? "first" : "last") + " rank";
-        }
-    }
-    // The side not to move in check could have its king taken: no position of a game.
-    board_.switchSide();
-    const bool attacked = board_.isInCheck();
-    board_.switchSide();
-    if (attacked) return std::string("the side that is not to move is in check");
-    return std::nullopt;
 }
 
 UciEngine::Limits UciEngine::parseGo(const std::vector<std::string>& words) {

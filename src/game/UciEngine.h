@@ -82,9 +82,6 @@ class UciEngine final {
     void stopSearch(bool silent);
     void ponderHit();
     void joinSearch();
-    // What keeps a position set up from FEN from being one the search can work on: a pawn on the
-    // first or last rank, the side that has just moved in check; none when it is sound.
-    std::optional<std::string> unplayable();
     int tableMegabytes() const;
 
     GameLogic& logic_;

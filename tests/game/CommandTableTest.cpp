@@ -252,7 +252,7 @@ TEST(CommandTable, UserMoveThatEndsTheGame) {
     const GameEndCase cases[] = {
         {"FoolsMate", "new\nforce\nf2f3\ne7e5\ng2g4\n", "d8h4", "0-1 {Black mates}"},
         {"BackRankMate", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\n", "a1a8", "1-0 {White mates}"},
-        {"Stalemate", "setboard k7/8/2Q5/8/8/8/8/7K w - -\n", "c6b6", "1/2-1/2 {Stalemate}"},
+        {"Stalemate", "setboard k7/8/3Q4/8/8/8/8/7K w - -\n", "d6b6", "1/2-1/2 {Stalemate}"},
         {"InsufficientMaterial", "setboard 7k/8/8/8/8/8/1r6/K1B5 w - -\n", "a1b2",
          "1/2-1/2 {Draw by insufficient material}"},
     };

@@ -239,9 +239,10 @@ TEST(ConsoleInput, LongAndBinaryInputIsQuotedShortAndEscaped) {
     auto out = lines(result.out);
     EXPECT_TRUE(hasLine(out, "Exception: Not a whole number: \"" + std::string(40, 'z') + "...\""))
         << result.out.substr(0, 500);
-    EXPECT_TRUE(hasLine(
-        out, "Exception: FEN: \"x\\x01\\x1b[31m\\xff\\xc3(/8\" describes fewer than eight ranks"))
-        << result.out;
+    // A host hears of the position in the protocol's words; the log says why.
+    EXPECT_TRUE(hasLine(out, "tellusererror Illegal position")) << result.out;
+    EXPECT_TRUE(hasLine(lines(test::readFile(console.dir / "Talvora.log")),
+                        "FEN: \"x\\x01\\x1b[31m\\xff\\xc3(/8\" describes fewer than eight ranks"));
     EXPECT_TRUE(hasLineStarting(out, "Exception: Can't read the game file \\x1b[2J\\x9b2J.pgn"))
         << result.out;
     // Well-formed UTF-8 is shown as it is.

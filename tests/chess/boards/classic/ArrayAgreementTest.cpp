@@ -254,10 +254,14 @@ std::string randomPosition(std::mt19937& random, Board& probe) {
         if (grid[7][4] == 'k' && grid[7][0] == 'r' && random() % 2) rights += 'q';
         if (rights.empty()) rights = "-";
         const bool whiteToMove = random() % 2 == 0;
-        // The side that has just moved must not be in check.
-        probe.setBoardFromFen(placement + (whiteToMove ? " b " : " w ") + rights + " - 0 1");
-        if (probe.isInCheck()) continue;
-        return placement + (whiteToMove ? " w " : " b ") + rights + " - 0 1";
+        const std::string fen = placement + (whiteToMove ? " w " : " b ") + rights + " - 0 1";
+        // Only positions of a game: the side that has just moved is not in check, among others.
+        try {
+            probe.setBoardFromFen(fen);
+        } catch (const PositionError&) {
+            continue;
+        }
+        return fen;
     }
 }
 
