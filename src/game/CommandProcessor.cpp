@@ -255,6 +255,8 @@ void CommandProcessor::timedTreeCount(const std::string& depthText) {
     const int depth = number(depthText);
     requirePlayablePosition();
     printBoard();
+    // Each count starts from nothing: the number shown is this tree's.
+    perftNodes = 0;
     const std::int64_t start = nowMilliseconds();
     perft(depth);
     Main::showMessage("nodes " + std::to_string(perftNodes) + " time " +

@@ -58,7 +58,8 @@ class CommandProcessor final {
     // Board listing followed by an empty line (text mode only).
     void printBoard();
 
-    // Tree count of the game board to `depth`, added to perftNodes.
+    // Tree count of the game board to `depth`, added to perftNodes (which "perftest" empties
+    // before every count).
     void perft(int depth);
     // Generates the moves of the game board `count` times.
     void generatorLoop(int count);

@@ -179,14 +179,14 @@ TEST(PositionFiles, ASecondKingOfOneSideIsReported) {
     EXPECT_TRUE(hasLineStarting(out, "nodes 21 ")) << result.out;
 }
 
-TEST(TreeCount, CountsEveryNodeAndAddsUpOverRuns) {
+TEST(TreeCount, CountsEveryNodeAndStartsFromNothingEachTime) {
     Console console;
     auto result = console.text("perftest 1\nperftest 1\nperftest 0\ntreetest 3\nquit\n");
     auto out = lines(result.out);
     std::vector<std::string> counts;
     for (const auto& line : out)
         if (line.starts_with("nodes ")) counts.push_back(line.substr(0, line.find(" time ")));
-    EXPECT_EQ(counts, (std::vector<std::string>{"nodes 21", "nodes 42", "nodes 43", "nodes 9366"}));
+    EXPECT_EQ(counts, (std::vector<std::string>{"nodes 21", "nodes 21", "nodes 1", "nodes 9323"}));
     for (const auto& line : out) {
         if (line.starts_with("nodes ")) {
             EXPECT_TRUE(test::isTreeCountLine(line)) << line;
