@@ -36,31 +36,17 @@ class CommandError final : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool allDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    });
+// A command's number argument within its range (the number messages of Text.h otherwise).
+int number(const std::string& text, int low, int high) {
+    return static_cast<int>(numberArgument(text, low, high));
 }
 
-int number(const std::string& text) {
-    int value = 0;
-    if (ConfigFile::parseInt(text, value)) return value;
-    // Digits that do not fit are a number all the same: say what is wrong with it.
-    const bool negative = text.starts_with('-');
-    if (allDigits(std::string_view(text).substr(negative ? 1 : 0)))
-        throw CommandError(
-            negative ? "Number too small for its field: " + quotedText(text) + " (at least " +
-                           std::to_string(std::numeric_limits<int>::min()) + ")"
-                     : "Number too large for its field: " + quotedText(text) + " (at most " +
-                           std::to_string(std::numeric_limits<int>::max()) + ")");
-    throw CommandError("Not a whole number: " + quotedText(text));
-}
-
-int checkedInt(std::int64_t value, const std::string& what) {
-    if (value > std::numeric_limits<int>::max()) throw CommandError(what + " is too large");
-    if (value < std::numeric_limits<int>::min()) throw CommandError(what + " is too small");
-    return static_cast<int>(value);
-}
+constexpr int LARGEST = std::numeric_limits<int>::max();
+// Seconds and centiseconds that still fit in milliseconds.
+constexpr int LARGEST_SECONDS = LARGEST / 1000;
+constexpr int LARGEST_CENTISECONDS = LARGEST / 10;
+// Minutes of a period such that the period, seconds included, still fits in milliseconds.
+constexpr int LARGEST_MINUTES = (LARGEST - 59'000) / 60'000;
 
 // Coordinate text as hosts send moves: e2e4, e7e8q, in either letter case.
 bool looksLikeMove(std::string_view word) {
@@ -223,7 +209,7 @@ void CommandProcessor::setupFromFen(const std::vector<std::string>& words) {
 }
 
 void CommandProcessor::setDepthLimit(const std::vector<std::string>& words) {
-    const int depth = number(words[1]);
+    const int depth = number(words[1], 1, GameLogic::MAX_DEPTH);
     if (words[0] == "sd" && Main::mode() == InterfaceMode::XBOARD && !levelBeforeHostDepth)
         levelBeforeHostDepth =
             DepthLevel{levelModeNumber(search.getLevelMode()), search.getDepthLimit()};
@@ -233,7 +219,7 @@ void CommandProcessor::setDepthLimit(const std::vector<std::string>& words) {
 
 void CommandProcessor::setLevel(const std::string& movesText, const std::string& base,
                                 const std::string& incrementText) {
-    const int moves = number(movesText);
+    const int moves = number(movesText, 0, LARGEST);
     std::vector<std::string> parts;
     std::size_t pos = 0;
     while (true) {
@@ -243,16 +229,16 @@ void CommandProcessor::setLevel(const std::string& movesText, const std::string&
         if (colon == std::string::npos) break;
         pos = colon + 1;
     }
-    const std::int64_t minutes = number(parts[0]);
-    const std::int64_t seconds = parts.size() > 1 ? number(parts[1]) : 0;
-    const std::int64_t incrementSeconds = number(incrementText);
-    search.setTimeControl(moves, checkedInt((60 * minutes + seconds) * 1000, "The period time"),
-                          checkedInt(incrementSeconds * 1000, "The increment"));
+    const int minutes = number(parts[0], 0, LARGEST_MINUTES);
+    const int seconds = parts.size() > 1 ? number(parts[1], 0, 59) : 0;
+    const int incrementSeconds = number(incrementText, 0, LARGEST_SECONDS);
+    search.setTimeControl(moves, (60 * minutes + seconds) * 1000, incrementSeconds * 1000);
     if (search.getLevelMode() == LevelMode::DEPTH) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
 }
 
 void CommandProcessor::timedTreeCount(const std::string& depthText) {
-    const int depth = number(depthText);
+    // Nothing stops a count: its depth is bounded like a search's.
+    const int depth = number(depthText, 0, GameLogic::MAX_DEPTH);
     requirePlayablePosition();
     printBoard();
     // Each count starts from nothing: the number shown is this tree's.
@@ -265,7 +251,7 @@ void CommandProcessor::timedTreeCount(const std::string& depthText) {
 }
 
 void CommandProcessor::timedGeneratorLoop(const std::string& countText) {
-    const int loops = number(countText);
+    const int loops = number(countText, 0, LARGEST);
     requirePlayablePosition();
     printBoard();
     const std::int64_t start = nowMilliseconds();
@@ -367,10 +353,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                     p.setLevel(w[1], w[2], w[3]);
                     return DONE;
                 }
-                const int seconds = number(w[1]);
-                if (seconds < 1) throw CommandError("The time per move is at least one second");
-                p.search.setMoveTime(
-                    checkedInt(static_cast<std::int64_t>(seconds) * 1000, "The time per move"));
+                p.search.setMoveTime(number(w[1], 1, LARGEST_SECONDS) * 1000);
                 if (p.search.getLevelMode() == LevelMode::DEPTH)
                     p.search.setLevelMode(LevelMode::TIME_AND_DEPTH);
                 return DONE;
@@ -393,12 +376,14 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"time"}, "CENTISECONDS", "the computer's remaining time", 2,
             [](CommandProcessor& p, const Words& w) {
-                p.search.setRemainingTime(
-                    checkedInt(static_cast<std::int64_t>(number(w[1])) * 10, "The time"));
+                p.search.setRemainingTime(number(w[1], 0, LARGEST_CENTISECONDS) * 10);
                 return DONE;
             }),
-        row({"otim"}, "CENTISECONDS", "the opponent's remaining time (taken without an answer)", 1,
-            [](CommandProcessor&, const Words&) { return DONE; }),
+        row({"otim"}, "CENTISECONDS", "the opponent's remaining time (checked, then not used)", 2,
+            [](CommandProcessor&, const Words& w) {
+                number(w[1], 0, LARGEST_CENTISECONDS);
+                return DONE;
+            }),
         row({"post", "nopost"}, "", "shows / hides the thinking: depth, score, time, nodes, line",
             1,
             [](CommandProcessor& p, const Words& w) {
@@ -457,18 +442,12 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
         row({"setcastlingflags"}, "N",
             "castling: 1 White short, 2 White long, 4 Black short, 8 Black long", 2,
             [](CommandProcessor& p, const Words& w) {
-                const int rights = number(w[1]);
-                if (rights < 0 || rights > 15)
-                    throw CommandError("Castling flags are a number from 0 to 15");
-                p.board.setCastlingRights(rights);
+                p.board.setCastlingRights(number(w[1], 0, 15));
                 return DONE;
             }),
         row({"setenpassant"}, "N", "the en-passant file, 0 to 7 for a to h, -1 none", 2,
             [](CommandProcessor& p, const Words& w) {
-                const int file = number(w[1]);
-                if (file < -1 || file > 7)
-                    throw CommandError("The en-passant file is a number from -1 to 7");
-                p.board.setEnPassantFile(file);
+                p.board.setEnPassantFile(number(w[1], -1, 7));
                 return DONE;
             }),
         row({"setboard"}, "FEN", "the position of a FEN record", 2,
@@ -503,9 +482,9 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
         row({"loadboard"}, "[FILE] N", "position N of FILE (Talvora.bench when not given)", 2,
             [](CommandProcessor& p, const Words& w) {
                 if (w.size() == 2)
-                    loadBoard(p.board, BENCH_FILE, number(w[1]));
+                    loadBoard(p.board, BENCH_FILE, number(w[1], 0, LARGEST));
                 else
-                    loadBoard(p.board, w[1], number(w[2]));
+                    loadBoard(p.board, w[1], number(w[2], 0, LARGEST));
                 p.printBoard();
                 return DONE;
             }),
@@ -533,7 +512,8 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"debugpath"}, "N", "the engine's line of N moves", 2,
             [](CommandProcessor& p, const Words& w) {
-                const int plies = number(w[1]);
+                // Nothing stops the searches of the line but their depth.
+                const int plies = number(w[1], 1, GameLogic::MAX_DEPTH);
                 p.requirePlayablePosition();
                 Main::writeLine("debug path: " + p.search.principalLine(std::nullopt, plies));
                 return DONE;
@@ -561,7 +541,8 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"ping"}, "N", "answers pong N", 2,
             [](CommandProcessor&, const Words& w) {
-                Main::writeLine("pong " + std::to_string(number(w[1])));
+                Main::writeLine("pong " + std::to_string(number(
+                                              w[1], std::numeric_limits<int>::min(), LARGEST)));
                 return DONE;
             }),
         row({"xboard"}, "", "the engine protocol for hosts: no boards, no messages", 1,
@@ -571,7 +552,8 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                 return DONE;
             }),
         row({"protover"}, "N", "the features of the engine protocol", 1,
-            [](CommandProcessor&, const Words&) {
+            [](CommandProcessor&, const Words& w) {
+                if (w.size() > 1) number(w[1], 1, LARGEST);
                 Main::writeLine("feature myname=\"" + Main::title() + "\"");
                 Main::writeLine("feature setboard=1");
                 Main::writeLine("feature time=1");
@@ -589,7 +571,13 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"accepted", "rejected"}, "", "a host's answers to the features, taken in silence", 1,
             [](CommandProcessor&, const Words&) { return DONE; }),
-        row({"random", "hard", "easy", "computer", "?", "result", "name", "rating"}, "",
+        row({"rating"}, "OWN OPPONENT", "the players' ratings (checked, then not used)", 3,
+            [](CommandProcessor&, const Words& w) {
+                number(w[1], 0, LARGEST);
+                number(w[2], 0, LARGEST);
+                return DONE;
+            }),
+        row({"random", "hard", "easy", "computer", "?", "result", "name"}, "",
             "host messages taken in silence", 1,
             [](CommandProcessor&, const Words&) { return DONE; }),
         row({"help"}, "", "this list", 1,

@@ -10,11 +10,11 @@
 
 #include "chess/model/Move.h"
 #include "engine/search/TimeControl.h"
+#include "game/GameLogic.h"
 
 namespace talvora {
 
 class Board;
-class GameLogic;
 class MoveGenerator;
 class SearchAlgorithm;
 struct IterationReport;
@@ -41,7 +41,7 @@ class UciEngine final {
     bool isSearching() const;
 
     // Deepest iteration the host can ask for; analyses without a limit end there too.
-    static constexpr int MAX_DEPTH = 64;
+    static constexpr int MAX_DEPTH = GameLogic::MAX_DEPTH;
     // Largest table the Hash option offers, in MB.
     static constexpr int MAX_HASH_MB = 65536;
 
@@ -57,8 +57,12 @@ class UciEngine final {
         std::int64_t moveTime = -1;
         bool infinite = false;
         bool ponder = false;
+        // Parameters left out, each with why its number was refused ("depth: Number too large
+        // for its field: ...").
+        std::vector<std::string> refused;
     };
-    // The words of a "go" line; a parameter without a readable value is left out.
+    // The words of a "go" line; a parameter whose number makes no sense is left out and named in
+    // `refused`.
     static Limits parseGo(const std::vector<std::string>& words);
 
     // Table slots for a Hash option of `megabytes` (16 bytes a slot, a power of two).

@@ -353,26 +353,10 @@ TEST(UciSession, UnknownCommandsAndMalformedLinesAreIgnored) {
     Console console;
     Uci uci(console);
     uci.ask("uci", "uciok");
-    for (const char* line : {"",
-                             "   ",
-                             "\t",
-                             "hello world",
-                             "xboard",
-                             "protover 2",
-                             "new",
-                             "e2e4",
-                             "setoption",
-                             "setoption name",
-                             "setoption name Hash value lots",
-                             "setoption name Threads value -",
-                             "setoption name OwnBook value maybe",
-                             "setoption name Nonsense value 3",
-                             "setoption Hash value 8",
-                             "debug on",
-                             "register later",
-                             "stop",
-                             "ponderhit",
-                             "ucinewgame"})
+    for (const char* line : {"", "   ", "\t", "hello world", "xboard", "protover 2", "new", "e2e4",
+                             "setoption", "setoption name", "setoption name OwnBook value maybe",
+                             "setoption name Nonsense value 3", "setoption Hash value 8",
+                             "debug on", "register later", "stop", "ponderhit", "ucinewgame"})
         uci.send(line);
     EXPECT_EQ(uci.sync(), std::vector<std::string>{"readyok"});
     // Words before a command are passed over, as the protocol asks.
@@ -380,6 +364,44 @@ TEST(UciSession, UnknownCommandsAndMalformedLinesAreIgnored) {
     // The table kept its size through the unreadable Hash values.
     const auto options = uci.ask("uci", "uciok");
     EXPECT_TRUE(test::hasLine(options, "option name Hash type spin default 1 min 1 max 65536"));
+    EXPECT_EQ(uci.quit(), 0);
+    expectOnlyProtocolLines(uci.transcript());
+}
+
+// Option values and "go" numbers that make no sense are named for the host in the number
+// messages; options keep their values, and a "go" still gets its one bestmove without them.
+TEST(UciSession, NumbersThatMakeNoSenseAreNamed) {
+    Console console;
+    Uci uci(console);
+    uci.ask("uci", "uciok");
+    for (const char* line : {"setoption name Hash value lots", "setoption name Hash value 0",
+                             "setoption name Hash value 70000", "setoption name Threads value -",
+                             "setoption name Threads value 0", "setoption name Depth value -1",
+                             "setoption name Depth value 65"})
+        uci.send(line);
+    EXPECT_EQ(uci.sync(),
+              (std::vector<std::string>{
+                  "info string Hash: Not a whole number: \"lots\"; the option keeps its value",
+                  "info string Hash: Number too small for its field: \"0\" (at least 1); the "
+                  "option keeps its value",
+                  "info string Hash: Number too large for its field: \"70000\" (at most 65536); "
+                  "the option keeps its value",
+                  "info string Threads: Not a whole number: \"-\"; the option keeps its value",
+                  "info string Threads: Number too small for its field: \"0\" (at least 1); the "
+                  "option keeps its value",
+                  "info string Depth: Number too small for its field: \"-1\" (at least 0); the "
+                  "option keeps its value",
+                  "info string Depth: Number too large for its field: \"65\" (at most 64); the "
+                  "option keeps its value",
+                  "readyok"}));
+    const auto search = uci.ask("go depth 0 nodes -5 depth 2", "bestmove ");
+    EXPECT_TRUE(test::hasLine(search,
+                              "info string go depth: Number too small for its field: \"0\" (at "
+                              "least 1); it is left out"));
+    EXPECT_TRUE(test::hasLine(search,
+                              "info string go nodes: Number too small for its field: \"-5\" (at "
+                              "least 1); it is left out"));
+    EXPECT_EQ(withPrefix(search, "bestmove ").size(), 1u);
     EXPECT_EQ(uci.quit(), 0);
     expectOnlyProtocolLines(uci.transcript());
 }
@@ -576,15 +598,26 @@ TEST(UciEngine, GoParametersAndTableSizes) {
     EXPECT_EQ(flags.moveTime, 300);
     EXPECT_EQ(flags.depth, 3);  // a mate in two lies within three plies
 
-    // Unreadable, negative and huge values.
-    const Limits odd = UciEngine::parseGo(
-        words("go wtime -50 btime x depth 1000 nodes 0 movetime 99999999999999 winc"));
-    EXPECT_EQ(odd.whiteTime, 0);
+    // Numbers that make no sense are left out and named; a huge time is as good as unlimited.
+    const Limits odd =
+        UciEngine::parseGo(words("go wtime -50 btime x depth 1000 nodes 0 mate 33 movetime "
+                                 "99999999999999 movestogo 0 winc"));
+    EXPECT_EQ(odd.whiteTime, -1);
     EXPECT_EQ(odd.blackTime, -1);
-    EXPECT_EQ(odd.depth, UciEngine::MAX_DEPTH);
-    EXPECT_EQ(odd.nodes, 1);
+    EXPECT_EQ(odd.depth, 0);
+    EXPECT_EQ(odd.nodes, 0);
     EXPECT_EQ(odd.moveTime, 1'000'000'000);
+    EXPECT_EQ(odd.movesToGo, 0);
     EXPECT_EQ(odd.whiteIncrement, 0);
+    EXPECT_EQ(odd.refused, (std::vector<std::string>{
+                               "wtime: Number too small for its field: \"-50\" (at least 0)",
+                               "btime: Not a whole number: \"x\"",
+                               "depth: Number too large for its field: \"1000\" (at most 64)",
+                               "nodes: Number too small for its field: \"0\" (at least 1)",
+                               "mate: Number too large for its field: \"33\" (at most 32)",
+                               "movestogo: Number too small for its field: \"0\" (at least 1)",
+                               "winc: Not a whole number: \"\"",
+                           }));
 
     EXPECT_EQ(UciEngine::tableEntriesForMegabytes(1), std::size_t{1} << 16);
     EXPECT_EQ(UciEngine::tableEntriesForMegabytes(3), std::size_t{1} << 17);

@@ -156,7 +156,8 @@ TEST(XboardProtocol, FixedTimePerMove) {
     EXPECT_LT(*spent, 1500);
     EXPECT_EQ(moveLines(out).size(), 1u);
     // A time of no seconds is refused with a report.
-    EXPECT_TRUE(hasLine(out, "Exception: The time per move is at least one second")) << result.out;
+    EXPECT_TRUE(hasLine(out, "Exception: Number too small for its field: \"0\" (at least 1)"))
+        << result.out;
 }
 
 TEST(XboardProtocol, WhiteAndBlackSetTheSideOnMoveAndTheEnginePlaysTheOther) {
@@ -252,20 +253,53 @@ TEST(ConsoleInput, LongAndBinaryInputIsQuotedShortAndEscaped) {
         << result.out;
 }
 
-TEST(ConsoleInput, NumbersTooLargeForTheirFieldSaySo) {
+// Every number argument of the console and the protocol is checked against what makes sense
+// for it (a clock cannot be negative, a depth is at least 1, nothing stops a search but its depth)
+// and refused with the number messages; the program goes on.
+TEST(ConsoleInput, NumbersThatMakeNoSenseAreRefused) {
+    const std::string tooSmall = "Exception: Number too small for its field: ";
+    const std::string tooLarge = "Exception: Number too large for its field: ";
+    const std::string notANumber = "Exception: Not a whole number: ";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ping 99999999999",
-         "Exception: Number too large for its field: \"99999999999\" (at most "
-         "2147483647)"},
-        {"sd 2147483648",
-         "Exception: Number too large for its field: \"2147483648\" (at most "
-         "2147483647)"},
-        {"ping -2147483649",
-         "Exception: Number too small for its field: \"-2147483649\" (at "
-         "least -2147483648)"},
-        {"time 999999999", "Exception: The time is too large"},
-        {"level 40 99999999 0", "Exception: The period time is too large"},
-        {"ping 12a", "Exception: Not a whole number: \"12a\""},
+        {"level -40 -5 -1", tooSmall + "\"-40\" (at least 0)"},
+        {"level 40 -5 0", tooSmall + "\"-5\" (at least 0)"},
+        {"level 40 5 -1", tooSmall + "\"-1\" (at least 0)"},
+        {"level 40 5:60 0", tooLarge + "\"60\" (at most 59)"},
+        {"level 40 5:x 0", notANumber + "\"x\""},
+        {"level 40 99999999 0", tooLarge + "\"99999999\" (at most 35790)"},
+        {"level 40 5 0.5", notANumber + "\"0.5\""},
+        {"st 0", tooSmall + "\"0\" (at least 1)"},
+        {"st 9999999", tooLarge + "\"9999999\" (at most 2147483)"},
+        {"st 40 -1 0", tooSmall + "\"-1\" (at least 0)"},
+        {"time -100", tooSmall + "\"-100\" (at least 0)"},
+        {"time 999999999", tooLarge + "\"999999999\" (at most 214748364)"},
+        {"otim abc", notANumber + "\"abc\""},
+        {"otim -5", tooSmall + "\"-5\" (at least 0)"},
+        {"sd -1", tooSmall + "\"-1\" (at least 1)"},
+        {"sd 0", tooSmall + "\"0\" (at least 1)"},
+        {"depth 65", tooLarge + "\"65\" (at most 64)"},
+        {"sd 2147483648", tooLarge + "\"2147483648\" (at most 64)"},
+        {"debugpath 100000", tooLarge + "\"100000\" (at most 64)"},
+        {"debugpath 0", tooSmall + "\"0\" (at least 1)"},
+        {"perftest -1", tooSmall + "\"-1\" (at least 0)"},
+        {"treetest 65", tooLarge + "\"65\" (at most 64)"},
+        {"generatortest -1", tooSmall + "\"-1\" (at least 0)"},
+        {"setcastlingflags 16", tooLarge + "\"16\" (at most 15)"},
+        {"setcastlingflags -1", tooSmall + "\"-1\" (at least 0)"},
+        {"setenpassant 8", tooLarge + "\"8\" (at most 7)"},
+        {"setenpassant -2", tooSmall + "\"-2\" (at least -1)"},
+        {"loadboard -1", tooSmall + "\"-1\" (at least 0)"},
+        {"loadboard Talvora.bench x", notANumber + "\"x\""},
+        {"ping 99999999999", tooLarge + "\"99999999999\" (at most 2147483647)"},
+        {"ping 99999999999999999999999",
+         tooLarge + "\"99999999999999999999999\" (at most 2147483647)"},
+        {"ping -2147483649", tooSmall + "\"-2147483649\" (at least -2147483648)"},
+        {"ping 12a", notANumber + "\"12a\""},
+        {"ping -", notANumber + "\"-\""},
+        {"protover 0", tooSmall + "\"0\" (at least 1)"},
+        {"protover two", notANumber + "\"two\""},
+        {"rating -5 1800", tooSmall + "\"-5\" (at least 0)"},
+        {"rating 2000 x", notANumber + "\"x\""},
     };
     std::string input;
     for (const auto& [command, report] : cases) input += command + "\n";
@@ -275,6 +309,9 @@ TEST(ConsoleInput, NumbersTooLargeForTheirFieldSaySo) {
     for (const auto& [command, report] : cases) expected.push_back(report);
     expected.push_back("pong 2147483647");
     EXPECT_EQ(lines(result.out), expected);
+    // A refused time leaves the clock as it was: no correction was made.
+    EXPECT_EQ(test::readFile(console.dir / "Talvora.log").find("Time correction"),
+              std::string::npos);
 }
 
 // "help" is made from the command table that dispatch reads: every name the program answers to
