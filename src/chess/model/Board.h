@@ -51,8 +51,9 @@ class Board {
     static constexpr int MAX_EN_PASSANT_KEYS = 17;  // extended board: board column + 1
     static constexpr std::size_t HISTORY_RESERVE = 4096;
     static constexpr std::size_t MAX_REPETITION_ENTRIES = 16384;
-    // The largest half-move clock and move number a FEN record may give.
-    static constexpr int MAX_FEN_COUNTER = 30000;
+    // The largest half-move clock and move number a FEN record may give: far beyond any game,
+    // and small enough that the plies they stand for, and many more, fit in an int.
+    static constexpr int MAX_FEN_COUNTER = 500'000'000;
 
     virtual ~Board() = default;
     Board(const Board&) = delete;
