@@ -25,7 +25,7 @@ namespace {
 
 // Times beyond this many milliseconds (eleven days) are as good as unlimited, and keep the
 // clock's arithmetic far from overflowing.
-constexpr std::int64_t LONGEST_TIME = 1'000'000'000;
+constexpr std::int64_t LONGEST_TIME = TimeControl::LONGEST_TIME;
 
 // Commands of the protocol; a line is read from the first of them on.
 const char* const COMMANDS[] = {"uci",      "debug",      "isready",  "setoption",
@@ -87,6 +87,7 @@ UciEngine::UciEngine(GameLogic& logic)
       search_(logic.search()),
       pawnScore_(std::max(1, logic.evaluator(0).getPawnScore())),
       configuredClock_(logic.search().getClock()),
+      hashOption_(SearchAlgorithm::tableMegabytesFor(logic.config())),
       ownBook_(logic.search().isOpeningBook()),
       threads_(logic.search().getThreadCount()) {
     search_.setIterationListener(
@@ -105,10 +106,8 @@ bool UciEngine::isSearching() const {
 }
 
 std::size_t UciEngine::tableEntriesForMegabytes(int megabytes) {
-    const std::size_t bytes = static_cast<std::size_t>(std::clamp(megabytes, 1, MAX_HASH_MB)) << 20;
-    std::size_t entries = 1;
-    while (entries * 2 * TranspositionTable::BYTES_PER_ENTRY <= bytes) entries *= 2;
-    return entries;
+    return TranspositionTable::entriesForMegabytes(
+        static_cast<std::size_t>(std::clamp(megabytes, 1, MAX_HASH_MB)));
 }
 
 int UciEngine::tableMegabytes() const {
@@ -163,7 +162,7 @@ void UciEngine::identify() {
     const auto [name, author] = nameAndAuthor();
     send("id name " + name);
     send("id author " + author);
-    send("option name Hash type spin default " + std::to_string(tableMegabytes()) + " min 1 max " +
+    send("option name Hash type spin default " + std::to_string(hashOption_) + " min 1 max " +
          std::to_string(MAX_HASH_MB));
     send("option name Clear Hash type button");
     send("option name Threads type spin default " + std::to_string(threads_) + " min 1 max " +
@@ -201,9 +200,9 @@ void UciEngine::setOption(const std::vector<std::string>& words) {
         const std::optional<int> megabytes = spin("Hash", 1, MAX_HASH_MB);
         if (!megabytes) return;
         const std::size_t entries = tableEntriesForMegabytes(*megabytes);
-        if (entries == search_.getTableSize()) return;
         try {
-            search_.resizeTranspositionTable(entries);
+            if (entries != search_.getTableSize()) search_.resizeTranspositionTable(entries);
+            hashOption_ = *megabytes;
         } catch (const FatalConfigError&) {
             note("Hash " + std::to_string(*megabytes) +
                  " MB is more memory than is free; the table keeps " +

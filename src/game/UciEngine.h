@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chess/model/Move.h"
+#include "engine/search/SearchSettings.h"
 #include "engine/search/TimeControl.h"
 #include "game/GameLogic.h"
 
@@ -43,7 +44,7 @@ class UciEngine final {
     // Deepest iteration the host can ask for; analyses without a limit end there too.
     static constexpr int MAX_DEPTH = GameLogic::MAX_DEPTH;
     // Largest table the Hash option offers, in MB.
-    static constexpr int MAX_HASH_MB = 65536;
+    static constexpr int MAX_HASH_MB = MAX_TABLE_MEGABYTES;
 
     // What a "go" asks for; times in milliseconds, -1 where the host gave none.
     struct Limits {
@@ -65,7 +66,8 @@ class UciEngine final {
     // `refused`.
     static Limits parseGo(const std::vector<std::string>& words);
 
-    // Table slots for a Hash option of `megabytes` (16 bytes a slot, a power of two).
+    // Table slots for a Hash option of `megabytes` (16 bytes a slot, a power of two, at most that
+    // much memory).
     static std::size_t tableEntriesForMegabytes(int megabytes);
 
   private:
@@ -98,6 +100,9 @@ class UciEngine final {
     // The options as the host set them; the search reads its own copies only while no search
     // runs.
     int depthOption_ = 0;  // a depth limit for every search, 0 none
+    // The table memory the host asked for, at first the configured one (the table itself has a
+    // power of two slots, which may take a little less).
+    int hashOption_;
     bool ownBook_;
     int threads_;
     bool ponderOption_ = false;

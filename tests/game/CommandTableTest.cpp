@@ -309,7 +309,7 @@ TEST(CommandTable, TableInfoAndDebugPath) {
     };
     const auto [before, size] = usedAndSize(out.front());
     EXPECT_EQ(before, 0);
-    EXPECT_EQ(size, 32768);
+    EXPECT_EQ(size, 131072);  // the test configuration's 2 MB, 16 bytes a slot
     const auto [after, sizeAfter] = usedAndSize(out.back());
     EXPECT_GT(after, 0);
     EXPECT_LE(after, sizeAfter);

@@ -208,7 +208,7 @@ TEST(UciSession, HandshakeNamesTheEngineAndItsOptions) {
     EXPECT_TRUE(title.starts_with(name[0].substr(8)));
     EXPECT_TRUE(title.ends_with(author[0].substr(10)));
     // The quick test configuration: one thread, a small table, the book on.
-    for (const char* option : {"option name Hash type spin default 1 min 1 max 65536",
+    for (const char* option : {"option name Hash type spin default 2 min 1 max 65536",
                                "option name Clear Hash type button",
                                "option name Threads type spin default 1 min 1 max 1",
                                "option name OwnBook type check default true",
@@ -363,7 +363,7 @@ TEST(UciSession, UnknownCommandsAndMalformedLinesAreIgnored) {
     EXPECT_EQ(uci.ask("joho isready", "readyok"), std::vector<std::string>{"readyok"});
     // The table kept its size through the unreadable Hash values.
     const auto options = uci.ask("uci", "uciok");
-    EXPECT_TRUE(test::hasLine(options, "option name Hash type spin default 1 min 1 max 65536"));
+    EXPECT_TRUE(test::hasLine(options, "option name Hash type spin default 2 min 1 max 65536"));
     EXPECT_EQ(uci.quit(), 0);
     expectOnlyProtocolLines(uci.transcript());
 }

@@ -347,7 +347,7 @@ TEST(BitBoardEvaluator, EchoesItsConfiguration) {
           "Evaluator.LazyEval = true\n", "Evaluator.BitBoard.UseAdvanceStrategyAnalyse = true\n",
           "MoveOrdering.Takes:\n0 0 0 0 0 0 0 0 \n0 15 35 35 55 95 0 0 \n",
           "MoveOrdering.Nomination:\n0 0 5 1 3 30 0 0 \n\n\n",
-          "TranspositionTableMemory(MB) = 64\n"})
+          "TranspositionTableMemory(MB) = 16\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 
