@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 namespace talvora {
 
@@ -93,9 +92,7 @@ void TimeControl::resetClock() noexcept {
 bool TimeControl::setRemainingTime(int remaining) noexcept {
     if (moveTime > 0) return false;
     const std::int64_t available = exactAvailableTime();
-    timeCorrection = static_cast<int>(
-        std::clamp<std::int64_t>(timeCorrection + remaining - available,
-                                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    timeCorrection += remaining - available;
     return available != remaining;
 }
 

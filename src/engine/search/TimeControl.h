@@ -31,7 +31,9 @@ class TimeControl final {
     int increment = 0;
     int movesMade = 0;
     int timeUsed = 0;
-    int timeCorrection = 0;
+    // The host's reports may have to take back what a long game's periods and increments added
+    // up to, more than an int holds.
+    std::int64_t timeCorrection = 0;
     // A fixed time for every move ("st"), in milliseconds; 0: the periods above rule.
     int moveTime = 0;
     bool oneSecondMode = false;
