@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -237,15 +238,19 @@ TEST(UciSession, DepthSearchReportsEveryIterationAndOneLegalMove) {
     const auto search = uci.ask("go depth 4", "bestmove ");
     Referee referee("startpos", "e2e4 e7e5 g1f3");
     const auto infos = infosOf(search);
-    ASSERT_EQ(infos.size(), 4u) << Uci::joined(search);
+    // One line per iteration; the last again, with the move played first, when that move was
+    // chosen among equally good ones and was not the first of its line.
+    ASSERT_GE(infos.size(), 4u) << Uci::joined(search);
+    ASSERT_LE(infos.size(), 5u) << Uci::joined(search);
     for (std::size_t i = 0; i < infos.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(infos[i].fields.at("depth"), std::to_string(i + 1));
+        EXPECT_EQ(infos[i].fields.at("depth"), std::to_string(std::min<std::size_t>(i + 1, 4)));
         expectWellFormed(infos[i], referee);
         EXPECT_EQ(infos[i].scoreKind, "cp");
     }
     const std::string best = bestMoveOf(search);
     EXPECT_TRUE(referee.isLegal(best)) << best;
+    EXPECT_EQ(infos.back().pv.front(), best);
     // A Black move, and nothing more follows: one bestmove per go.
     EXPECT_TRUE(best[1] == '7' || best[1] == '8') << best;
     EXPECT_EQ(uci.sync(), std::vector<std::string>{"readyok"});
@@ -254,6 +259,31 @@ TEST(UciSession, DepthSearchReportsEveryIterationAndOneLegalMove) {
     // The search's own lines went to the log file only.
     EXPECT_NE(uci.log().find("Depth 3 done"), std::string::npos);
     EXPECT_NE(uci.log().find("bestmove " + best), std::string::npos);
+}
+
+// Past the fifty-move count every move draws: all root moves score the same and the engine draws
+// its move among them. The last "info ... pv" line still starts with the move it plays, search
+// after search.
+TEST(UciSession, BestMoveIsTheFirstMoveOfTheLastLineAmongEqualMoves) {
+    Console console;
+    Uci uci(console);
+    uci.ask("uci", "uciok");
+    std::set<std::string> played;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        uci.send("position fen 8/8/4k3/8/8/4K3/8/R7 w - - 120 100");
+        const auto search = uci.ask("go depth 3", "bestmove ");
+        const auto infos = infosOf(search);
+        ASSERT_FALSE(infos.empty()) << Uci::joined(search);
+        EXPECT_EQ(infos.back().scoreKind + " " + infos.back().scoreValue, "cp 0");
+        ASSERT_FALSE(infos.back().pv.empty());
+        const std::string best = bestMoveOf(search);
+        EXPECT_EQ(infos.back().pv.front(), best) << Uci::joined(search);
+        played.insert(best);
+    }
+    // The engine did choose among several moves.
+    EXPECT_GT(played.size(), 1u);
+    EXPECT_EQ(uci.quit(), 0);
 }
 
 TEST(UciSession, PositionsFromFenWithMovesMatesAndForcedMoves) {

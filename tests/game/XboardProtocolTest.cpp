@@ -100,15 +100,21 @@ TEST(XboardProtocol, PostShowsOneThinkingLinePerIterationUntilNopost) {
     // Off until "post".
     EXPECT_TRUE(thinkingBetween(out, 0, moves[0]).empty()) << result.out;
     // One line per iteration, in order: ply, score, centiseconds, nodes so far, the line of
-    // Black's moves and White's replies.
+    // Black's moves and White's replies; the last iteration's line again when the move played,
+    // chosen among equally good ones, is not the first of that line.
     const auto posted = thinkingBetween(out, moves[0], moves[1]);
-    ASSERT_EQ(posted.size(), 3u) << result.out;
+    ASSERT_GE(posted.size(), 3u) << result.out;
+    ASSERT_LE(posted.size(), 4u) << result.out;
     long long nodes = 0;
     for (std::size_t i = 0; i < posted.size(); ++i) {
         const ThinkingLine& line = posted[i];
-        EXPECT_EQ(line.ply, static_cast<int>(i) + 1);
+        EXPECT_EQ(line.ply, std::min(static_cast<int>(i) + 1, 3));
         EXPECT_LT(std::abs(line.score), 1000) << "centipawns of an opening position";
-        EXPECT_GT(line.nodes, nodes);
+        if (i < 3) {
+            EXPECT_GT(line.nodes, nodes);
+        } else {
+            EXPECT_EQ(line.nodes, nodes);
+        }
         nodes = line.nodes;
         ASSERT_FALSE(line.line.empty());
         EXPECT_LE(line.line.size(), static_cast<std::size_t>(line.ply));
@@ -116,6 +122,8 @@ TEST(XboardProtocol, PostShowsOneThinkingLinePerIterationUntilNopost) {
             EXPECT_TRUE(m % 2 == 0 ? isBlackMove(line.line[m]) : isWhiteMove(line.line[m]))
                 << out[moves[0] + 1 + i];
     }
+    // The last line shown starts with the move played.
+    EXPECT_EQ("move " + posted.back().line.front(), out[moves[1]]) << result.out;
     // Off again after "nopost".
     EXPECT_TRUE(thinkingBetween(out, moves[1], out.size()).empty()) << result.out;
 }
