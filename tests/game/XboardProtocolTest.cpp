@@ -160,8 +160,16 @@ TEST(XboardProtocol, FixedTimePerMove) {
             spent = std::stoll(line.substr(at + 12));
     }
     ASSERT_TRUE(spent.has_value()) << result.out;
-    EXPECT_GE(*spent, 300);
-    EXPECT_LT(*spent, 1500);
+    // The clock gives the move its second, not a share of the game's five minutes...
+    const auto left = std::find_if(
+        out.begin(), out.end(), [](const std::string& l) { return l.starts_with("timeLeft = "); });
+    ASSERT_NE(left, out.end()) << result.out;
+    EXPECT_LE(std::stoi(left->substr(11)), 1000) << *left;
+    // ...and the search goes on deepening until most of it is used: it starts no iteration it
+    // could not finish in time, and below two fifths of the second each one can. (When it ends
+    // is the clock's rule, tested with a clock of the test's own; a busy machine only makes the
+    // move later.)
+    EXPECT_GE(*spent, 360);
     EXPECT_EQ(moveLines(out).size(), 1u);
     // A time of no seconds is refused with a report.
     EXPECT_TRUE(hasLine(out, "Exception: Number too small for its field: \"0\" (at least 1)"))
