@@ -14,11 +14,6 @@ namespace talvora {
 
 namespace {
 
-class GameFileError final : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 std::string quotedTag(const std::string& name, const std::string& value) {
     return "[" + name + " \"" + value + "\"]";
 }
@@ -72,37 +67,41 @@ std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
         // A file that cannot be opened leaves the game on the board as it was.
         std::ifstream in(fileName);
         if (!in) throw GameFileError("Can't read the game file " + fileName);
-        board.newGame(false);
-        std::string line;
-        while (readLine(in, line)) {
-            if (line.empty()) continue;
-            if (line[0] == '[') {
-                const std::string fenTag = "[FEN ";
-                if (line.size() < 2 || (line.size() < fenTag.size() && fenTag.starts_with(line)))
-                    throw GameFileError("Broken tag line in " + fileName + ": " + quotedText(line));
-                if (line.starts_with(fenTag)) {
-                    if (line.size() < 8)
-                        throw GameFileError("Broken FEN line in " + fileName + ": " +
-                                            quotedText(line));
-                    board.setBoardFromFen(line.substr(6, line.size() - 8));
-                }
-                continue;
-            }
-            if (line[0] == '{') {
-                if (line.size() < 2) throw GameFileError("Broken comment line in " + fileName);
-                comments.push_back(line.substr(1, line.size() - 2));
-                continue;
-            }
-            const std::vector<std::string> words = splitAtSpaces(line);
-            if (words.size() < 2)
-                throw GameFileError("A move line needs a number and a move: " + quotedText(line));
-            playWord(board, generator, words[1], line);
-            if (words.size() > 2) playWord(board, generator, words[2], line);
-        }
+        readGameText(board, generator, in, fileName, comments);
     } catch (const std::exception& failure) {
         Main::reportException(failure);
     }
     return comments;
+}
+
+void readGameText(Board& board, MoveGenerator& generator, std::istream& in, const std::string& name,
+                  std::vector<std::string>& comments) {
+    board.newGame(false);
+    std::string line;
+    while (readLine(in, line)) {
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            const std::string fenTag = "[FEN ";
+            if (line.size() < 2 || (line.size() < fenTag.size() && fenTag.starts_with(line)))
+                throw GameFileError("Broken tag line in " + name + ": " + quotedText(line));
+            if (line.starts_with(fenTag)) {
+                if (line.size() < 8)
+                    throw GameFileError("Broken FEN line in " + name + ": " + quotedText(line));
+                board.setBoardFromFen(line.substr(6, line.size() - 8));
+            }
+            continue;
+        }
+        if (line[0] == '{') {
+            if (line.size() < 2) throw GameFileError("Broken comment line in " + name);
+            comments.push_back(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const std::vector<std::string> words = splitAtSpaces(line);
+        if (words.size() < 2)
+            throw GameFileError("A move line needs a number and a move: " + quotedText(line));
+        playWord(board, generator, words[1], line);
+        if (words.size() > 2) playWord(board, generator, words[2], line);
+    }
 }
 
 void loadBoard(Board& board, const std::string& fileName, int block) {
