@@ -40,6 +40,7 @@ const QColor kPickedColour(236, 196, 92, 120);
 const QColor kTargetColour(24, 32, 28, 96);
 const QColor kArrowColour(64, 160, 96, 190);
 const QColor kBrowsingColour(236, 196, 92);
+const QColor kPaletteColour(150, 140, 124);
 
 QImage loadResource(const QString& name) {
     QImage image(":" + name);
@@ -429,10 +430,15 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
     // Background.
     painter.fillRect(rect(), surroundColour(boardStyle_));
 
-    // The edit palette: the twelve pieces of the chosen set side by side.
-    if (viewMode_ == ViewMode::EDIT_BOARD)
+    // The edit palette: the twelve pieces of the chosen set side by side, on a light plate that
+    // the dark pieces stand out against.
+    if (viewMode_ == ViewMode::EDIT_BOARD) {
+        const QRect plate =
+            geometry_.paletteRect(0).united(geometry_.paletteRect(PIECE_IMAGE_COUNT - 1));
+        painter.fillRect(plate, kPaletteColour);
         for (int k = 0; k < PIECE_IMAGE_COUNT; ++k)
             drawPieceIn(painter, k, geometry_.paletteRect(k));
+    }
 
     // Replay buttons.
     if (viewMode_ == ViewMode::REPLAY || viewMode_ == ViewMode::ANALYSE) {
