@@ -835,6 +835,16 @@ void GameSession::updateClocks() {
     const long long elapsed = now - lastUpdate_;
     lastUpdate_ = now;
     if (elapsed > 0) advanceClocks(elapsed);
+    // The engine's clock counts down while it searches: its text changes on its own.
+    bool engineClockChanged = false;
+    for (int engine = 0; engine < 2; ++engine) {
+        EngineClock& c = engineClocks_[engine];
+        if (!c.since) continue;
+        const std::string text = formatClock(c.availableMs - (now - *c.since), true);
+        engineClockChanged = engineClockChanged || text != c.shownText;
+        c.shownText = text;
+    }
+    if (engineClockChanged) tell(SessionNews::Kind::CLOCKS);
 }
 
 int GameSession::runningClock() const {

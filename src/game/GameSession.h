@@ -196,6 +196,7 @@ class GameSession final {
         bool shown = false;
         long long availableMs = 0;
         std::optional<long long> since;  // searching since then (on the injected clock)
+        std::string shownText;           // the text last told while searching
     };
 
     void tell(SessionNews news);

@@ -366,7 +366,7 @@ void ChessBoarPanel::drawCheck(QPainter& painter) {
     if (shown.checkFile < 0 || viewMode_ == ViewMode::EDIT_BOARD) return;
     const QRectF square(geometry_.squareRect(shown.checkFile, shown.checkRank));
     // A red glow under the king in check.
-    QRadialGradient glow(square.center(), square.width() * 0.6);
+    QRadialGradient glow(square.center(), square.width() * 0.75);
     glow.setColorAt(0.0, QColor(255, 40, 30, 230));
     glow.setColorAt(0.45, QColor(230, 30, 20, 170));
     glow.setColorAt(1.0, QColor(200, 0, 0, 0));

@@ -49,6 +49,9 @@ GameController::GameController(GameLogic* gameLogic, GameLogic* matchGameLogic,
     });
     sessionListener_ =
         session_->addListener([this](const SessionNews& news) { onSessionNews(news); });
+    // Made once, here on the window's thread: a post from the worker only emits the signal.
+    connect(this, &GameController::resultsPosted, this, &GameController::runPosted,
+            Qt::QueuedConnection);
     settingsCache_ = LevelSettings::read(*gameLogic_);
     refreshEngineClock();
 }
@@ -80,7 +83,7 @@ void GameController::post(std::function<void()> action) {
     // this program's own lock, not only by the toolkit's (which a race detector cannot see).
     std::lock_guard<std::mutex> lock(postedMutex_);
     posted_.push_back(std::move(action));
-    QMetaObject::invokeMethod(this, &GameController::runPosted, Qt::QueuedConnection);
+    emit resultsPosted();
 }
 
 void GameController::runPosted() {

@@ -216,6 +216,9 @@ class GameController final : public QObject {
     void hintMove(talvora::SessionMove move, quint64 positionVersion);
     // A loaded game brought the menu choices it was saved with.
     void menuSelectionsLoaded(QList<int> selections);
+    // The worker has posted results to the controller's queue (the controller's own hand-over
+    // from the worker's thread to the window's; it carries no data).
+    void resultsPosted();
 
   private:
     struct PendingJob {

@@ -267,6 +267,33 @@ TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
     mouseMove(centre(7 - 4, 7 - 6), centre(7 - 4, 7 - 4));  // e7e5 on the turned board
     EXPECT_EQ(controller.getGuiPiece(4, 4), 'p');
     EXPECT_FALSE(panel->isRotated());
+    // Kept still, the board stays as it is.
+    panel->setKeepBoardStill(true);
+    mouseMove(centre(6, 0), centre(5, 2));
+    EXPECT_EQ(controller.getGuiPiece(5, 2), 'N');
+    EXPECT_FALSE(panel->isRotated());
+    mouseMove(centre(1, 7), centre(2, 5));
+    EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    EXPECT_FALSE(panel->isRotated());
+}
+
+TEST_F(ChessBoarPanelTest, theKingInCheckIsMarked) {
+    // The middle of the left edge of a square, beside the piece on it.
+    auto reddish = [this](const QImage& image, QPoint square) {
+        const QRgb p = image.pixel(square.x() - panel->squareSize() / 2 + 3, square.y());
+        return qRed(p) > qGreen(p) + 60;
+    };
+    panel->setBoardStyle(BOARD_STONE);
+    for (const char* m : {"e2e4", "f7f6", "d2d4", "g7g5"})
+        controller.makeMove(*controller.findMove(m));
+    EXPECT_FALSE(reddish(render(panel.get()), centre(4, 7)));
+    controller.makeMove(*controller.findMove("d1h5"));  // check
+    const QImage check = render(panel.get());
+    EXPECT_TRUE(reddish(check, centre(4, 7)));
+    EXPECT_FALSE(reddish(check, centre(4, 0)));  // the other king
+    // Shown from Black's side it is marked on the same square.
+    panel->rotateBoard();
+    EXPECT_TRUE(reddish(render(panel.get()), centre(3, 0)));
 }
 
 TEST_F(ChessBoarPanelTest, promotionChooserOpensAndPicksByItsSquares) {

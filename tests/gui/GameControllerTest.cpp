@@ -143,6 +143,13 @@ TEST_F(GameControllerTest, hintAndGameInfoAreWorkedOutWithoutHoldingTheWindow) {
     ASSERT_FALSE(messages().empty());
     EXPECT_NE(messages().back().find("Best move(s) are:\n"), std::string::npos);
     EXPECT_NE(messages().back().find("Quick analyse depth = "), std::string::npos);
+    // The hint's best move is drawn as an arrow while its position is shown.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel()->hintArrow());
+    const GuiMove best = *panel()->hintArrow();
+    EXPECT_NE(messages().back().find("Best move(s) are:\n" + best.text()), std::string::npos);
+    EXPECT_TRUE(std::islower(controller.getGuiPiece(best.fromFile, best.fromRank)));
+    const QImage arrow = render(panel());
     window->actionItem(GAME_INFO)->trigger();
     ASSERT_TRUE(idle());
     const std::string info = messages().back();
@@ -154,6 +161,11 @@ TEST_F(GameControllerTest, hintAndGameInfoAreWorkedOutWithoutHoldingTheWindow) {
         << info;
     window->actionItem(MOVES_AVALIBLE)->trigger();
     const std::string moves = messages().back();
+    // The arrow goes with the position: a move takes it away.
+    controller.makeMove(controller.legalMoves()[0]);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel()->hintArrow());
+    EXPECT_NE(render(panel()), arrow);
     EXPECT_EQ(moves.rfind("20 moves avalible.\n\n", 0), 0u);
     // Twenty moves fit on one line; the next line would start with the twenty-first.
     EXPECT_EQ(std::count(moves.begin(), moves.end(), '\n'), 2);

@@ -138,6 +138,28 @@ TEST_F(MainWindowTest, startsWithTheLargestBoardTheScreenHolds) {
     EXPECT_GE(window->recordPanel()->x(), panel->x() + panel->width());
 }
 
+TEST_F(MainWindowTest, aNarrowWindowNarrowsTheRecordColumnBeforeTheBoard) {
+    GameRecordPanel* record = window->recordPanel();
+    ChessBoarPanel* board = window->getBoardPanel();
+    window->resize(1200, 600);
+    QCoreApplication::processEvents();
+    const int preferred = record->width();
+    EXPECT_GE(preferred, GameRecordPanel::PREFERRED_WIDTH);
+    const int fullBoard = board->boardPixels();
+    // Narrower: the column gives up its width first, the board keeps its size.
+    window->resize(fullBoard * 17 / 16 + GameRecordPanel::NARROWEST + 4, 600);
+    QCoreApplication::processEvents();
+    EXPECT_LT(record->width(), preferred);
+    EXPECT_GE(board->boardPixels(), fullBoard - 2);
+    // Narrower still: the column at its narrowest, the board takes all the rest.
+    window->resize(480, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record->width(), GameRecordPanel::NARROWEST);
+    EXPECT_EQ(board->width(), window->centralWidget()->width() - GameRecordPanel::NARROWEST);
+    EXPECT_GE(board->boardPixels(), 16 * board->width() / 17 - 2);
+    EXPECT_GE(record->x(), board->x() + board->width());
+}
+
 TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
     struct Case {
         QMenuBar* bar;
@@ -199,6 +221,11 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
     EXPECT_EQ(itemLabels(increments),
               QStringList({"No Increment", "2 seconds", "5 seconds", "10 seconds", "30 seconds"}));
     EXPECT_TRUE(window->incrementItem(0)->isChecked());
+    // "Keep Board Still" is a switch of the board view.
+    window->keepBoardStillItem()->trigger();
+    EXPECT_TRUE(window->getBoardPanel()->keepBoardStill());
+    window->keepBoardStillItem()->trigger();
+    EXPECT_FALSE(window->getBoardPanel()->keepBoardStill());
     EXPECT_EQ(itemLabels(window->editItem(EditItem::CASTLING_FLAGS)->menu()),
               QStringList({"Short white castling", "Long white castling", "Short black castling",
                            "Long black castling"}));
