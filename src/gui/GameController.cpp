@@ -219,6 +219,17 @@ void GameController::setMode(ControllerMode mode) {
     session_->setMode(mode);
 }
 
+void GameController::setComputerColor(int colour) {
+    session_->setComputerColor(colour);
+    if (session_->computerThinking() && session_->sideToMove() != session_->computerColor())
+        cancelJob();
+}
+
+void GameController::setTwoHumans(bool on) {
+    session_->setTwoHumans(on);
+    if (on && session_->computerThinking()) cancelJob();
+}
+
 void GameController::startComputerMove() {
     if (exiting_ || matchGameLogic_ != nullptr) return;
     if (!session_->computerShouldMove()) return;

@@ -84,9 +84,10 @@ class GameController final : public QObject {
     int getSideToMove() const { return session_->sideToMove(); }
     int boardSideToMove() const { return session_->sideToMove(); }
     int getComputerColor() const { return session_->computerColor(); }
-    void setComputerColor(int colour) { session_->setComputerColor(colour); }
+    // A search for a move that is no longer the computer's stops.
+    void setComputerColor(int colour);
     bool isTwoHumans() const { return session_->twoHumans(); }
-    void setTwoHumans(bool on) { session_->setTwoHumans(on); }
+    void setTwoHumans(bool on);
     bool hasMatch() const { return matchGameLogic_ != nullptr; }
 
     // ---- the position shown ----

@@ -86,6 +86,14 @@ TEST_F(GameControllerTest, whileTheComputerThinksMovesWaitTakeBackStopsItAndActi
     window->fileItem(NEW_GAME)->trigger();
     EXPECT_TRUE(controller.isIdle());
     EXPECT_EQ(controller.historySize(), 0);
+    // "Two Humans" while the computer thinks: its search stops, the move is the players'.
+    controller.makeMove(*controller.findMove("e2e4"));
+    controller.startComputerMove();
+    ASSERT_TRUE(controller.isComputerThinking());
+    window->playerItem(TWO_HUMANS)->trigger();
+    EXPECT_FALSE(controller.isComputerThinking());
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(controller.historySize(), 1);
 }
 
 TEST_F(GameControllerTest, promotionGoesThroughTheChooser) {
