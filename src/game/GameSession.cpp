@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,9 +15,7 @@
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/CommandProcessor.h"
-#include "main/ConfigFile.h"
 #include "main/Main.h"
-#include "main/Text.h"
 
 namespace talvora {
 
@@ -51,88 +46,8 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
            });
 }
 
-int number(const std::string& word) {
-    int value = 0;
-    if (!ConfigFile::parseInt(word, value))
-        throw std::runtime_error("Bad number \"" + word + "\" in the game file's settings.");
-    return value;
-}
-
-long long longNumber(const std::string& word) {
-    // Clock times are milliseconds; a saved value beyond an int is as bad as a word.
-    return number(word);
-}
-
 const char* sideName(int side) {
     return side == WHITE ? "White" : "Black";
-}
-
-bool isResult(const std::string& word) {
-    return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
-}
-
-// A move of the program's own game files: coordinates, such as e2e4 or e7e8q.
-bool isCoordinateMove(const std::string& word) {
-    auto file = [](char c) { return c >= 'a' && c <= 'h'; };
-    auto rank = [](char c) { return c >= '1' && c <= '8'; };
-    if (word.size() != 4 && word.size() != 5) return false;
-    if (!file(word[0]) || !rank(word[1]) || !file(word[2]) || !rank(word[3])) return false;
-    return word.size() == 4 || std::string("qrbnQRBN").find(word[4]) != std::string::npos;
-}
-
-// Tells the two game formats apart by their first move: the program's own files write moves in
-// coordinates ("1. e2e4 e7e5"), standard PGN in standard notation ("1. e4 e5") and always ends a
-// game with its result. Tags, comments, escape lines and move numbers are passed over.
-bool looksLikeStandardPgn(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    int braces = 0;
-    while (readLine(in, line)) {
-        if (braces == 0 && !line.empty() && (line[0] == '%' || line[0] == '[')) continue;
-        std::string word;
-        auto judge = [&](const std::string& token) -> int {
-            std::string t = token;
-            // Move numbers ("12.", "12...") and a number stuck to its move ("1.e4").
-            std::size_t digits = 0;
-            while (digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits])))
-                ++digits;
-            if (digits > 0 && digits < t.size() && t[digits] == '.') {
-                while (digits < t.size() && t[digits] == '.') ++digits;
-                t = t.substr(digits);
-            }
-            if (t.empty()) return 0;
-            if (isResult(t)) return 1;
-            return isCoordinateMove(t) ? -1 : 1;
-        };
-        for (std::size_t i = 0; i <= line.size(); ++i) {
-            const char c = i < line.size() ? line[i] : ' ';
-            if (braces > 0) {
-                if (c == '}') --braces;
-                continue;
-            }
-            if (c == '{') {
-                ++braces;
-            } else if (c == ';') {
-                i = line.size();  // the rest of the line is a comment
-            }
-            if (c == '{' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
-                if (const int verdict = judge(word); verdict != 0) return verdict > 0;
-                word.clear();
-                continue;
-            }
-            word += c;
-        }
-        if (const int verdict = judge(word); verdict != 0) return verdict > 0;
-    }
-    return false;  // no move at all: an empty game of the program's own
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Can't read the game file " + path);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Can't read the game file " + path);
-    return text;
 }
 
 GameOutcome outcomeOf(GameEnd end) {
@@ -220,14 +135,12 @@ SessionMove SessionMove::of(const Move& move) {
     return m;
 }
 
-GameSession::GameSession(GameLogic& engine, MillisecondClock now) : now_(std::move(now)) {
+GameSession::GameSession(GameLogic& engine, MillisecondClock now)
+    : clocks_(std::move(now), engine.search().getAvailableTime()) {
     EngineParts parts = buildEngineParts(engine.config(), engine.boardStructure(), 1);
     evaluator_ = std::move(parts.evaluators.at(0));
     board_ = std::move(parts.boards.at(0));
     generator_ = std::move(parts.generators.at(0));
-    const long long t = engine.search().getAvailableTime();
-    for (HumanClock& c : clocks_) c.timeMs = c.initialMs = t;
-    lastUpdate_ = now_();
     refresh();
 }
 
@@ -551,10 +464,8 @@ bool GameSession::makeMove(const std::string& text, MoveSource source) {
     board.makeMove(*move);
     ++version_;
     timeOrResignation_.reset();
-    if (source == MoveSource::HUMAN && mode_ == ControllerMode::GAME) {
-        const int clock = twoHumans_ && mover == BLACK ? 1 : 0;
-        if (clocks_[clock].direction < 0) clocks_[clock].timeMs += incrementMs_;
-    }
+    if (source == MoveSource::HUMAN && mode_ == ControllerMode::GAME)
+        clocks_.addIncrement(twoHumans_ && mover == BLACK ? 1 : 0);
     checkOutcome();
     SessionNews news;
     news.kind = SessionNews::Kind::MOVE_MADE;
@@ -592,7 +503,7 @@ bool GameSession::takeBack(int plies, bool counted) {
         tell(news);
     }
     // The game goes on: the clocks run again whatever a finished game had stopped.
-    for (HumanClock& c : clocks_) c.running = true;
+    clocks_.runAgain();
     if (browsePly_ > board.historySize()) browsePly_ = -1;
     refresh();
     tell(SessionNews::Kind::STATUS);
@@ -623,10 +534,7 @@ void GameSession::computerResigns() {
 void GameSession::newGame() {
     updateClocks();
     board_->newGame(true);
-    for (HumanClock& c : clocks_) {
-        c.timeMs = c.direction < 0 ? c.initialMs : 0;
-        c.running = true;
-    }
+    clocks_.restart();
     takeBacksUsed_ = hintsUsed_ = 0;
     declared_.reset();
     positionReplaced();
@@ -802,73 +710,57 @@ void GameSession::dropReview() {
 void GameSession::setHumanClock(int clock, long long ms, int direction) {
     if (clock != 0 && clock != 1) return;
     updateClocks();
-    clocks_[clock].direction = direction;
-    clocks_[clock].running = true;
-    clocks_[clock].timeMs = ms;
+    HumanClock& c = clocks_.human(clock);
+    c.direction = direction;
+    c.running = true;
+    c.timeMs = ms;
     tell(SessionNews::Kind::CLOCKS);
 }
 
 void GameSession::setClock1(int direction, long long timeMs, bool running) {
     updateClocks();
-    clocks_[0].direction = direction;
-    clocks_[0].timeMs = timeMs;
-    clocks_[0].running = running;
+    HumanClock& c = clocks_.human(0);
+    c.direction = direction;
+    c.timeMs = timeMs;
+    c.running = running;
     tell(SessionNews::Kind::CLOCKS);
-}
-
-void GameSession::setClockIncrement(long long ms) {
-    incrementMs_ = std::max(0LL, ms);
 }
 
 void GameSession::pauseClocks() {
     updateClocks();
-    ++pauses_;
+    clocks_.pause();
 }
 
 void GameSession::resumeClocks() {
     updateClocks();
-    if (pauses_ > 0) --pauses_;
+    clocks_.resume();
 }
 
 void GameSession::updateClocks() {
-    const long long now = now_();
-    const long long elapsed = now - lastUpdate_;
-    lastUpdate_ = now;
-    if (elapsed > 0) advanceClocks(elapsed);
+    advanceClocks(clocks_.takeElapsed());
     // The engine's clock counts down while it searches: its text changes on its own.
-    bool engineClockChanged = false;
-    for (int engine = 0; engine < 2; ++engine) {
-        EngineClock& c = engineClocks_[engine];
-        if (!c.since) continue;
-        const std::string text = formatClock(c.availableMs - (now - *c.since), true);
-        engineClockChanged = engineClockChanged || text != c.shownText;
-        c.shownText = text;
-    }
-    if (engineClockChanged) tell(SessionNews::Kind::CLOCKS);
+    if (clocks_.engineTextsChanged()) tell(SessionNews::Kind::CLOCKS);
 }
 
 int GameSession::runningClock() const {
-    if (mode_ != ControllerMode::GAME || pauses_ > 0 || outcome_ || historySize() == 0) return -1;
+    if (mode_ != ControllerMode::GAME || clocks_.paused() || outcome_ || historySize() == 0)
+        return -1;
     if (thinking_ == EngineTask::MATCH) return -1;
     const int side = board_->getSideToMove();
     if (!twoHumans_ && side == computerColor_) return -1;
     const int clock = twoHumans_ && side == BLACK ? 1 : 0;
-    const HumanClock& c = clocks_[clock];
+    const HumanClock& c = clocks_.human(clock);
     return c.direction != 0 && c.running ? clock : -1;
 }
 
 void GameSession::advanceClocks(long long elapsedMs) {
     const int clock = runningClock();
     if (clock < 0 || elapsedMs <= 0) return;
-    HumanClock& c = clocks_[clock];
-    const std::string before = formatClock(c.timeMs, c.direction < 0);
-    c.timeMs += elapsedMs * c.direction;
-    if (c.direction < 0 && c.timeMs <= 0) {
-        c.timeMs = 0;
+    bool textChanged = false;
+    if (clocks_.charge(clock, elapsedMs, textChanged))
         flagFell(clock);
-        return;
-    }
-    if (formatClock(c.timeMs, c.direction < 0) != before) tell(SessionNews::Kind::CLOCKS);
+    else if (textChanged)
+        tell(SessionNews::Kind::CLOCKS);
 }
 
 void GameSession::flagFell(int clock) {
@@ -903,82 +795,46 @@ void GameSession::flagFell(int clock) {
 }
 
 void GameSession::setEngineClock(int engine, bool shown, long long availableMs, bool searching) {
-    if (engine != 0 && engine != 1) return;
-    EngineClock& c = engineClocks_[engine];
-    c.shown = shown;
-    c.availableMs = availableMs;
-    if (!searching)
-        c.since.reset();
-    else if (!c.since)
-        c.since = now_();
+    clocks_.setEngine(engine, shown, availableMs, searching);
     tell(SessionNews::Kind::CLOCKS);
 }
 
-int GameSession::clockOfSide(int side) const {
-    if (twoHumans_) return side == BLACK ? 1 : 0;
-    return side == computerColor_ ? -1 : 0;
-}
-
 std::string GameSession::clockText(int side) const {
-    auto engineText = [this](int engine) -> std::string {
-        const EngineClock& c = engineClocks_[engine];
-        if (!c.shown) return "--:--";
-        long long left = c.availableMs;
-        if (c.since) left -= now_() - *c.since;
-        return formatClock(left, true);
-    };
-    // In a match each engine's clock stands on its side.
-    if (thinking_ == EngineTask::MATCH) return engineText(side == BLACK ? 1 : 0);
-    const int clock = clockOfSide(side);
-    if (clock < 0) return engineText(0);
-    const HumanClock& c = clocks_[clock];
-    if (c.direction == 0) return "--:--";
-    return formatClock(c.timeMs, c.direction < 0);
-}
-
-std::string GameSession::formatClock(long long ms, bool countingDown) {
-    const bool tenths = countingDown && ms < 10000;
-    const long long a = std::llabs(ms);
-    const long long s = tenths ? a / 1000 : (a + 500) / 1000;
-    const long long minutes = s / 60, seconds = s % 60;
-    std::string text;
-    if (ms < 0) text.push_back('-');
-    text.append(std::to_string(minutes / 10));
-    text.push_back(static_cast<char>('0' + minutes % 10));
-    text.push_back(':');
-    text.push_back(static_cast<char>('0' + seconds / 10));
-    text.push_back(static_cast<char>('0' + seconds % 10));
-    if (tenths) {
-        text.push_back('.');
-        text.push_back(static_cast<char>('0' + a % 1000 / 100));
-    }
-    return text;
+    // In a match each engine's clock stands on its side; against the computer its side shows
+    // the engine's clock.
+    if (thinking_ == EngineTask::MATCH) return clocks_.engineText(side == BLACK ? 1 : 0);
+    if (twoHumans_) return clocks_.humanText(side == BLACK ? 1 : 0);
+    return side == computerColor_ ? clocks_.engineText(0) : clocks_.humanText(0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Game files
 
+SessionSettings GameSession::settings() const {
+    SessionSettings s;
+    s.twoHumans = twoHumans_;
+    s.clocks = {clocks_.human(0), clocks_.human(1)};
+    s.computerColor = computerColor_;
+    s.takeBacksUsed = takeBacksUsed_;
+    s.hintsUsed = hintsUsed_;
+    s.incrementMs = clocks_.increment();
+    return s;
+}
+
+void GameSession::adopt(const SessionSettings& s) {
+    twoHumans_ = s.twoHumans;
+    clocks_.human(0) = s.clocks[0];
+    clocks_.human(1) = s.clocks[1];
+    computerColor_ = s.computerColor;
+    takeBacksUsed_ = s.takeBacksUsed;
+    hintsUsed_ = s.hintsUsed;
+    clocks_.setIncrement(s.incrementMs);
+}
+
 void GameSession::saveGame(const std::string& path, const std::array<int, 4>* menuSelections,
                            const std::string& levelLine) {
-    std::vector<std::string> lines;
-    std::ostringstream gameLine;
-    const bool over = gameOver();
-    gameLine << "GameLogic " << boolText(twoHumans_) << ' ' << boolText(clocks_[0].running && !over)
-             << ' ' << boolText(clocks_[1].running && !over) << ' ' << clocks_[0].direction << ' '
-             << clocks_[1].direction << ' ' << clocks_[0].timeMs << ' ' << clocks_[1].timeMs << ' '
-             << clocks_[0].initialMs << ' ' << clocks_[1].initialMs << ' ' << computerColor_;
-    lines.push_back(gameLine.str());
-    std::string window = "WindowData ";
-    if (menuSelections == nullptr) {
-        window += "null";
-    } else {
-        for (int value : *menuSelections) window += std::to_string(value) + " ";
-    }
-    lines.push_back(window);
-    lines.push_back(levelLine);
-    lines.push_back("TakeBacksUsed " + std::to_string(takeBacksUsed_));
-    lines.push_back("HintsUsed " + std::to_string(hintsUsed_));
-    if (incrementMs_ > 0) lines.push_back("ClockIncrement " + std::to_string(incrementMs_));
+    const std::vector<std::string> lines =
+        settingsLines(settings(), gameOver(), menuSelections, levelLine);
     const bool computerWhite = computerColor_ != BLACK;
     talvora::saveGame(*board_, path, computerWhite, !computerWhite, &lines);
 }
@@ -986,7 +842,7 @@ void GameSession::saveGame(const std::string& path, const std::array<int, 4>* me
 std::optional<std::string> GameSession::loadGame(const std::string& path,
                                                  const GameFileHooks& hooks) {
     updateClocks();
-    const std::string text = readWholeFile(path);
+    const std::string text = readGameFileText(path);
     const Board::GameSnapshot before = board_->takeSnapshot();
     std::vector<std::string> comments;
     std::string result;
@@ -1009,92 +865,25 @@ std::optional<std::string> GameSession::loadGame(const std::string& path,
         throw;
     }
     // As in a new game: the clocks start again, the counters from zero.
-    for (HumanClock& c : clocks_) {
-        c.timeMs = c.direction < 0 ? c.initialMs : 0;
-        c.running = true;
-    }
+    clocks_.restart();
     takeBacksUsed_ = hintsUsed_ = 0;
     positionReplaced();
     declareResult(result);
     if (hooks.gameRead) hooks.gameRead();
+    // The settings in their order; a bad value stops them where it stands.
+    SessionSettings loaded = settings();
     std::optional<std::string> failure;
     try {
-        for (const std::string& comment : comments) applySettingsLine(comment, hooks);
+        for (const std::string& comment : comments) applySettingsLine(comment, loaded, hooks);
     } catch (const std::exception& error) {
         failure = error.what();
     }
+    adopt(loaded);
     refresh();
     tell(SessionNews::Kind::POSITION);
     tell(SessionNews::Kind::STATUS);
     tell(SessionNews::Kind::CLOCKS);
     return failure;
-}
-
-void GameSession::applySettingsLine(const std::string& comment, const GameFileHooks& hooks) {
-    const std::size_t space = comment.find(' ');
-    const std::string key = comment.substr(0, space);
-    const std::string rest = space == std::string::npos ? "" : comment.substr(space + 1);
-    const std::vector<std::string> values = [&rest] {
-        std::vector<std::string> words;
-        for (const std::string& w : splitAtSpaces(rest))
-            if (!w.empty()) words.push_back(w);
-        return words;
-    }();
-    if (key == "GameLogic") {
-        applyGameLogicLine(values);
-    } else if (key == "ComputerLevel") {
-        if (hooks.computerLevel) hooks.computerLevel(values);
-    } else if (key == "WindowData") {
-        if (values.size() == 1 && values[0] == "null") return;  // saved without menu choices
-        std::array<int, 4> selections{};
-        if (values.size() < selections.size())
-            throw std::runtime_error("Incomplete menu choices in the game file.");
-        for (std::size_t i = 0; i < selections.size(); ++i) selections[i] = number(values[i]);
-        if (hooks.menuSelections) hooks.menuSelections(selections);
-    } else if (key == "TakeBacksUsed") {
-        takeBacksUsed_ = number(rest);
-    } else if (key == "HintsUsed") {
-        hintsUsed_ = number(rest);
-    } else if (key == "ClockIncrement") {
-        incrementMs_ = std::max(0LL, longNumber(rest));
-    }
-}
-
-void GameSession::applyGameLogicLine(const std::vector<std::string>& v) {
-    for (std::size_t i = 0; i < v.size() && i < 10; ++i) {
-        switch (i) {
-            case 0:
-                twoHumans_ = v[i] == "true";
-                break;
-            case 1:
-                clocks_[0].running = v[i] == "true";
-                break;
-            case 2:
-                clocks_[1].running = v[i] == "true";
-                break;
-            case 3:
-                clocks_[0].direction = number(v[i]);
-                break;
-            case 4:
-                clocks_[1].direction = number(v[i]);
-                break;
-            case 5:
-                clocks_[0].timeMs = longNumber(v[i]);
-                break;
-            case 6:
-                clocks_[1].timeMs = longNumber(v[i]);
-                break;
-            case 7:
-                clocks_[0].initialMs = longNumber(v[i]);
-                break;
-            case 8:
-                clocks_[1].initialMs = longNumber(v[i]);
-                break;
-            default:
-                computerColor_ = number(v[i]) == WHITE ? WHITE : BLACK;
-                break;
-        }
-    }
 }
 
 void GameSession::exportPgn(const std::string& path, const std::string& programName) const {

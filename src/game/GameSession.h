@@ -12,23 +12,15 @@
 #include "chess/model/Board.h"
 #include "chess/model/Move.h"
 #include "engine/search/TimeControl.h"
+#include "game/GameClocks.h"
 #include "game/GameLogic.h"
+#include "game/SessionFile.h"
 #include "game/SessionTypes.h"
 
 namespace talvora {
 
 class Evaluator;
 class MoveGenerator;
-
-// What a game file holds besides the game, for the parts the session does not own: the engine's
-// level line and the window's menu choices.
-struct GameFileHooks {
-    // The game has been read and replaces the one in progress; the settings lines follow.
-    std::function<void()> gameRead;
-    // The words after "ComputerLevel"; throws std::runtime_error for a bad number.
-    std::function<void(const std::vector<std::string>&)> computerLevel;
-    std::function<void(const std::array<int, 4>&)> menuSelections;
-};
 
 // A game in the window: the record of its moves on a board of its own, the players, the moves of
 // the human and the computer, take-backs, the set-up of positions, replays of a saved game and
@@ -151,15 +143,15 @@ class GameSession final {
     void dropReview();
 
     // ---- human clocks ----
-    const HumanClock& humanClock(int clock) const { return clocks_[clock]; }
+    const HumanClock& humanClock(int clock) const { return clocks_.human(clock); }
     void setHumanClock(int clock, long long ms, int direction);
     void setClock1(int direction, long long timeMs, bool running);
-    long long clockIncrement() const { return incrementMs_; }
-    void setClockIncrement(long long ms);
+    long long clockIncrement() const { return clocks_.increment(); }
+    void setClockIncrement(long long ms) { clocks_.setIncrement(ms); }
     // Modal questions stop the clocks until they are answered (they nest).
     void pauseClocks();
     void resumeClocks();
-    bool clocksPaused() const { return pauses_ > 0; }
+    bool clocksPaused() const { return clocks_.paused(); }
     // Charges the time passed on the injected clock since the last update to the running clock
     // (and ends the game when a counting-down clock reaches zero).
     void updateClocks();
@@ -174,7 +166,9 @@ class GameSession final {
     // clock; against the computer, its side shows the engine's clock.
     std::string clockText(int side) const;
     // Minutes and seconds; tenths in the last ten seconds of a counting-down clock.
-    static std::string formatClock(long long ms, bool countingDown);
+    static std::string formatClock(long long ms, bool countingDown) {
+        return GameClocks::format(ms, countingDown);
+    }
 
     // ---- game files ----
     // The program's game file with the settings lines: players and clocks, the menu choices
@@ -192,13 +186,6 @@ class GameSession final {
     void importPgn(const std::string& path);
 
   private:
-    struct EngineClock {
-        bool shown = false;
-        long long availableMs = 0;
-        std::optional<long long> since;  // searching since then (on the injected clock)
-        std::string shownText;           // the text last told while searching
-    };
-
     void tell(SessionNews news);
     void tell(SessionNews::Kind kind);
     // After any change of the board: the record, the position shown, the ending.
@@ -217,17 +204,16 @@ class GameSession final {
     // left as it was.
     std::vector<std::string> notationOf(const std::vector<Move>& line);
     std::optional<Move> legalMove(const std::string& text) const;
-    int clockOfSide(int side) const;
     void flagFell(int clock);
-    void applySettingsLine(const std::string& comment, const GameFileHooks& hooks);
-    void applyGameLogicLine(const std::vector<std::string>& values);
+    // The settings the program's game files keep, and taking them back from a file.
+    SessionSettings settings() const;
+    void adopt(const SessionSettings& settings);
     // What makes a set-up position unplayable, or none.
     std::optional<std::string> playablePositionProblem() const;
 
     std::unique_ptr<Evaluator> evaluator_;
     std::unique_ptr<Board> board_;
     std::unique_ptr<MoveGenerator> generator_;
-    MillisecondClock now_;
 
     std::map<int, Listener> listeners_;
     int nextListener_ = 0;
@@ -253,11 +239,7 @@ class GameSession final {
     ShownPosition shown_;
     int takeBacksUsed_ = 0, hintsUsed_ = 0;
 
-    std::array<HumanClock, 2> clocks_{};
-    long long incrementMs_ = 0;
-    int pauses_ = 0;
-    long long lastUpdate_ = 0;
-    std::array<EngineClock, 2> engineClocks_{};
+    GameClocks clocks_;
 };
 
 }  // namespace talvora

@@ -13,6 +13,7 @@
 #include "engine/search/SearchFixture.h"
 #include "game/GameLogic.h"
 #include "game/GameSession.h"
+#include "game/SessionFile.h"
 #include "main/ConfigFile.h"
 
 namespace talvora {
@@ -264,6 +265,25 @@ TEST_F(GameSessionTest, standardPgnLoadsAndADecidedResultEndsTheGame) {
     // Taking the last move back leaves the recorded ending: the game goes on from there.
     session_.takeBack(1, true);
     EXPECT_FALSE(session_.gameOver());
+}
+
+TEST(SessionFile, theTwoGameFormatsAreToldApartByTheirMoves) {
+    struct Case {
+        const char* text;
+        bool pgn;
+    } cases[] = {
+        {"[White \"Talvora\"]\n[]\n\n{GameLogic false true}\n\n1. e2e4 e7e5\n2. g1f3\n", false},
+        {"[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. a1a2\n", false},
+        {"1. e7e8q\n", false},
+        {"{only settings}\n", false},
+        {"", false},
+        {"[Event \"?\"]\n\n1. e4 e5 2. Nf3 *\n", true},
+        {"1.e4 e5 *", true},
+        {"% an escape line\n{a comment {x} 1. e2e4}\n; e2e4\n12... Kg7 13. Qd4+ 1-0\n", true},
+        {"[Event \"?\"]\n\n*\n", true},
+        {"1... e2e4", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(looksLikeStandardPgn(c.text), c.pgn) << c.text;
 }
 
 TEST_F(GameSessionTest, aFileThatCannotBeReadLeavesTheGameInProgressAsItWas) {
