@@ -4,6 +4,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <algorithm>
@@ -58,12 +59,15 @@ QString runChooser(const QString& startPath, QFileDialog::AcceptMode mode, QWidg
         dialog.setDirectory(start.absolutePath());
         dialog.selectFile(start.fileName());
     }
-    // Wide enough for the names, sizes and dates of the detail view: the name column takes what
-    // the others leave.
+    // Wide enough for the names, sizes and dates of the detail view, within the screen: the name
+    // column takes what the size and the date leave (the type says nothing the filter does not).
     const QSize room = parent != nullptr ? parent->size() : QSize(1024, 700);
-    dialog.resize(std::clamp(room.width() * 4 / 5, 640, 1000),
-                  std::clamp(room.height() * 4 / 5, 420, 700));
+    QSize size(std::max(720, room.width() * 9 / 10), std::max(420, room.height() * 4 / 5));
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : nullptr)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog.resize(size);
     for (QTreeView* details : dialog.findChildren<QTreeView*>()) {
+        details->setColumnHidden(2, true);
         details->header()->setStretchLastSection(false);
         details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
         for (int column = 1; column < details->header()->count(); ++column)
