@@ -664,8 +664,10 @@ void ChessBoarPanel::pressReplayButton(int button) {
             autoPlay_ = true;
             setPeriod(50);
             update();
-            if (viewMode_ != ViewMode::ANALYSE ||
-                !controller_.commentNextMove([this] { controller_.replayNext(); }))
+            // The comment first; the move follows unless STOP came meanwhile.
+            if (viewMode_ != ViewMode::ANALYSE || !controller_.commentNextMove([this] {
+                    if (autoPlay_) controller_.replayNext();
+                }))
                 controller_.replayNext();
             break;
         case NEXT:
