@@ -223,8 +223,16 @@ TEST(XboardProtocol, NewLeavesForceModeAndDropsTheHostsDepth) {
     // The host's move after "new" is answered although "force" came before.
     EXPECT_LT(moves[0], test::indexOf(out, "pong 1"));
     // "sd 1" limits the search to one ply; after "new" the configured depth 3 is back.
-    EXPECT_EQ(thinkingBetween(out, test::indexOf(out, "pong 1"), moves[1]).size(), 1u);
-    EXPECT_EQ(thinkingBetween(out, test::indexOf(out, "pong 2"), moves[2]).size(), 3u);
+    // (The deepest iteration's line may come twice: see the thinking test above.)
+    auto deepest = [&](std::size_t from, std::size_t to) {
+        int ply = 0;
+        for (const ThinkingLine& line : thinkingBetween(out, from, to))
+            ply = std::max(ply, line.ply);
+        return ply;
+    };
+    EXPECT_EQ(deepest(test::indexOf(out, "pong 1"), moves[1]), 1);
+    EXPECT_EQ(deepest(test::indexOf(out, "pong 2"), moves[2]), 3);
+    EXPECT_LE(thinkingBetween(out, test::indexOf(out, "pong 2"), moves[2]).size(), 4u);
     // A new game of a host: the engine plays Black until it is asked to move.
     auto tags = console.xboard("force\ngo\nnew\nquit\n");
     const auto game = lines(test::readFile(console.dir / "LastGame.pgn"));
