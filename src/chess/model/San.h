@@ -51,4 +51,9 @@ std::optional<Move> findSanMove(Board& board, MoveGenerator& generator, std::str
 std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generator,
                                            const std::string& san, bool play);
 
+// A SAN text in words, as a screen reader says it: "Nf6" -> "knight f6", "exd5+" -> "e takes d5,
+// check", "Qxf7#" -> "queen takes f7, checkmate", "e8=Q" -> "e8 promotes to queen", "O-O" ->
+// "castles kingside". Text that is no move comes back as it was.
+std::string sanInWords(std::string_view san);
+
 }  // namespace talvora
