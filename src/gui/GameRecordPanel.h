@@ -40,6 +40,8 @@ class MoveListView final : public QAbstractScrollArea {
     // The number of moves of the list up to and including the move at a point of the list's
     // area; -1 where no move is.
     int movesUpTo(QPoint point) const;
+    // The list as a screen reader says it: "1. e4 e5 2. Nf3".
+    QString spokenText() const;
 
   signals:
     // A move of the list was clicked: the position after the first `moves` moves is wanted.
@@ -113,12 +115,18 @@ class GameRecordPanel final : public QWidget {
 
     QString status() const;
     QString players() const;
+    // The line under the status: the last move in words, or why a typed move was not made.
+    void showMessage(const QString& text);
+    QString message() const;
+    // A move of the game in words: "White: e takes d5, check".
+    static QString moveInWords(const SessionMove& move, bool takenBack = false);
     MoveListView* moveList() const { return moves_; }
     QSize sizeHint() const override;
 
   private:
     QLabel* status_;
     QLabel* players_;
+    QLabel* message_;
     MoveListView* moves_;
     ClockLabel* topClock_;
     ClockLabel* bottomClock_;
