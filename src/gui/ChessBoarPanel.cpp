@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "chess/model/San.h"
 #include "gui/AnimationThread.h"
 #include "gui/BoardAccessible.h"
 #include "main/Main.h"
@@ -56,20 +57,7 @@ bool isMoveCharacter(QChar c) {
 }
 
 QString pieceName(char letter) {
-    switch (std::toupper(static_cast<unsigned char>(letter))) {
-        case 'P':
-            return "pawn";
-        case 'N':
-            return "knight";
-        case 'B':
-            return "bishop";
-        case 'R':
-            return "rook";
-        case 'Q':
-            return "queen";
-        default:
-            return "king";
-    }
+    return QString::fromStdString(pieceInWords(letter));
 }
 
 QImage loadResource(const QString& name) {
@@ -721,6 +709,9 @@ bool ChessBoarPanel::handleKey(QKeyEvent* event) {
 
 void ChessBoarPanel::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    // Keys brought the focus: the cursor shows where they act.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        cursorShown_ = true;
     update();
     announceCursor();
 }
@@ -736,12 +727,14 @@ void ChessBoarPanel::moveCursor(int columns, int rows) {
         geometry_.boardOf(std::clamp(view.x() + columns, 0, 7), std::clamp(view.y() + rows, 0, 7));
     cursorFile_ = board.x();
     cursorRank_ = board.y();
+    cursorShown_ = true;
     update();
     announceCursor();
 }
 
 void ChessBoarPanel::activateCursor() {
     const int file = cursorFile_, rank = cursorRank_;
+    cursorShown_ = true;
     if (controller_.isBrowsing()) {
         controller_.stopBrowsing();
         return;
@@ -861,7 +854,7 @@ void ChessBoarPanel::announceSquareChanges() {
 }
 
 void ChessBoarPanel::drawCursor(QPainter& painter) {
-    if (!hasFocus() || viewMode_ != ViewMode::GAME) return;
+    if (!cursorShown_ || !hasFocus() || viewMode_ != ViewMode::GAME) return;
     const QRectF square(geometry_.squareRect(cursorFile_, cursorRank_));
     const double band = std::max(2.0, squareSize() / 16.0);
     painter.save();
@@ -875,6 +868,8 @@ void ChessBoarPanel::drawCursor(QPainter& painter) {
 }
 
 void ChessBoarPanel::press(QMouseEvent* event) {
+    // The mouse plays now: the keyboard's cursor hides until a key moves it again.
+    cursorShown_ = false;
     if (!geometry_.ready()) return;
     const QPoint point = event->position().toPoint();
     const int s = squareSize();

@@ -103,6 +103,7 @@ class ChessBoarPanel final : public QWidget {
     // The keyboard's square cursor (board coordinates), drawn while the board has the keys.
     int cursorFile() const { return cursorFile_; }
     int cursorRank() const { return cursorRank_; }
+    bool cursorShown() const { return cursorShown_; }
     // Moves the cursor by view columns and rows (right and up as the board is shown).
     void moveCursor(int columns, int rows);
     // Space or Enter on the cursor's square: picks the piece up, puts the picked piece down there
@@ -228,6 +229,8 @@ class ChessBoarPanel final : public QWidget {
     std::uint64_t hintVersion_ = 0;
 
     int cursorFile_ = 4, cursorRank_ = 1;
+    // The cursor is drawn once keys have moved it (or brought the focus), until the mouse plays.
+    bool cursorShown_ = false;
     QLineEdit* typingLine_ = nullptr;
     // The pieces a screen reader was last told of, [file][rank].
     std::array<std::array<char, 8>, 8> spokenLetters_{};

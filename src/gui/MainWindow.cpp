@@ -513,15 +513,7 @@ void MainWindow::pasteText(const QString& clipboard) {
             return;
         gameController_.setPosition(text);
         // As after a set-up: the player plays the side to move.
-        if (!gameController_.isTwoHumans()) {
-            if (gameController_.getSideToMove() != 0) {
-                computerPlaysWhite();
-                playerItems_[COMPUTER_PLAYS_WHITE]->setChecked(true);
-            } else {
-                computerPlaysBlack();
-                playerItems_[COMPUTER_PLAYS_BLACK]->setChecked(true);
-            }
-        }
+        if (!gameController_.isTwoHumans()) humanPlaysSideToMove();
     } else {
         // A game: tags, or numbered moves.
         static const QRegularExpression pgnShape(R"((^|\s)\[\w+\s+"|(^|\s)1\.\s*\S)");
@@ -946,7 +938,12 @@ void MainWindow::leaveEditMode() {
     boardPanel_->setViewMode(ViewMode::GAME);
     boardPanel_->clearSelection();
     installMenuBar(gameMenuBar_);
-    // The human plays the side to move.
+    humanPlaysSideToMove();
+    orientBoard();
+    gameController_.startComputerIfItsTurn();
+}
+
+void MainWindow::humanPlaysSideToMove() {
     if (gameController_.boardSideToMove() != 0) {
         computerPlaysWhite();
         playerItems_[COMPUTER_PLAYS_WHITE]->setChecked(true);
@@ -954,8 +951,6 @@ void MainWindow::leaveEditMode() {
         computerPlaysBlack();
         playerItems_[COMPUTER_PLAYS_BLACK]->setChecked(true);
     }
-    orientBoard();
-    gameController_.startComputerIfItsTurn();
 }
 
 void MainWindow::applyAppearance(int item) {

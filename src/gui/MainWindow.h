@@ -164,6 +164,8 @@ class MainWindow final : public QMainWindow {
     void setStartPosition();
     void exportPgn();
     void importPgn();
+    // The computer plays the other side (after a set-up, the player has the side to move).
+    void humanPlaysSideToMove();
     // Turns the board so that the pieces of the one who moves by hand stand at the bottom.
     void orientBoard();
 

@@ -266,6 +266,21 @@ TEST_F(KeyboardAccessTest, theCursorPicksUpAndPutsDownWithTheTargetsMarked) {
     EXPECT_EQ(panel()->cursorRank(), 6);
     key(Qt::Key_Right);
     EXPECT_EQ(panel()->cursorFile(), 4);
+
+    // The cursor is drawn once keys move it, and hides when the mouse plays.
+    const auto cursorDrawn = [this] {
+        const QRect at =
+            panel()->geometry().squareRect(panel()->cursorFile(), panel()->cursorRank());
+        const QRgb pixel =
+            render(panel()).pixel(at.left() + std::max(2, at.width() / 16), at.center().y());
+        return qRed(pixel) > 235 && qGreen(pixel) > 235 && qBlue(pixel) > 225;
+    };
+    EXPECT_TRUE(panel()->cursorShown());
+    EXPECT_TRUE(cursorDrawn());
+    press(panel(), 1, 1);
+    release(panel(), 1, 1);
+    EXPECT_FALSE(panel()->cursorShown());
+    EXPECT_FALSE(cursorDrawn());
 }
 
 TEST_F(KeyboardAccessTest, theArrowsStepThroughTheGameFromTheMoveListAndInReplays) {

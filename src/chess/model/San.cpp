@@ -348,9 +348,7 @@ std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generato
     return std::nullopt;
 }
 
-namespace {
-
-std::string pieceWord(char letter) {
+std::string pieceInWords(char letter) {
     switch (std::toupper(static_cast<unsigned char>(letter))) {
         case 'K':
             return "king";
@@ -367,8 +365,6 @@ std::string pieceWord(char letter) {
     }
 }
 
-}  // namespace
-
 std::string sanInWords(std::string_view san) {
     std::string_view s = san;
     std::string ending;
@@ -384,12 +380,12 @@ std::string sanInWords(std::string_view san) {
     if (s == "O-O" || s == "0-0") return "castles kingside" + ending;
     std::string promotion;
     if (const std::size_t equals = s.find('='); equals != std::string_view::npos) {
-        if (equals + 1 < s.size()) promotion = " promotes to " + pieceWord(s[equals + 1]);
+        if (equals + 1 < s.size()) promotion = " promotes to " + pieceInWords(s[equals + 1]);
         s = s.substr(0, equals);
     }
     std::string words;
     if (!s.empty() && std::string_view("KQRBN").find(s.front()) != std::string_view::npos) {
-        words = pieceWord(s.front());
+        words = pieceInWords(s.front());
         s.remove_prefix(1);
     }
     if (s.size() < 2 || !isFile(s[s.size() - 2]) || !isRank(s.back())) return std::string(san);
