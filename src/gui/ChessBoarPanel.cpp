@@ -713,7 +713,9 @@ void ChessBoarPanel::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         cursorShown_ = true;
     update();
-    announceCursor();
+    // After the toolkit has told of the board's focus: then the square's.
+    QMetaObject::invokeMethod(
+        this, [this] { announceCursor(); }, Qt::QueuedConnection);
 }
 
 void ChessBoarPanel::focusOutEvent(QFocusEvent* event) {

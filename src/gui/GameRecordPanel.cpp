@@ -1,5 +1,7 @@
 #include "gui/GameRecordPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -267,6 +269,53 @@ void ClockLabel::applyColours() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The notice line
+
+namespace {
+
+// A notification to a screen reader, named by the line's text. (Screen readers speak a
+// notification when it shows; a label's change of text they speak only when it has the focus.)
+class NoticeLineAccessible final : public QAccessibleWidget {
+  public:
+    explicit NoticeLineAccessible(NoticeLine* line)
+        : QAccessibleWidget(line, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<NoticeLine*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* noticeLineFactory(const QString&, QObject* object) {
+    if (auto* line = qobject_cast<NoticeLine*>(object)) return new NoticeLineAccessible(line);
+    return nullptr;
+}
+
+}  // namespace
+
+NoticeLine::NoticeLine(QWidget* parent) : QLabel(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(noticeLineFactory);
+        return true;
+    }();
+    (void)installed;
+    setObjectName("message");
+    setWordWrap(true);
+}
+
+void NoticeLine::tell(const QString& text) {
+    if (text.isEmpty()) {
+        clear();
+        return;
+    }
+    // Shown anew, even with the same words (the same mistake twice is news again): hidden and
+    // shown within one pass of the event loop, so the window does not flicker.
+    const bool shown = isVisibleTo(parentWidget());
+    if (shown) hide();
+    setText(text);
+    if (shown) show();
+}
+
+// ---------------------------------------------------------------------------------------------
 // The column
 
 GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
@@ -287,9 +336,7 @@ GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
     players_ = new QLabel(this);
     players_->setObjectName("players");
     // What just happened, in words: the last move, or why a typed move was not made.
-    message_ = new QLabel(this);
-    message_->setObjectName("message");
-    message_->setWordWrap(true);
+    message_ = new NoticeLine(this);
     moves_ = new MoveListView(this);
     layout->addWidget(topClock_);
     layout->addSpacing(4);
@@ -416,10 +463,7 @@ QString GameRecordPanel::status() const {
 }
 
 void GameRecordPanel::showMessage(const QString& text) {
-    // The same words again are news again (the same mistake twice): a screen reader hears each
-    // change of the line's text.
-    if (message_->text() == text) message_->clear();
-    message_->setText(text);
+    message_->tell(text);
 }
 
 QString GameRecordPanel::message() const {

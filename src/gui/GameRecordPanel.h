@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "gui/GuiTypes.h"
-
-class QLabel;
 
 namespace talvora {
 
@@ -85,6 +84,17 @@ class ClockLabel final : public QWidget {
     QColor background_, text_;
 };
 
+// The line under the status that tells what just happened. A screen reader sees it as a
+// notification named by its text, and hears each new text as the notification showing again.
+class NoticeLine final : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit NoticeLine(QWidget* parent = nullptr);
+    // Shows the text and tells a screen reader (an empty text only clears the line).
+    void tell(const QString& text);
+};
+
 // The column beside the board: the clock of the player at the top of the board, a status line
 // (whose move, check, mate, the draw, thinking) with the players below it, the move list, and
 // the clock of the player at the bottom of the board.
@@ -126,7 +136,7 @@ class GameRecordPanel final : public QWidget {
   private:
     QLabel* status_;
     QLabel* players_;
-    QLabel* message_;
+    NoticeLine* message_;
     MoveListView* moves_;
     ClockLabel* topClock_;
     ClockLabel* bottomClock_;

@@ -246,16 +246,17 @@ void MainWindow::listenToController() {
     });
     // Every move in words on the status line, where a screen reader hears it; and what the keys
     // on the board did.
-    connect(&gameController_, &GameController::moveMade, this, [this](const SessionMove& move) {
-        recordPanel_->showMessage(GameRecordPanel::moveInWords(move));
+    GameRecordPanel* record = recordPanel_;
+    connect(&gameController_, &GameController::moveMade, this, [record](const SessionMove& move) {
+        record->showMessage(GameRecordPanel::moveInWords(move));
     });
     connect(&gameController_, &GameController::moveTakenBack, this,
-            [this](const SessionMove& move) {
-                recordPanel_->showMessage(GameRecordPanel::moveInWords(move, true));
+            [record](const SessionMove& move) {
+                record->showMessage(GameRecordPanel::moveInWords(move, true));
             });
     connect(&gameController_, &GameController::positionChanged, this,
-            [this] { recordPanel_->showMessage(QString()); });
-    connect(boardPanel_, &ChessBoarPanel::message, recordPanel_, &GameRecordPanel::showMessage);
+            [record] { record->showMessage(QString()); });
+    connect(boardPanel_, &ChessBoarPanel::message, record, &GameRecordPanel::showMessage);
     connect(recordPanel_->moveList(), &MoveListView::moveChosen, this,
             [this](int moves) { showMovesUpTo(moves); });
     // Arrows and Home/End step through the game: browsing it in play, replaying it in a review.
