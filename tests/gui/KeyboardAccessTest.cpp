@@ -351,6 +351,14 @@ TEST_F(KeyboardAccessTest, theClocksTheStatusAndTheMovesHaveNamesAScreenReaderRe
         QAccessible::queryAccessibleInterface(record()->findChild<QWidget*>("status"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(QAccessible::Name), "White to move");
+    // The line of news is a notification named by its text, shown anew for every news.
+    record()->showMessage("Black: e5");
+    QAccessibleInterface* notice =
+        QAccessible::queryAccessibleInterface(record()->findChild<QWidget*>("message"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->role(), QAccessible::Notification);
+    EXPECT_EQ(notice->text(QAccessible::Name), "Black: e5");
+    EXPECT_FALSE(notice->state().invisible);
 }
 
 TEST_F(KeyboardAccessTest, everyControlOfTheLevelDialogHasAName) {
