@@ -131,7 +131,7 @@ try:
         raise SystemExit(1)
     print("board found: %d children" % board.childCount, flush=True)
 
-    # The 64 squares, named as the issue of a screen reader wants them.
+    # The 64 squares, each named by its square and what stands on it.
     names = [board.getChildAtIndex(i).name for i in range(64)]
     expected = start_position_names()
     if names != expected:
