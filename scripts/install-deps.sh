@@ -16,6 +16,9 @@ PACKAGES=(
     libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
     xvfb openbox xdotool wmctrl x11-utils imagemagick
+    # the window read as a screen reader reads it: a D-Bus session, the accessibility bus and
+    # Python's bindings to it
+    dbus-daemon at-spi2-core python3-pyatspi
     # the installed desktop entry is checked with desktop-file-validate
     desktop-file-utils
     # real chess programs to test against, and the adapter that hosts the UCI mode in xboard

@@ -436,6 +436,15 @@ bool GameSession::playHumanMove(const std::string& text) {
     return makeMove(text, MoveSource::HUMAN);
 }
 
+std::string GameSession::typedMove(const std::string& text) const {
+    if (const std::optional<Move> move = legalMove(text)) return move->toString();
+    if (!hasKings(*board_))
+        throw SanError(SanError::Kind::ILLEGAL,
+                       "A king is missing: this position cannot be played.");
+    KeepDrawFlags keep(*board_);
+    return sanToMove(*board_, *generator_, text).toString();
+}
+
 bool GameSession::makeMove(const std::string& text, MoveSource source) {
     updateClocks();
     const std::optional<Move> move = legalMove(text);
@@ -550,6 +559,19 @@ void GameSession::setPosition(const std::string& fen) {
     positionReplaced();
     tell(SessionNews::Kind::POSITION);
     tell(SessionNews::Kind::STATUS);
+}
+
+std::optional<std::string> GameSession::fenProblem(const std::string& fen) {
+    // The board reads the text whole before it changes anything, so a copy taken first puts back
+    // exactly the game that was there.
+    const Board::GameSnapshot game = board_->takeSnapshot();
+    try {
+        board_->setBoardFromFen(fen);
+    } catch (const PositionError& failure) {
+        return failure.what();
+    }
+    board_->restoreSnapshot(game);
+    return std::nullopt;
 }
 
 void GameSession::setStartPosition() {
@@ -909,7 +931,7 @@ std::optional<std::string> GameSession::loadGame(const std::string& path,
     return failure;
 }
 
-void GameSession::exportPgn(const std::string& path, const std::string& programName) const {
+PgnHeader GameSession::pgnHeader(const std::string& programName) const {
     PgnHeader header;
     const bool computerWhite = !twoHumans_ && computerColor_ == WHITE;
     const bool computerBlack = !twoHumans_ && computerColor_ == BLACK;
@@ -917,12 +939,28 @@ void GameSession::exportPgn(const std::string& path, const std::string& programN
     header.black = computerBlack ? programName : CommandProcessor::HUMAN_PLAYER;
     // A game decided by a clock, a resignation or its record says so; the board tells the rest.
     if (outcome_) header.result = outcome_->result;
-    writePgnFile(*board_, *generator_, header, path);
+    return header;
+}
+
+void GameSession::exportPgn(const std::string& path, const std::string& programName) const {
+    writePgnFile(*board_, *generator_, pgnHeader(programName), path);
+}
+
+std::string GameSession::pgnText(const std::string& programName) const {
+    return writePgn(*board_, *generator_, pgnHeader(programName));
 }
 
 void GameSession::importPgn(const std::string& path) {
     updateClocks();
-    const PgnGameInfo info = readPgnFile(*board_, *generator_, path);
+    pgnImported(readPgnFile(*board_, *generator_, path));
+}
+
+void GameSession::importPgnText(const std::string& text) {
+    updateClocks();
+    pgnImported(readPgnText(*board_, *generator_, text));
+}
+
+void GameSession::pgnImported(const PgnGameInfo& info) {
     takeBacksUsed_ = hintsUsed_ = 0;
     positionReplaced();
     declareResult(info.result);

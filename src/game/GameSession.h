@@ -11,6 +11,7 @@
 
 #include "chess/model/Board.h"
 #include "chess/model/Move.h"
+#include "chess/model/Pgn.h"
 #include "engine/search/TimeControl.h"
 #include "game/GameClocks.h"
 #include "game/GameLogic.h"
@@ -93,6 +94,10 @@ class GameSession final {
     bool makeMove(const std::string& text, MoveSource source);
     // The player's move, if the player may move now.
     bool playHumanMove(const std::string& text);
+    // The coordinate text (e2e4, e7e8q) of the legal move a player typed, in coordinates or in
+    // standard algebraic notation ("Nf3", "exd5", "O-O", "e8=Q"). Text that names no legal move
+    // of the game's position, or more than one, throws SanError with a sentence that says so.
+    std::string typedMove(const std::string& text) const;
     // A pawn that reaches the last rank waits for the player's choice of piece.
     static bool isPromotion(char piece, int toRank) {
         return (piece == 'P' && toRank == 7) || (piece == 'p' && toRank == 0);
@@ -109,6 +114,11 @@ class GameSession final {
     // A new game from a position in FEN (a text that describes no position throws PositionError
     // and changes nothing).
     void setPosition(const std::string& fen);
+    // What keeps a FEN text from being set up (unreadable, or a position that cannot be played);
+    // none when setPosition would take it. The game is not changed.
+    std::optional<std::string> fenProblem(const std::string& fen);
+    // The game's position in FEN.
+    std::string fen() const { return board_->toFen(); }
     void setStartPosition();
     void clearBoard();
     void setSideToMove(int side);
@@ -184,6 +194,9 @@ class GameSession final {
     // the game as it was). `programName` names the computer's side.
     void exportPgn(const std::string& path, const std::string& programName) const;
     void importPgn(const std::string& path);
+    // The same with the text of a game instead of a file.
+    std::string pgnText(const std::string& programName) const;
+    void importPgnText(const std::string& text);
 
   private:
     void tell(SessionNews news);
@@ -205,6 +218,9 @@ class GameSession final {
     std::vector<std::string> notationOf(const std::vector<Move>& line);
     std::optional<Move> legalMove(const std::string& text) const;
     void flagFell(int clock);
+    PgnHeader pgnHeader(const std::string& programName) const;
+    // A game was read from PGN into the board: it is the game now.
+    void pgnImported(const PgnGameInfo& info);
     // The settings the program's game files keep, and taking them back from a file.
     SessionSettings settings() const;
     void adopt(const SessionSettings& settings);

@@ -1,16 +1,22 @@
 #include "gui/ChessBoarPanel.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <stdexcept>
 
+#include "chess/model/San.h"
 #include "gui/AnimationThread.h"
+#include "gui/BoardAccessible.h"
 #include "main/Main.h"
 
 // The images are compiled into the GUI library, which is static: register them explicitly.
@@ -41,6 +47,18 @@ const QColor kTargetColour(24, 32, 28, 96);
 const QColor kArrowColour(64, 160, 96, 190);
 const QColor kBrowsingColour(236, 196, 92);
 const QColor kPaletteColour(150, 140, 124);
+// The keyboard's square cursor: a light frame with a dark edge, seen on light and dark squares.
+const QColor kCursorColour(250, 250, 240);
+const QColor kCursorEdge(20, 24, 40);
+
+// The characters a typed move is made of, in standard notation or in coordinates.
+bool isMoveCharacter(QChar c) {
+    return QStringLiteral("abcdefgh12345678KQRBNOo0x=-+#").contains(c);
+}
+
+QString pieceName(char letter) {
+    return QString::fromStdString(pieceInWords(letter));
+}
 
 QImage loadResource(const QString& name) {
     QImage image(":" + name);
@@ -54,8 +72,24 @@ ChessBoarPanel::ChessBoarPanel(GameController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // A click on the board gives it the keys (Escape closes the promotion chooser).
-    setFocusPolicy(Qt::ClickFocus);
+    // The board takes the keys (a click or Tab gives them to it): the cursor, typed moves, and
+    // Escape closes the promotion chooser. A screen reader sees its squares.
+    setFocusPolicy(Qt::StrongFocus);
+    BoardAccessible::install();
+    typingLine_ = new QLineEdit(this);
+    typingLine_->setObjectName("typedMove");
+    typingLine_->setAccessibleName("Typed move");
+    typingLine_->setMaxLength(12);
+    typingLine_->hide();
+    // Enter and Escape in the line are the line's own (the line passes them on to its parent
+    // otherwise, where Enter would pick up a piece).
+    typingLine_->installEventFilter(this);
+    for (int file = 0; file < 8; ++file)
+        for (int rank = 0; rank < 8; ++rank)
+            spokenLetters_[file][rank] = controller_.getGuiPiece(file, rank);
+    connect(typingLine_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty()) stopTyping();
+    });
     std::random_device seed;
     std::mt19937 random(seed());
     boardStyle_ =
@@ -197,17 +231,20 @@ void ChessBoarPanel::onMoveMade(const SessionMove& move, int source) {
     // The player's own move is where the player put it; the computer's and a replay's slide.
     if (source != static_cast<int>(MoveSource::HUMAN) && !controller_.isBrowsing())
         animateMove(move, false);
+    announceSquareChanges();
     update();
 }
 
 void ChessBoarPanel::onMoveTakenBack(const SessionMove& move) {
     // A replay stepping back slides the piece home; a take-back simply shows the position.
     if (viewMode_ == ViewMode::REPLAY || viewMode_ == ViewMode::ANALYSE) animateMove(move, true);
+    announceSquareChanges();
     update();
 }
 
 void ChessBoarPanel::onPositionChanged() {
     if (clickedAtVersion_ != controller_.session().positionVersion()) dropClickSelection();
+    announceSquareChanges();
     update();
 }
 
@@ -285,6 +322,7 @@ void ChessBoarPanel::resizeEvent(QResizeEvent*) {
     largeFont_.setBold(true);
     largeFont_.setPointSize(geometry_.largeFontPoints());
     scaled_.clear();
+    placeTypingLine();
     update();
 }
 
@@ -472,6 +510,7 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
         }
     drawCheck(painter);
     drawMarks(painter);
+    drawCursor(painter);
 
     // Pieces, from the far rank down.
     for (int r = 7; r >= 0; --r)
@@ -555,14 +594,284 @@ void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ChessBoarPanel::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && choosingPromotion_) {
-        cancelPromotion();
+    // A failure must not leave the toolkit's event handling.
+    try {
+        if (handleKey(event)) return;
+    } catch (const std::exception& failure) {
+        dropClickSelection();
+        Main::reportException(failure);
+        update();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
+bool ChessBoarPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != typingLine_ || event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    try {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            submitTypedMove();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            stopTyping();
+            return true;
+        }
+    } catch (const std::exception& failure) {
+        Main::reportException(failure);
+        return true;
+    }
+    return false;
+}
+
+bool ChessBoarPanel::event(QEvent* event) {
+    // The keys of play come to the board before the window's shortcuts (the arrows, which step
+    // through the game elsewhere, move the cursor here).
+    if (event->type() == QEvent::ShortcutOverride && takesKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool ChessBoarPanel::takesKey(const QKeyEvent* event) const {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier) return false;
+    if (event->key() == Qt::Key_Escape)
+        return choosingPromotion_ || typingLine_->isVisible() || clickPicked_;
+    if (choosingPromotion_) return true;
+    if (viewMode_ != ViewMode::GAME) return false;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            return event->text().size() == 1 && isMoveCharacter(event->text()[0]);
+    }
+}
+
+bool ChessBoarPanel::handleKey(QKeyEvent* event) {
+    if (!takesKey(event)) return false;
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (choosingPromotion_) {
+            cancelPromotion();
+            emit message("Promotion cancelled");
+        } else if (typingLine_->isVisible()) {
+            stopTyping();
+        } else {
+            dropClickSelection();
+            emit message("Put back");
+            update();
+        }
+        return true;
+    }
+    if (choosingPromotion_) {
+        // Q, R, N or B picks the piece; Enter takes a queen.
+        const QString letter = event->text().toLower();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            choosePromotion('q');
+        else if (letter.size() == 1 && QStringLiteral("qrnb").contains(letter))
+            choosePromotion(letter[0].toLatin1());
+        return true;
+    }
+    switch (key) {
+        case Qt::Key_Left:
+            moveCursor(-1, 0);
+            break;
+        case Qt::Key_Right:
+            moveCursor(1, 0);
+            break;
+        case Qt::Key_Up:
+            moveCursor(0, 1);
+            break;
+        case Qt::Key_Down:
+            moveCursor(0, -1);
+            break;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            activateCursor();
+            break;
+        default:
+            startTyping(event->text());
+            break;
+    }
+    return true;
+}
+
+void ChessBoarPanel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Keys brought the focus: the cursor shows where they act.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        cursorShown_ = true;
+    update();
+    // After the toolkit has told of the board's focus: then the square's.
+    QMetaObject::invokeMethod(
+        this, [this] { announceCursor(); }, Qt::QueuedConnection);
+}
+
+void ChessBoarPanel::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void ChessBoarPanel::moveCursor(int columns, int rows) {
+    const QPoint view = geometry_.viewOf(cursorFile_, cursorRank_);
+    const QPoint board =
+        geometry_.boardOf(std::clamp(view.x() + columns, 0, 7), std::clamp(view.y() + rows, 0, 7));
+    cursorFile_ = board.x();
+    cursorRank_ = board.y();
+    cursorShown_ = true;
+    update();
+    announceCursor();
+}
+
+void ChessBoarPanel::activateCursor() {
+    const int file = cursorFile_, rank = cursorRank_;
+    cursorShown_ = true;
+    if (controller_.isBrowsing()) {
+        controller_.stopBrowsing();
+        return;
+    }
+    int pickedFile = -1, pickedRank = -1;
+    const bool picked = clickedSquare(pickedFile, pickedRank);
+    if (picked && isTarget(file, rank)) {
+        dropClickSelection();
+        playUserMove(pickedFile, pickedRank, file, rank);
+        if (choosingPromotion_)
+            emit message("Promote to: Q queen, R rook, N knight or B bishop; Escape cancels");
+    } else if (picked && file == pickedFile && rank == pickedRank) {
+        dropClickSelection();
+        emit message("Put back");
+    } else if (const char letter = controller_.getGuiPiece(file, rank); letter == '.') {
+        dropClickSelection();
+        emit message(squareName(file, rank));
+    } else if (std::optional<std::string> reason = controller_.whyNoMove()) {
+        dropClickSelection();
+        emit message(QString::fromStdString(*reason));
+    } else {
+        markTargets(file, rank);
+        clickPicked_ = !targets_.empty();
+        const QString piece = pieceName(letter) + " " + squareName(file, rank).left(2);
+        if (!clickPicked_) {
+            dropClickSelection();
+            emit message("The " + piece + " cannot move");
+        } else {
+            QStringList squares;
+            for (const auto& [f, r] : targets_) squares << squareName(f, r).left(2);
+            squares.sort();
+            emit message("Picked up " + piece + "; it can go to " + squares.join(", "));
+        }
+    }
+    update();
+}
+
+QString ChessBoarPanel::squareName(int file, int rank) const {
+    const QString square = QString(QChar('a' + file)) + QChar('1' + rank);
+    const char letter = controller_.getGuiPiece(file, rank);
+    if (letter == '.' || letter == 0) return square + ", empty";
+    const bool white = std::isupper(static_cast<unsigned char>(letter)) != 0;
+    return square + ", " + (white ? "white " : "black ") + pieceName(letter);
+}
+
+QString ChessBoarPanel::squareNote(int file, int rank) const {
+    int pickedFile = -1, pickedRank = -1;
+    if (!clickedSquare(pickedFile, pickedRank)) return {};
+    if (file == pickedFile && rank == pickedRank) return "picked up";
+    return isTarget(file, rank) ? "possible move" : QString();
+}
+
+void ChessBoarPanel::startTyping(const QString& text) {
+    placeTypingLine();
+    typingLine_->setText(text);
+    typingLine_->show();
+    typingLine_->setFocus();
+}
+
+void ChessBoarPanel::stopTyping() {
+    const bool hadKeys = typingLine_->hasFocus();
+    typingLine_->clear();
+    typingLine_->hide();
+    if (hadKeys) setFocus();
+}
+
+void ChessBoarPanel::placeTypingLine() {
+    if (!geometry_.ready()) return;
+    // Over the left of the strip above the board, three squares wide.
+    const QRect strip = geometry_.stripRect();
+    const int height = std::max(typingLine_->sizeHint().height(), strip.height() * 3 / 5);
+    typingLine_->setGeometry(geometry_.boardLeft(), strip.top() + (strip.height() - height) / 2,
+                             std::max(3 * squareSize(), 80), height);
+}
+
+void ChessBoarPanel::submitTypedMove() {
+    const QString text = typingLine_->text().trimmed();
+    if (text.isEmpty()) {
+        stopTyping();
+        return;
+    }
+    if (const std::optional<std::string> problem = controller_.playTypedMove(text.toStdString())) {
+        // Nothing else happens: the text stays, selected, to be corrected or typed over.
+        emit message(QString::fromStdString(*problem));
+        typingLine_->selectAll();
+        return;
+    }
+    stopTyping();
+    dropClickSelection();
+    afterUserMove();
+    update();
+}
+
+void ChessBoarPanel::choosePromotion(char letter) {
+    const std::string text = controller_.pendingPromotionText() + letter;
+    cancelPromotion();
+    if (controller_.playMove(text)) afterUserMove();
+}
+
+void ChessBoarPanel::announceCursor() {
+    if (!hasFocus()) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(BoardAccessible::indexOf(cursorFile_, cursorRank_));
+    QAccessible::updateAccessibility(&focus);
+}
+
+void ChessBoarPanel::announceSquareChanges() {
+    for (int file = 0; file < 8; ++file)
+        for (int rank = 0; rank < 8; ++rank) {
+            const char letter = controller_.getGuiPiece(file, rank);
+            if (spokenLetters_[file][rank] == letter) continue;
+            spokenLetters_[file][rank] = letter;
+            QAccessibleEvent changed(this, QAccessible::NameChanged);
+            changed.setChild(BoardAccessible::indexOf(file, rank));
+            QAccessible::updateAccessibility(&changed);
+        }
+}
+
+void ChessBoarPanel::drawCursor(QPainter& painter) {
+    if (!cursorShown_ || !hasFocus() || viewMode_ != ViewMode::GAME) return;
+    const QRectF square(geometry_.squareRect(cursorFile_, cursorRank_));
+    const double band = std::max(2.0, squareSize() / 16.0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kCursorEdge, band * 2));
+    painter.drawRect(square.adjusted(band, band, -band, -band));
+    painter.setPen(QPen(kCursorColour, band));
+    painter.drawRect(square.adjusted(band, band, -band, -band));
+    painter.restore();
+}
+
 void ChessBoarPanel::press(QMouseEvent* event) {
+    // The mouse plays now: the keyboard's cursor hides until a key moves it again.
+    cursorShown_ = false;
     if (!geometry_.ready()) return;
     const QPoint point = event->position().toPoint();
     const int s = squareSize();
@@ -715,9 +1024,7 @@ void ChessBoarPanel::release(QMouseEvent* event) {
         const int k = geometry_.chooserAt(point);
         if (k >= 0 && (pressInChooser_ || !selecting_)) {
             const char letters[4] = {'q', 'r', 'n', 'b'};
-            const std::string text = controller_.pendingPromotionText() + letters[k];
-            cancelPromotion();
-            if (controller_.playMove(text)) afterUserMove();
+            choosePromotion(letters[k]);
         }
         pressInChooser_ = false;
     } else if (selecting_) {

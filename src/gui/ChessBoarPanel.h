@@ -15,6 +15,8 @@
 #include "gui/GameController.h"
 #include "gui/GuiTypes.h"
 
+class QLineEdit;
+
 namespace talvora {
 
 class AnimationThread;
@@ -98,6 +100,24 @@ class ChessBoarPanel final : public QWidget {
     // The hint's move, drawn as an arrow while the position it was given for is shown.
     std::optional<SessionMove> hintArrow() const;
 
+    // The keyboard's square cursor (board coordinates), drawn while the board has the keys.
+    int cursorFile() const { return cursorFile_; }
+    int cursorRank() const { return cursorRank_; }
+    bool cursorShown() const { return cursorShown_; }
+    // Moves the cursor by view columns and rows (right and up as the board is shown).
+    void moveCursor(int columns, int rows);
+    // Space or Enter on the cursor's square: picks the piece up, puts the picked piece down there
+    // (a move, when the square is one of its targets), or puts it back.
+    void activateCursor();
+    // The line that shows a move being typed (hidden while none is).
+    QLineEdit* typingLine() const { return typingLine_; }
+    // Plays the typed text as a move; a text that names none is told, and the line keeps it.
+    void submitTypedMove();
+    // What a screen reader says of a square: "e4, white pawn", "e4, empty"; and a note on it
+    // while a piece is picked up ("picked up", "possible move").
+    QString squareName(int file, int rank) const;
+    QString squareNote(int file, int rank) const;
+
     // Whether every image resource was found.
     bool imagesComplete() const { return imagesComplete_; }
 
@@ -110,6 +130,9 @@ class ChessBoarPanel final : public QWidget {
   signals:
     // The board was turned: Black's pieces stand at the bottom when `turned`.
     void boardTurned(bool turned);
+    // Words for the player about what the keys did (a typed move that names no move, a piece
+    // picked up), for the status line.
+    void message(const QString& text);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,9 +141,24 @@ class ChessBoarPanel final : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void loadImages();
+    // The keys of play: the cursor, picking up and putting down, typing, the promotion chooser.
+    bool handleKey(QKeyEvent* event);
+    bool takesKey(const QKeyEvent* event) const;
+    void startTyping(const QString& text);
+    void stopTyping();
+    void placeTypingLine();
+    void choosePromotion(char letter);
+    void drawCursor(QPainter& painter);
+    // Tells a screen reader which square has the focus, and which squares now hold another piece.
+    void announceCursor();
+    void announceSquareChanges();
     void drawImage(class QPainter& painter, const QImage& image, const QRect& target);
     void drawPiece(QPainter& painter, int piece, QPoint corner);
     void drawPieceIn(QPainter& painter, int piece, const QRect& square);
@@ -189,6 +227,13 @@ class ChessBoarPanel final : public QWidget {
 
     std::optional<SessionMove> hint_;
     std::uint64_t hintVersion_ = 0;
+
+    int cursorFile_ = 4, cursorRank_ = 1;
+    // The cursor is drawn once keys have moved it (or brought the focus), until the mouse plays.
+    bool cursorShown_ = false;
+    QLineEdit* typingLine_ = nullptr;
+    // The pieces a screen reader was last told of, [file][rank].
+    std::array<std::array<char, 8>, 8> spokenLetters_{};
 };
 
 }  // namespace talvora

@@ -98,6 +98,7 @@ ComputerLevelDialog::ComputerLevelDialog(MainWindow& mainWindow, int availablePr
                                      "4+quiescence", "5+quiescence", "6+quiescence", "7+quiescence",
                                      "8+quiescence (strongest, but slow)"});
     depthBoxQuiescence_->hide();
+    depthBoxQuiescence_->setAccessibleName(rowLabels[DEPTH_LIMIT]);
     optionBoxes_[LEVEL_LIMIT] = box(this, {"Time Limit", "Depth Limit", "Time and Depth Limit"});
     optionBoxes_[TIME_LIMIT] =
         box(this, {"1 second (weakest)", "5 seconds", "15 seconds", "1 minute", "5 minutes",
@@ -113,9 +114,15 @@ ComputerLevelDialog::ComputerLevelDialog(MainWindow& mainWindow, int availablePr
     optionBoxes_[OPENING_BOOK] = box(this, noYesWeaker);
     optionBoxes_[PROCESSORS_COUNT] = box(this, processors);
     for (int row = 0; row < LEVEL_OPTION_COUNT; ++row) {
-        grid_->addWidget(new QLabel(rowLabels[row], this), row, 0);
+        auto* label = new QLabel(rowLabels[row], this);
+        grid_->addWidget(label, row, 0);
         grid_->addWidget(optionBoxes_[row], row, 1);
+        // A screen reader names each control by its row: the choice box by the row's label, the
+        // row's Help button by what it explains.
+        label->setBuddy(optionBoxes_[row]);
+        optionBoxes_[row]->setAccessibleName(rowLabels[row]);
         helpButtons_[row] = new QPushButton("Help", this);
+        helpButtons_[row]->setAccessibleName(QString("Help on ") + rowLabels[row]);
         helpButtons_[row]->setAutoDefault(false);
         grid_->addWidget(helpButtons_[row], row, 2);
         QPushButton* help = helpButtons_[row];
@@ -153,6 +160,8 @@ void ComputerLevelDialog::placeDepthBox(bool quiescence) {
         optionBoxes_[DEPTH_LIMIT] = shown;
         grid_->addWidget(shown, DEPTH_LIMIT, 1);
         shown->show();
+        if (QLayoutItem* label = grid_->itemAtPosition(DEPTH_LIMIT, 0))
+            if (auto* text = qobject_cast<QLabel*>(label->widget())) text->setBuddy(shown);
     }
     adjustSize();
 }

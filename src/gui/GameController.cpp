@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "chess/model/Board.h"
+#include "chess/model/San.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/EngineMatch.h"
@@ -328,6 +329,30 @@ bool GameController::playMove(const std::string& text) {
     if (!session_->playHumanMove(text)) return false;
     startComputerIfItsTurn();
     return true;
+}
+
+std::optional<std::string> GameController::whyNoMove() const {
+    if (session_->humanMayMove()) return std::nullopt;
+    if (getMode() == ControllerMode::EDIT_BOARD)
+        return std::string("The board is being set up: choose Exit Editing to play.");
+    if (isComputerThinking()) return std::string(BUSY_MESSAGE);
+    if (isBrowsing()) return std::string("An earlier position is shown: return to the game first.");
+    if (session_->gameOver()) return std::string("The game is over.");
+    if (!record().kings) return std::string("A king is missing: this position cannot be played.");
+    return std::string("It is not your move.");
+}
+
+std::optional<std::string> GameController::playTypedMove(const std::string& text) {
+    // Why the player cannot move now comes first: the text is read in the game's position.
+    if (std::optional<std::string> reason = whyNoMove()) return reason;
+    std::string move;
+    try {
+        move = session_->typedMove(text);
+    } catch (const SanError& failure) {
+        return failure.what();
+    }
+    if (!playMove(move)) return whyNoMove();
+    return std::nullopt;
 }
 
 std::string GameController::moveText(int fromFile, int fromRank, int toFile, int toRank) {
@@ -655,9 +680,21 @@ void GameController::exportPgn(const std::string& path) {
 }
 
 void GameController::importPgn(const std::string& path) {
+    replaceGame([&] { session_->importPgn(path); });
+}
+
+void GameController::importPgnText(const std::string& text) {
+    replaceGame([&] { session_->importPgnText(text); });
+}
+
+void GameController::setPosition(const std::string& fen) {
+    replaceGame([&] { session_->setPosition(fen); });
+}
+
+void GameController::replaceGame(const std::function<void()>& read) {
     stopThinking();
-    // The reader keeps the game in progress when it fails; only a game read whole replaces it.
-    session_->importPgn(path);
+    // The readers keep the game in progress when they fail; only a game read whole replaces it.
+    read();
     gameLogic_->search().resetClock();
     refreshEngineClock();
 }

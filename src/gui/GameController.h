@@ -19,6 +19,7 @@
 #include "game/GameSession.h"
 #include "game/LevelSettings.h"
 #include "gui/GuiTypes.h"
+#include "main/Main.h"
 
 namespace talvora {
 
@@ -113,6 +114,12 @@ class GameController final : public QObject {
     // The player's move from the board: made when the player may move now, then the computer
     // answers. False when it was not made.
     bool playMove(const std::string& text);
+    // A move the player typed, in coordinates or standard notation: made as playMove makes it.
+    // None when it was made, else why not, in a sentence (no legal move fits, more than one
+    // does, or the player may not move now).
+    std::optional<std::string> playTypedMove(const std::string& text);
+    // Why the player may not move now, in a sentence; none when the player may.
+    std::optional<std::string> whyNoMove() const;
     // 1: the move was made; 0: a pawn reaches the last rank and waits for the piece choice
     // (completePromotion); -1: no legal move goes so.
     int makeHumanMove(int fromFile, int fromRank, int toFile, int toRank);
@@ -201,6 +208,15 @@ class GameController final : public QObject {
     // Replaces the game with the first game of a PGN file; on failure (thrown) the game in
     // progress stays as it was.
     void importPgn(const std::string& path);
+    // The same through the clipboard's text: the game as PGN, the position as FEN, and a game
+    // or a position read from text (a failure throws and leaves the game as it was).
+    std::string pgnText() const { return session_->pgnText(Main::title()); }
+    std::string fen() const { return session_->fen(); }
+    std::optional<std::string> fenProblem(const std::string& fen) {
+        return session_->fenProblem(fen);
+    }
+    void importPgnText(const std::string& text);
+    void setPosition(const std::string& fen);
 
   signals:
     // The session's news, delivered to the views queued (after the operation that made them).
@@ -250,6 +266,8 @@ class GameController final : public QObject {
     void computerMoveJob(EngineWorker::Job& job, const Board::GameSnapshot& position);
     void matchJob(EngineWorker::Job& job);
     void showBusy();
+    // Replaces the game with one that `read` reads; the engine waits meanwhile.
+    void replaceGame(const std::function<void()>& read);
     void loadLevelLine(const std::vector<std::string>& values);
 
     GameLogic* gameLogic_;

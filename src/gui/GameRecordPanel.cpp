@@ -1,14 +1,19 @@
 #include "gui/GameRecordPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 
+#include "chess/model/San.h"
 #include "gui/GameController.h"
 
 namespace talvora {
@@ -43,7 +48,10 @@ MoveListView::MoveListView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFocusPolicy(Qt::NoFocus);
+    // The keys reach the list (the arrows step through the game from it); a screen reader reads it
+    // by its name and the moves as its description.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName("Moves");
     // A slim bar in the column's colours rather than the desktop's light one.
     verticalScrollBar()->setStyleSheet(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
@@ -72,6 +80,23 @@ void MoveListView::setMoves(const std::vector<std::string>& san, int played, int
     updateScrollRange();
     scrollToCurrent();
     viewport()->update();
+    setAccessibleDescription(spokenText());
+}
+
+QString MoveListView::spokenText() const {
+    if (san_.empty()) return "No moves yet";
+    QStringList rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        QString text = rowText(row, 0);
+        for (int column = 1; column <= 2; ++column)
+            if (const int k = moveIndex(row, column); k >= 0)
+                text += " " + QString::fromStdString(san_[static_cast<std::size_t>(k)]);
+        rows << text;
+    }
+    QString text = rows.join(" ");
+    if (played_ < static_cast<int>(san_.size()))
+        text += QString(". %1 of %2 moves shown").arg(played_).arg(san_.size());
+    return text;
 }
 
 int MoveListView::moveIndex(int row, int column) const {
@@ -210,6 +235,9 @@ ClockLabel::ClockLabel(QWidget* parent) : QWidget(parent) {
 void ClockLabel::show(int side, const QString& time, bool active) {
     side_->setText(sideName(side));
     time_->setText(time);
+    // One name for the pair, as a screen reader says it.
+    const QString spoken = sideName(side) + " clock " + time + (active ? ", running" : "");
+    if (accessibleName() != spoken) setAccessibleName(spoken);
     if (active != active_) {
         active_ = active;
         applyColours();
@@ -241,6 +269,53 @@ void ClockLabel::applyColours() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The notice line
+
+namespace {
+
+// A notification to a screen reader, named by the line's text. (Screen readers speak a
+// notification when it shows; a label's change of text they speak only when it has the focus.)
+class NoticeLineAccessible final : public QAccessibleWidget {
+  public:
+    explicit NoticeLineAccessible(NoticeLine* line)
+        : QAccessibleWidget(line, QAccessible::Notification) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<NoticeLine*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* noticeLineFactory(const QString&, QObject* object) {
+    if (auto* line = qobject_cast<NoticeLine*>(object)) return new NoticeLineAccessible(line);
+    return nullptr;
+}
+
+}  // namespace
+
+NoticeLine::NoticeLine(QWidget* parent) : QLabel(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(noticeLineFactory);
+        return true;
+    }();
+    (void)installed;
+    setObjectName("message");
+    setWordWrap(true);
+}
+
+void NoticeLine::tell(const QString& text) {
+    if (text.isEmpty()) {
+        clear();
+        return;
+    }
+    // Shown anew, even with the same words (the same mistake twice is news again): hidden and
+    // shown within one pass of the event loop, so the window does not flicker.
+    const bool shown = isVisibleTo(parentWidget());
+    if (shown) hide();
+    setText(text);
+    if (shown) show();
+}
+
+// ---------------------------------------------------------------------------------------------
 // The column
 
 GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
@@ -260,10 +335,13 @@ GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
     status_->setObjectName("status");
     players_ = new QLabel(this);
     players_->setObjectName("players");
+    // What just happened, in words: the last move, or why a typed move was not made.
+    message_ = new NoticeLine(this);
     moves_ = new MoveListView(this);
     layout->addWidget(topClock_);
     layout->addSpacing(4);
     layout->addWidget(status_);
+    layout->addWidget(message_);
     layout->addWidget(players_);
     layout->addSpacing(4);
     layout->addWidget(moves_, 1);
@@ -382,6 +460,20 @@ void GameRecordPanel::refreshClocks(const GameController& controller) {
 
 QString GameRecordPanel::status() const {
     return status_->text();
+}
+
+void GameRecordPanel::showMessage(const QString& text) {
+    message_->tell(text);
+}
+
+QString GameRecordPanel::message() const {
+    return message_->text();
+}
+
+QString GameRecordPanel::moveInWords(const SessionMove& move, bool takenBack) {
+    const bool white = std::isupper(static_cast<unsigned char>(move.piece)) != 0;
+    const QString words = QString::fromStdString(sanInWords(move.san));
+    return (takenBack ? "Taken back: " : "") + QString(white ? "White: " : "Black: ") + words;
 }
 
 QString GameRecordPanel::players() const {

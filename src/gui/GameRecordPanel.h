@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 #include <string>
 #include <vector>
 
 #include "gui/GuiTypes.h"
-
-class QLabel;
 
 namespace talvora {
 
@@ -40,6 +39,8 @@ class MoveListView final : public QAbstractScrollArea {
     // The number of moves of the list up to and including the move at a point of the list's
     // area; -1 where no move is.
     int movesUpTo(QPoint point) const;
+    // The list as a screen reader says it: "1. e4 e5 2. Nf3".
+    QString spokenText() const;
 
   signals:
     // A move of the list was clicked: the position after the first `moves` moves is wanted.
@@ -83,6 +84,17 @@ class ClockLabel final : public QWidget {
     QColor background_, text_;
 };
 
+// The line under the status that tells what just happened. A screen reader sees it as a
+// notification named by its text, and hears each new text as the notification showing again.
+class NoticeLine final : public QLabel {
+    Q_OBJECT
+
+  public:
+    explicit NoticeLine(QWidget* parent = nullptr);
+    // Shows the text and tells a screen reader (an empty text only clears the line).
+    void tell(const QString& text);
+};
+
 // The column beside the board: the clock of the player at the top of the board, a status line
 // (whose move, check, mate, the draw, thinking) with the players below it, the move list, and
 // the clock of the player at the bottom of the board.
@@ -113,12 +125,18 @@ class GameRecordPanel final : public QWidget {
 
     QString status() const;
     QString players() const;
+    // The line under the status: the last move in words, or why a typed move was not made.
+    void showMessage(const QString& text);
+    QString message() const;
+    // A move of the game in words: "White: e takes d5, check".
+    static QString moveInWords(const SessionMove& move, bool takenBack = false);
     MoveListView* moveList() const { return moves_; }
     QSize sizeHint() const override;
 
   private:
     QLabel* status_;
     QLabel* players_;
+    NoticeLine* message_;
     MoveListView* moves_;
     ClockLabel* topClock_;
     ClockLabel* bottomClock_;

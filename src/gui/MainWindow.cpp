@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,12 +11,15 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <string_view>
+#include <tuple>
 
 #include "game/GameLogic.h"
 #include "game/LevelSettings.h"
@@ -159,10 +163,13 @@ MainWindow::MainWindow(GameController& controller, std::unique_ptr<WindowDialogs
     buildGameMenus();
     buildAppearanceAndHelp();
     buildReviewAndEditMenus();
+    assignShortcuts();
     installMenuBar(gameMenuBar_);
     loadGuiState();
     recordPanel_->setBoardStyle(boardPanel_->boardStyle());
     recordPanel_->refresh(gameController_);
+    // The board has the keys from the start: the cursor and typed moves.
+    boardPanel_->setFocus();
     // As large as the screen allows: the board scales with the window from there.
     adjustSize();
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
@@ -237,6 +244,19 @@ void MainWindow::listenToController() {
         recordPanel_->setBoardTurned(turned);
         recordPanel_->refreshClocks(gameController_);
     });
+    // Every move in words on the status line, where a screen reader hears it; and what the keys
+    // on the board did.
+    GameRecordPanel* record = recordPanel_;
+    connect(&gameController_, &GameController::moveMade, this, [record](const SessionMove& move) {
+        record->showMessage(GameRecordPanel::moveInWords(move));
+    });
+    connect(&gameController_, &GameController::moveTakenBack, this,
+            [record](const SessionMove& move) {
+                record->showMessage(GameRecordPanel::moveInWords(move, true));
+            });
+    connect(&gameController_, &GameController::positionChanged, this,
+            [record] { record->showMessage(QString()); });
+    connect(boardPanel_, &ChessBoarPanel::message, record, &GameRecordPanel::showMessage);
     connect(recordPanel_->moveList(), &MoveListView::moveChosen, this,
             [this](int moves) { showMovesUpTo(moves); });
     // Arrows and Home/End step through the game: browsing it in play, replaying it in a review.
@@ -306,7 +326,7 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& label, std::function<vo
 }
 
 void MainWindow::buildGameMenus() {
-    QMenu* file = gameMenuBar_->addMenu("File");
+    QMenu* file = gameMenuBar_->addMenu("&File");
     fileItems_[NEW_GAME] = addItem(file, "New Game", [this] { newGame(); });
     fileItems_[LOAD_GAME] = addItem(file, "Load Game", [this] { openDialog(LOAD_GAME); });
     fileItems_[LOAD_REPLAY] = addItem(file, "Watch Game", [this] { openDialog(LOAD_REPLAY); });
@@ -320,7 +340,9 @@ void MainWindow::buildGameMenus() {
     exportPgnItem_ = addItem(file, "Export PGN…", [this] { exportPgn(); });
     importPgnItem_ = addItem(file, "Import PGN…", [this] { importPgn(); });
 
-    QMenu* players = gameMenuBar_->addMenu("Players");
+    buildClipboardMenu();
+
+    QMenu* players = gameMenuBar_->addMenu("&Players");
     auto* playerGroup = new QActionGroup(this);
     playerItems_[COMPUTER_PLAYS_WHITE] = addItem(
         players, "Computer Plays White", [this] { computerPlaysWhite(); }, playerGroup);
@@ -360,7 +382,7 @@ void MainWindow::buildGameMenus() {
     menuSelections_[CLOCK1_ITEMS] = 1;
     menuSelections_[CLOCK2_ITEMS] = 1;
 
-    QMenu* level = gameMenuBar_->addMenu("Level");
+    QMenu* level = gameMenuBar_->addMenu("&Level");
     auto* levelGroup = new QActionGroup(this);
     for (int i = LEVEL_1; i <= LEVEL_7; ++i)
         levelItems_[i] = addItem(
@@ -374,7 +396,7 @@ void MainWindow::buildGameMenus() {
         level, kLevelLabels[CUSTOM_LEVEL], [this] { openCustomLevel(); }, levelGroup);
     selectInitialLevelItem();
 
-    QMenu* action = gameMenuBar_->addMenu("Action");
+    QMenu* action = gameMenuBar_->addMenu("&Action");
     actionItems_[TAKE_BACK] = addItem(action, "Take Back", [this] {
         gameController_.takeBack();
         boardPanel_->clearSelection();
@@ -386,6 +408,134 @@ void MainWindow::buildGameMenus() {
         addItem(action, "Avalible moves list", [this] { gameController_.showAvailableMoves(); });
     actionItems_[GAME_INFO] =
         addItem(action, "Game Info", [this] { gameController_.showGameInfo(); });
+}
+
+void MainWindow::buildClipboardMenu() {
+    // The board editor has an "Edit" menu of its own, on its own bar: the two never show
+    // together.
+    QMenu* edit = gameMenuBar_->addMenu("&Edit");
+    clipboardItems_[COPY_FEN] = addItem(edit, "Copy FEN", [this] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(gameController_.fen()));
+    });
+    clipboardItems_[COPY_PGN] = addItem(edit, "Copy PGN", [this] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(gameController_.pgnText()));
+    });
+    clipboardItems_[PASTE] =
+        addItem(edit, "Paste", [this] { pasteText(QGuiApplication::clipboard()->text()); });
+}
+
+void MainWindow::assignShortcuts() {
+    // The desktop's own keys where it has them (all of its keys for the item, the first shown);
+    // where a platform has none, the common one.
+    const std::tuple<QAction*, QKeySequence::StandardKey, QKeySequence> standard[] = {
+        {fileItems_[NEW_GAME], QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {fileItems_[LOAD_GAME], QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {fileItems_[SAVE_GAME], QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {fileItems_[EXIT_GAME], QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {clipboardItems_[COPY_PGN], QKeySequence::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {clipboardItems_[PASTE], QKeySequence::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {actionItems_[TAKE_BACK], QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {helpItems_[ABOUT], QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)},
+        {watchItems_[WatchItem::SAVE_TO_THIS_POINT], QKeySequence::Save,
+         QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {analyseItems_[AnalyseItem::SAVE_TO_THIS_POINT], QKeySequence::Save,
+         QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {editItems_[EditItem::SAVE_GAME], QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+    };
+    for (const auto& [item, key, common] : standard) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+        if (!keys.contains(common)) keys.prepend(common);
+        item->setShortcuts(keys);
+    }
+    // Keys of this program's own items. Leaving the board editor or a review is Ctrl+W, as a
+    // document is closed.
+    const QKeySequence close(Qt::CTRL | Qt::Key_W);
+    const QKeySequence info(Qt::CTRL | Qt::Key_I), rotate(Qt::CTRL | Qt::Key_R),
+        hint(Qt::CTRL | Qt::Key_H), moves(Qt::CTRL | Qt::Key_L);
+    const std::pair<QAction*, QKeySequence> own[] = {
+        {fileItems_[EDIT_BOARD], QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {importPgnItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {exportPgnItem_, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {clipboardItems_[COPY_FEN], QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {playerItems_[REVERSE_BOARD], rotate},
+        {actionItems_[HINT], hint},
+        {actionItems_[MOVES_AVALIBLE], moves},
+        {actionItems_[GAME_INFO], info},
+        {watchItems_[WatchItem::GAME_INFO], info},
+        {watchItems_[WatchItem::REVERSE_BOARD], rotate},
+        {watchItems_[WatchItem::HINT], hint},
+        {watchItems_[WatchItem::EXIT], close},
+        {analyseItems_[AnalyseItem::GAME_INFO], info},
+        {analyseItems_[AnalyseItem::REVERSE_BOARD], rotate},
+        {analyseItems_[AnalyseItem::EXIT], close},
+        {editItems_[EditItem::MOVES_AVALIBLE], moves},
+        {editItems_[EditItem::GAME_INFO], info},
+        {editItems_[EditItem::REVERSE_BOARD], rotate},
+        {editItems_[EditItem::EXIT_EDITING], close},
+    };
+    // Only the items of the bar shown take their keys: the other bars are hidden.
+    for (const auto& [item, key] : own) item->setShortcut(key);
+    // F10 opens the first menu of the bar shown; the arrows go on from there.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        QMenuBar* bar = installedMenuBar();
+        if (bar != nullptr && !bar->actions().isEmpty()) {
+            bar->setFocus(Qt::ShortcutFocusReason);
+            bar->setActiveAction(bar->actions().first());
+        }
+    });
+    addAction(menuKey);
+}
+
+void MainWindow::pasteText(const QString& clipboard) {
+    const std::string text = clipboard.trimmed().toStdString();
+    if (text.empty()) {
+        inform("The clipboard holds no text.");
+        return;
+    }
+    if (gameController_.getMode() != ControllerMode::GAME) {
+        inform("A position or a game can be pasted in play only.");
+        return;
+    }
+    // A FEN record is one line of six fields (four at least), the first of them eight ranks.
+    const QStringList fields = clipboard.trimmed().split(' ', Qt::SkipEmptyParts);
+    const bool fenShaped = !clipboard.trimmed().contains('\n') && fields.size() >= 4 &&
+                           fields.size() <= 6 && fields[0].count('/') == 7;
+    if (fenShaped) {
+        if (const std::optional<std::string> problem = gameController_.fenProblem(text)) {
+            inform("The position on the clipboard cannot be set up: " +
+                   QString::fromStdString(*problem));
+            return;
+        }
+        if (gameController_.historySize() > 0 &&
+            !confirm("Are you sure you want enter to edit mode and loose current game history?"))
+            return;
+        gameController_.setPosition(text);
+        // As after a set-up: the player plays the side to move.
+        if (!gameController_.isTwoHumans()) humanPlaysSideToMove();
+    } else {
+        // A game: tags, or numbered moves.
+        static const QRegularExpression pgnShape(R"((^|\s)\[\w+\s+"|(^|\s)1\.\s*\S)");
+        if (!clipboard.contains(pgnShape)) {
+            inform("The clipboard holds neither a position (FEN) nor a game (PGN).");
+            return;
+        }
+        if (!mayDropGame()) return;
+        try {
+            gameController_.importPgnText(text);
+        } catch (const std::exception& failure) {
+            inform("The game on the clipboard cannot be read: " + QString(failure.what()));
+            return;
+        }
+    }
+    lastLoadFile_.clear();
+    lastSaveFile_.clear();
+    boardPanel_->clearSelection();
+    orientBoard();
+    gameController_.startComputerIfItsTurn();
+    boardPanel_->update();
 }
 
 void MainWindow::selectInitialLevelItem() {
@@ -406,7 +556,7 @@ void MainWindow::selectInitialLevelItem() {
 }
 
 void MainWindow::buildAppearanceAndHelp() {
-    appearanceMenu_ = new QMenu("Appearance", this);
+    appearanceMenu_ = new QMenu("Appea&rance", this);
     for (int g = 0; g < 5; ++g) {
         if (g > 0) appearanceMenu_->addSeparator();
         auto* group = new QActionGroup(this);
@@ -420,7 +570,7 @@ void MainWindow::buildAppearanceAndHelp() {
     appearanceItems_[HIGH_DETAIL_IMAGES]->setChecked(true);
     appearanceItems_[BILINEAR_FILTERING]->setChecked(true);
     appearanceItems_[AA_ON]->setChecked(true);
-    helpMenu_ = new QMenu("Help", this);
+    helpMenu_ = new QMenu("&Help", this);
     helpItems_[ABOUT] = addItem(helpMenu_, "About", [this] { inform(aboutText()); });
 }
 
@@ -430,21 +580,21 @@ void MainWindow::buildReviewAndEditMenus() {
     auto save = [this] { saveDialog(); };
     auto leave = [this] { leaveReview(); };
 
-    QMenu* watch = watchMenuBar_->addMenu("Watch Game");
+    QMenu* watch = watchMenuBar_->addMenu("&Watch Game");
     watchItems_[WatchItem::GAME_INFO] = addItem(watch, "Game Info", gameInfo);
     watchItems_[WatchItem::REVERSE_BOARD] = addItem(watch, "Rotate Board", rotate);
     watchItems_[WatchItem::HINT] = addItem(watch, "Hint", [this] { gameController_.showHint(); });
     watchItems_[WatchItem::SAVE_TO_THIS_POINT] = addItem(watch, "Save Game to This Point", save);
     watchItems_[WatchItem::EXIT] = addItem(watch, "Exit from Watch Game", leave);
 
-    QMenu* analyse = analyseMenuBar_->addMenu("Analyse Game");
+    QMenu* analyse = analyseMenuBar_->addMenu("&Analyse Game");
     analyseItems_[AnalyseItem::GAME_INFO] = addItem(analyse, "Game Info", gameInfo);
     analyseItems_[AnalyseItem::REVERSE_BOARD] = addItem(analyse, "Rotate Board", rotate);
     analyseItems_[AnalyseItem::SAVE_TO_THIS_POINT] =
         addItem(analyse, "Save Game to This Point", save);
     analyseItems_[AnalyseItem::EXIT] = addItem(analyse, "Exit from Analyse", leave);
 
-    QMenu* edit = editMenuBar_->addMenu("Edit");
+    QMenu* edit = editMenuBar_->addMenu("&Edit");
     auto* sideGroup = new QActionGroup(this);
     editItems_[EditItem::WHITE_PLAYER_TO_MOVE] = addItem(
         edit, "White on Move", [this] { gameController_.setSideToMove(0); }, sideGroup);
@@ -789,7 +939,12 @@ void MainWindow::leaveEditMode() {
     boardPanel_->setViewMode(ViewMode::GAME);
     boardPanel_->clearSelection();
     installMenuBar(gameMenuBar_);
-    // The human plays the side to move.
+    humanPlaysSideToMove();
+    orientBoard();
+    gameController_.startComputerIfItsTurn();
+}
+
+void MainWindow::humanPlaysSideToMove() {
     if (gameController_.boardSideToMove() != 0) {
         computerPlaysWhite();
         playerItems_[COMPUTER_PLAYS_WHITE]->setChecked(true);
@@ -797,8 +952,6 @@ void MainWindow::leaveEditMode() {
         computerPlaysBlack();
         playerItems_[COMPUTER_PLAYS_BLACK]->setChecked(true);
     }
-    orientBoard();
-    gameController_.startComputerIfItsTurn();
 }
 
 void MainWindow::applyAppearance(int item) {

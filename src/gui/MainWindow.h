@@ -96,6 +96,11 @@ class MainWindow final : public QMainWindow {
     static QSize startupSize(const QRect& available, const QSize& besideView);
 
     QAction* keepBoardStillItem() const { return keepBoardStillItem_; }
+    // The game bar's Edit menu: the game and its position through the clipboard.
+    enum ClipboardItem : int { COPY_FEN, COPY_PGN, PASTE, CLIPBOARD_ITEM_COUNT };
+    QAction* clipboardItem(int i) const { return clipboardItems_[i]; }
+    // Takes a position (FEN) or a game (PGN) from a text, as Paste does with the clipboard's.
+    void pasteText(const QString& text);
     QAction* incrementItem(int i) const { return incrementItems_[i]; }
 
   protected:
@@ -131,6 +136,9 @@ class MainWindow final : public QMainWindow {
     void buildGameMenus();
     void buildAppearanceAndHelp();
     void buildReviewAndEditMenus();
+    void buildClipboardMenu();
+    // The keys of the menu items, shown in the menus, and F10 for the menu bar.
+    void assignShortcuts();
     void selectInitialLevelItem();
     void installMenuBar(QMenuBar* bar);
     void openDialog(int fileItem);
@@ -156,6 +164,8 @@ class MainWindow final : public QMainWindow {
     void setStartPosition();
     void exportPgn();
     void importPgn();
+    // The computer plays the other side (after a set-up, the player has the side to move).
+    void humanPlaysSideToMove();
     // Turns the board so that the pieces of the one who moves by hand stand at the bottom.
     void orientBoard();
 
@@ -187,6 +197,7 @@ class MainWindow final : public QMainWindow {
     std::array<QAction*, CASTLING_ITEM_COUNT> castlingBoxes_{};
     std::array<QAction*, 9> enPassantItems_{};
     QAction* keepBoardStillItem_ = nullptr;
+    std::array<QAction*, CLIPBOARD_ITEM_COUNT> clipboardItems_{};
     std::array<QAction*, 5> incrementItems_{};
     std::unique_ptr<ClocksHeld> levelDialogClocks_;
     bool recordRefreshPending_ = false;

@@ -53,9 +53,12 @@ class MainWindowTest : public GuiTest {
         }
     }
 
+    // A menu's title as the user reads it: the mark of its Alt+letter key left out.
+    static QString titleOf(const QAction* menu) { return QString(menu->text()).remove('&'); }
+
     static QStringList menuTitles(QMenuBar* bar) {
         QStringList titles;
-        for (QAction* a : bar->actions()) titles << a->text();
+        for (QAction* a : bar->actions()) titles << titleOf(a);
         return titles;
     }
 
@@ -67,7 +70,7 @@ class MainWindowTest : public GuiTest {
 
     static QMenu* menuOf(QMenuBar* bar, const QString& title) {
         for (QAction* a : bar->actions())
-            if (a->text() == title) return a->menu();
+            if (titleOf(a) == title) return a->menu();
         return nullptr;
     }
 
@@ -86,7 +89,7 @@ class MainWindowTest : public GuiTest {
 
 TEST_F(MainWindowTest, everyBarHasItsMenusFollowedByAppearanceAndHelp) {
     EXPECT_EQ(menuTitles(window->gameMenuBar()),
-              QStringList({"File", "Players", "Level", "Action", "Appearance", "Help"}));
+              QStringList({"File", "Edit", "Players", "Level", "Action", "Appearance", "Help"}));
     EXPECT_EQ(menuTitles(window->editMenuBar()), QStringList({"Edit", "Appearance", "Help"}));
     EXPECT_EQ(menuTitles(window->watchMenuBar()),
               QStringList({"Watch Game", "Appearance", "Help"}));
@@ -182,6 +185,7 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
           "Master, 15s on Computer Clock", "Master, 1m on Computer Clock",
           "Master, 5m on Computer Clock", "Master, 15m on Computer Clock",
           "Master, 60m on Computer Clock", "-", "Custom Level"}},
+        {window->gameMenuBar(), "Edit", {"Copy FEN", "Copy PGN", "Paste"}},
         {window->gameMenuBar(),
          "Action",
          {"Take Back", "Quick Hint", "Avalible moves list", "Game Info"}},

@@ -341,7 +341,7 @@ echo "load: a broken file was refused, standard PGN games opened, a decided one 
 
 # 5. The computer as White opens the game, and again after "New Game".
 start_program white
-menu_item 2 1  # Players, "Computer Plays White"
+menu_item 3 1  # Players, "Computer Plays White"
 wait_for_computer_moves 1 "white: the computer (White) did not open the game"
 first_menu_item 1  # "New Game"
 wait_for_computer_moves 2 "white: after New Game the computer (White) did not open the game"
@@ -356,7 +356,7 @@ quit_with_yes white
 
 # 6. The level dialog stays in front of the window it belongs to, and Escape closes it.
 start_program level
-menu_item 3 15  # Level, "Custom Level"
+menu_item 4 15  # Level, "Custom Level"
 wait_until 'xdotool search --onlyvisible --name "^Computer Level Settings" >/dev/null' 50 ||
     fail "level: the dialog did not open"
 click_square 3 3

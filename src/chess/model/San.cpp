@@ -348,4 +348,60 @@ std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generato
     return std::nullopt;
 }
 
+std::string pieceInWords(char letter) {
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+        case 'K':
+            return "king";
+        case 'Q':
+            return "queen";
+        case 'R':
+            return "rook";
+        case 'B':
+            return "bishop";
+        case 'N':
+            return "knight";
+        default:
+            return "pawn";
+    }
+}
+
+std::string sanInWords(std::string_view san) {
+    std::string_view s = san;
+    std::string ending;
+    // Check and mate marks (and any annotation after them) become words at the end.
+    while (!s.empty() && std::string_view("+#!?").find(s.back()) != std::string_view::npos) {
+        if (s.back() == '#')
+            ending = ", checkmate";
+        else if (s.back() == '+' && ending.empty())
+            ending = ", check";
+        s.remove_suffix(1);
+    }
+    if (s == "O-O-O" || s == "0-0-0") return "castles queenside" + ending;
+    if (s == "O-O" || s == "0-0") return "castles kingside" + ending;
+    std::string promotion;
+    if (const std::size_t equals = s.find('='); equals != std::string_view::npos) {
+        if (equals + 1 < s.size()) promotion = " promotes to " + pieceInWords(s[equals + 1]);
+        s = s.substr(0, equals);
+    }
+    std::string words;
+    if (!s.empty() && std::string_view("KQRBN").find(s.front()) != std::string_view::npos) {
+        words = pieceInWords(s.front());
+        s.remove_prefix(1);
+    }
+    if (s.size() < 2 || !isFile(s[s.size() - 2]) || !isRank(s.back())) return std::string(san);
+    const std::string_view target = s.substr(s.size() - 2);
+    std::string_view origin = s.substr(0, s.size() - 2);
+    const bool capture = !origin.empty() && (origin.back() == 'x' || origin.back() == ':');
+    if (capture) origin.remove_suffix(1);
+    auto add = [&words](std::string_view word) {
+        if (!words.empty()) words += ' ';
+        words += word;
+    };
+    // The origin a notation names to tell two pieces apart: a file, a rank or a square.
+    if (!origin.empty()) add(origin);
+    if (capture) add("takes");
+    add(target);
+    return words + promotion + ending;
+}
+
 }  // namespace talvora

@@ -51,4 +51,13 @@ std::optional<Move> findSanMove(Board& board, MoveGenerator& generator, std::str
 std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generator,
                                            const std::string& san, bool play);
 
+// The name of the piece of a letter, either colour: 'N' and 'n' -> "knight"; any other letter
+// names a pawn.
+std::string pieceInWords(char letter);
+
+// A SAN text in words, as a screen reader says it: "Nf6" -> "knight f6", "exd5+" -> "e takes d5,
+// check", "Qxf7#" -> "queen takes f7, checkmate", "e8=Q" -> "e8 promotes to queen", "O-O" ->
+// "castles kingside". Text that is no move comes back as it was.
+std::string sanInWords(std::string_view san);
+
 }  // namespace talvora

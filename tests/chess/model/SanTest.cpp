@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chess/PerftSuite.h"
@@ -195,6 +196,26 @@ TEST(San, AmbiguousIllegalAndUnreadableTextsFail) {
     } catch (const SanError& failure) {
         EXPECT_LT(std::string(failure.what()).size(), 100u);
     }
+}
+
+TEST(San, MovesInWordsAsAScreenReaderSaysThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"e4", "e4"},
+        {"Nf6", "knight f6"},
+        {"exd5+", "e takes d5, check"},
+        {"Qxf7#", "queen takes f7, checkmate"},
+        {"Nbd2", "knight b d2"},
+        {"R1e1", "rook 1 e1"},
+        {"Qh4xe1", "queen h4 takes e1"},
+        {"e8=Q", "e8 promotes to queen"},
+        {"dxc1=N+", "d takes c1 promotes to knight, check"},
+        {"O-O", "castles kingside"},
+        {"O-O-O+", "castles queenside, check"},
+        {"Kxe2!?", "king takes e2"},
+        {"", ""},
+        {"--", "--"},
+    };
+    for (const auto& [san, words] : cases) EXPECT_EQ(sanInWords(san), words) << san;
 }
 
 TEST(San, MoveNotLegalHereIsRefused) {

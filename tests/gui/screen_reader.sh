@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The window as a screen reader reads it: the program under a virtual X server with a window
+# manager, in a D-Bus session of its own with the accessibility bus, read through AT-SPI by
+# screen_reader.py (the squares, a typed move, the computer's answer announced, the keyboard
+# cursor's focus, a new game by its shortcut).
+#
+# Usage: bash screen_reader.sh <talvora binary> <source directory>
+# Exit 77 (skipped) when Xvfb, the X tools, D-Bus, at-spi2-core or python3-pyatspi is missing.
+
+set -u
+binary=$(realpath "$1")
+source_dir=$(realpath "$2")
+
+source "$source_dir/tests/support/x_session.sh"
+require_tools Xvfb openbox xdotool wmctrl dbus-run-session timeout
+# Debian's Python with its AT-SPI bindings (not whatever python3 comes first on the PATH).
+python=/usr/bin/python3
+if [ ! -x "$python" ] || ! "$python" -c "import pyatspi" 2>/dev/null; then
+    echo "skipped: python3-pyatspi is not installed"
+    exit 77
+fi
+if [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
+    echo "skipped: at-spi2-core is not installed"
+    exit 77
+fi
+start_x_session 1200x900
+
+app_dir="$work/run"
+mkdir -p "$app_dir"
+cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$app_dir/"
+# The program starts in a session bus of its own, where the accessibility bus is started on
+# demand; the reader asks the same bus. Its waits are bounded, and so is the whole.
+timeout 240 dbus-run-session -- "$python" "$source_dir/tests/gui/screen_reader.py" "$binary" "$app_dir" \
+    >"$work/reader.log" 2>&1
+status=$?
+cat "$work/reader.log"
+[ "$status" -eq 0 ] || report_failure "the screen reader's view (status $status)"
+echo "the screen reader read the board, the typed move, the answer and the new game"
+exit 0
