@@ -85,9 +85,9 @@ class NodeSearch final : public ThreadSearch {
     // and it becomes the counter move of the opponent's last move.
     void rewardQuietMove(const Move& move, int side, int depth, const Move* previous,
                          const std::array<Move, 64>& tried, int triedCount);
-    void storeResult(int depth, int value, Bound bound, const Move& move) {
+    void storeResult(int ply, int depth, int value, Bound bound, const Move& move) {
         shared_.table.store(board_.getHashKey(), depth, value, bound, move.from, move.to,
-                            move.promotion);
+                            move.promotion, ply);
     }
 
     SearchShared& shared_;
@@ -131,6 +131,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     // Analyses in depth mode still end after their second (oneSecondMode).
     if (timeRunsOut(nodes, shared_.clock.oneSecondMode)) return 0;
     if (inCheck) depth += 1;
+    if (ply > 0) {
+        // No line from here scores better than mating at the next ply or worse than being mated
+        // here: a window outside those bounds is decided already.
+        alpha = std::max(alpha, matedIn(ply));
+        beta = std::min(beta, -matedIn(ply + 1));
+        if (alpha >= beta) return alpha;
+    }
 
     const SearchSettings& settings = shared_.settings;
     // A node searched with an open window may become part of the principal variation; the
@@ -198,10 +205,9 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         board_.unmakeNullMove(saved);
         if (shared_.stopping(state_)) return 0;
         if (v >= beta) {
-            // (A mate found behind a pass proves nothing about the moves: with adaptive null
-            // moves such a value is cut to beta.)
-            if (!settings.nullMoveVerified)
-                return settings.adaptiveNullMove && isMateScore(v) ? beta : v;
+            // (A mate found behind a pass proves nothing about the moves, nor its distance: such
+            // a value is cut to beta.)
+            if (!settings.nullMoveVerified) return isMateScore(v) ? beta : v;
             depth -= 1;  // verify: search the node normally, one ply shallower
         }
     }
@@ -368,7 +374,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             state_.killers.store(move, ply);
             if (settings.historyOrdering && quiet)
                 rewardQuietMove(move, side, depth, previousMove, quietsTried, quietCount);
-            storeResult(depth, v, Bound::LOWER, move);
+            storeResult(ply, depth, v, Bound::LOWER, move);
             return v;
         }
         if (v > best) {
@@ -387,13 +393,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         searchedAny = true;
         ++searched;
     }
-    if (!searchedAny) return inCheck ? -MATE_SCORE : 0;
+    if (!searchedAny) return inCheck ? matedIn(ply) : 0;
     if (raisedAlpha) {
         state_.killers.store(alphaMove, ply);
-        storeResult(depth, best, Bound::EXACT, alphaMove);
+        storeResult(ply, depth, best, Bound::EXACT, alphaMove);
         return best;
     }
-    storeResult(depth, best, Bound::UPPER, bestMove);
+    storeResult(ply, depth, best, Bound::UPPER, bestMove);
     return best;
 }
 
@@ -457,7 +463,7 @@ int NodeSearch<B, G, E>::quiescence(int ply, int alpha, int beta) {
         }
         legalSeen = true;
     }
-    return legalSeen ? best : -MATE_SCORE;
+    return legalSeen ? best : matedIn(ply);
 }
 
 template <class B, class G, class E>

@@ -137,7 +137,8 @@ TEST(SearchNode, NoLegalMoveIsMateOrStalemateAndStoresNothing) {
         bool inCheck;
         int expected;
     };
-    for (const Case c : {Case{"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, -SearchAlgorithm::MATE},
+    // Mated three plies from the root.
+    for (const Case c : {Case{"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, -SearchAlgorithm::MATE + 3},
                          Case{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, 0}}) {
         SearchEngine engine;
         engine.setFen(c.fen);
