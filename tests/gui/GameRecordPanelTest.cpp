@@ -1,7 +1,9 @@
 // The column beside the board: the status line's texts, the move list's rows, both following a
 // real game through the window, and pictures of the window with them for a person to look at
-// (build/screenshots/record-*.png).
+// (record-*.png in the screenshot folder, see GuiTestSupport.h).
+#include <QAction>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <fstream>
 
@@ -108,14 +110,12 @@ class GameRecordWindowTest : public WindowTest {
         }
         QCoreApplication::processEvents();
     }
-    static QString folder() {
-        QString path = QString(TALVORA_SOURCE_DIR) + "/build/screenshots";
-        QDir().mkpath(path);
-        return path;
-    }
-    void shoot(const QString& name) {
+    // The window as shown, also kept as record-<name>.png in the screenshot folder.
+    QImage shoot(const QString& name) {
         QCoreApplication::processEvents();
-        window->grab().save(folder() + "/record-" + name + ".png");
+        const QImage shot = render(window.get());
+        shot.save(screenshotFolder() + "/record-" + name + ".png");
+        return shot;
     }
 };
 
@@ -188,6 +188,7 @@ TEST_F(GameRecordWindowTest, duringAReviewTheWholeGameIsListedAndTheCurrentMoveF
     dialogs->savePaths.push_back(path("g.pgn"));
     window->fileItem(SAVE_GAME)->trigger();
     dialogs->openPaths.push_back(path("g.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(LOAD_REPLAY)->trigger();
     panel()->setAutoPlay(false);
     QCoreApplication::processEvents();
@@ -215,21 +216,92 @@ TEST_F(GameRecordWindowTest, duringAReviewTheWholeGameIsListedAndTheCurrentMoveF
     EXPECT_EQ(list()->rowText(0, 2), "");
 }
 
+TEST_F(GameRecordWindowTest, aClickOnAMoveBrowsesTheGameAndAClickOnTheBoardReturns) {
+    window->resize(1000, 700);
+    play({"e2e4", "e7e5", "g1f3", "b8c6"});
+    // White's move of the first row: the position after 1. e4, shown read-only and marked.
+    const int h = list()->rowHeight();
+    const int numbers = list()->fontMetrics().horizontalAdvance("888.") + h / 2;
+    const QPoint firstMove(numbers + 4, h / 2);
+    ASSERT_EQ(list()->movesUpTo(firstMove), 1);
+    press(list()->viewport(), firstMove.x(), firstMove.y());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller.isBrowsing());
+    EXPECT_EQ(controller.getGuiPiece(4, 6), 'p');  // e5 not yet played
+    EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
+    EXPECT_EQ(record()->status().toStdString(), "Browsing · White to move");
+    EXPECT_EQ(list()->currentRow(), 0);
+    EXPECT_EQ(list()->currentColumn(), 1);
+    const QImage browsed = render(panel());
+    shoot("browsing");
+    // The mark: a frame around the board in the browsing colour.
+    const int s = panel()->squareSize();
+    EXPECT_EQ(browsed.pixel(panel()->boardLeft() + 4 * s, panel()->boardTop() + 1),
+              qRgb(236, 196, 92));
+    // The arrows step through the game; no move can be made meanwhile.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    for (QAction* a : window->actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_Right)) a->trigger();
+    EXPECT_EQ(controller.session().browsePly(), 2);
+    dragPiece(centre(3, 1), centre(3, 3));  // the first press returns to the game
+    EXPECT_FALSE(controller.isBrowsing());
+    EXPECT_EQ(controller.historySize(), 4);
+    EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    dragPiece(centre(3, 1), centre(3, 3));  // now the move is made
+    EXPECT_EQ(controller.historySize(), 5);
+    QCoreApplication::processEvents();
+    EXPECT_NE(render(panel()).pixel(panel()->boardLeft() + 4 * s, panel()->boardTop() + 1),
+              qRgb(236, 196, 92));
+}
+
+TEST_F(GameRecordWindowTest, eachClockStandsOnItsPlayersSideOfTheBoard) {
+    play({"e2e4"});
+    QCoreApplication::processEvents();
+    // Black's pieces at the top: Black's clock above the list, White's below it.
+    EXPECT_EQ(record()->topClock()->sideText(), "Black");
+    EXPECT_EQ(record()->bottomClock()->sideText(), "White");
+    EXPECT_TRUE(record()->topClock()->active());  // Black to move
+    EXPECT_LT(record()->topClock()->y(), list()->y());
+    EXPECT_GT(record()->bottomClock()->y(), list()->y());
+    window->playerItem(REVERSE_BOARD)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record()->topClock()->sideText(), "White");
+    EXPECT_EQ(record()->bottomClock()->sideText(), "Black");
+    EXPECT_TRUE(record()->bottomClock()->active());
+    shoot("clocks-turned");
+}
+
 TEST_F(GameRecordWindowTest, picturesOfTheWindowWithTheRecord) {
     window->resize(1000, 700);
     play({"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3", "a7a6", "c1e3",
           "e7e5", "d4b3", "c8e6", "f2f3", "f8e7", "d1d2", "e8g8", "e1c1", "b8d7", "g2g4", "b7b5",
           "g4g5", "b5b4", "c3e2", "f6e8", "f3f4", "a6a5", "f4f5", "a5a4", "f5e6", "a4b3", "e6f7"});
+    // The record beside the board: seventeen rows, the last with White's move only, in sight.
+    ASSERT_EQ(list()->rowCount(), 17);
+    EXPECT_EQ(list()->rowText(16, 0), "17.");
+    EXPECT_FALSE(list()->rowText(16, 1).isEmpty());
+    EXPECT_EQ(list()->rowText(16, 2), "");
+    EXPECT_EQ(list()->currentRow(), 16);
+    EXPECT_TRUE(record()->status().startsWith("Black to move")) << record()->status().toStdString();
+    // Each board style shows: the three pictures differ.
     const char* styles[3] = {"stone", "wood1", "wood2"};
+    std::vector<QImage> games;
     for (int style = 0; style < 3; ++style) {
         window->appearanceItem(STONE_BOARD + style)->trigger();
-        shoot(QString("game-") + styles[style]);
+        games.push_back(shoot(QString("game-") + styles[style]));
     }
-    // The computer thinking, and a position being set up.
+    EXPECT_NE(games[0], games[1]);
+    EXPECT_NE(games[1], games[2]);
+    EXPECT_NE(games[0], games[2]);
+    // The computer thinking, and a position being set up: the record says so, and the picture
+    // shows the editing palette the game's lacks.
     window->appearanceItem(WOODEN_BOARD1)->trigger();
     dialogs->answers.push_back(Answer::YES);
     window->fileItem(EDIT_BOARD)->trigger();
-    shoot("edit");
+    const QImage edit = shoot("edit");
+    EXPECT_EQ(record()->status().toStdString(), "Editing · Black to move");
+    EXPECT_EQ(record()->players().toStdString(), "Exit Editing to play from here");
+    EXPECT_NE(edit, games[1]);
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ std::optional<Move> SearchDriver::think() {
     }
 
     prepareSearch();
+    reportedFirst_.reset();
     logMoveNumber();
     shared_.searchStart = shared_.now();
     ThinkingFlag thinking(shared_.thinking);
@@ -197,7 +198,13 @@ std::optional<Move> SearchDriver::think() {
     lastDepth_ = lastDepth;
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
-    return selectBestMove(lastValue);
+    const std::optional<Move> chosen = selectBestMove(lastValue);
+    // Hosts take the last line reported for the line of the move played. When the choice among
+    // equally good moves fell on another move than the first of that line, the chosen move's
+    // line is reported last.
+    if (chosen && listener_ && !(reportedFirst_ && reportedFirst_->sameAs(*chosen)))
+        reportIteration(lastDepth, lastValue, &*chosen);
+    return chosen;
 }
 
 std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
@@ -209,7 +216,7 @@ std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
     return std::clamp(grown, 3 * last / 2, 5 * last);
 }
 
-void SearchDriver::reportIteration(int depth, int value) {
+void SearchDriver::reportIteration(int depth, int value, const Move* first) {
     if (!listener_) return;
     IterationReport report;
     report.depth = depth;
@@ -219,15 +226,17 @@ void SearchDriver::reportIteration(int depth, int value) {
     report.elapsedMs = shared_.elapsed();
     // Check extensions find mates beyond the iteration's depth: the line of a mate score goes on
     // to the mate.
-    report.principalVariation =
-        principalVariation(value, isMateScore(value) ? std::max(depth, matePlies(value)) : depth);
+    report.principalVariation = principalVariation(
+        value, isMateScore(value) ? std::max(depth, matePlies(value)) : depth, first);
+    if (!report.principalVariation.empty()) reportedFirst_ = report.principalVariation.front();
     listener_(report);
 }
 
-std::vector<Move> SearchDriver::principalVariation(int value, int plies) {
+std::vector<Move> SearchDriver::principalVariation(int value, int plies, const Move* first) {
     std::vector<Move> line;
     const RootLists& root = shared_.root;
-    for (int i = 0; i < root.moves.size(); ++i) {
+    if (first != nullptr) line.push_back(*first);
+    for (int i = 0; i < root.moves.size() && line.empty(); ++i) {
         if (root.values[static_cast<std::size_t>(i)] == value) {
             line.push_back(root.moves[i]);
             break;

@@ -70,9 +70,10 @@ class SearchDriver final {
     void seed(std::uint64_t seed) { random_.seed(seed); }
     // Called on the searching thread after every completed iteration of think(); none: nothing.
     void setIterationListener(IterationListener listener) { listener_ = std::move(listener); }
-    // The best move of the last completed iteration followed by the moves the table holds for the
-    // positions after it, at most `plies` moves, legal and without repeating a position.
-    std::vector<Move> principalVariation(int value, int plies);
+    // The best move of the last completed iteration (the first root move of that value, or
+    // `first` when given) followed by the moves the table holds for the positions after it, at
+    // most `plies` moves, legal and without repeating a position.
+    std::vector<Move> principalVariation(int value, int plies, const Move* first = nullptr);
 
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
@@ -93,7 +94,8 @@ class SearchDriver final {
     static std::int64_t foreseenIteration(const IterationEnds& ends);
 
     std::optional<Move> bookMove();
-    void reportIteration(int depth, int value);
+    // Tells the listener of a completed iteration; its line starts with `first` when given.
+    void reportIteration(int depth, int value, const Move* first = nullptr);
     void updateRootHistory(int value);
     int purgeIllegalRootMoves();
     std::optional<Move> selectBestMove(int value);
@@ -113,6 +115,8 @@ class SearchDriver final {
     int lastDepth_ = 0;
     int lastValue_ = 0;
     IterationListener listener_;
+    // The first move of the line last reported in this search.
+    std::optional<Move> reportedFirst_;
 };
 
 // Sets the thinking flag for its lifetime, so that however a search ends, a failure included,
