@@ -147,6 +147,11 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (probe.cutoff) return probe.value;
     alpha = probe.alpha;
     beta = probe.beta;
+    // At the horizon none of the rules below applies: the quiescence search scores the node (and
+    // its static score is not computed twice).
+    if (depth <= 0)
+        return settings.quiescence ? quiescence(ply, alpha, beta)
+                                   : evaluator_.evaluate(alpha, beta);
     const int pawn = evaluator_.getPawnScore();
 
     // The static score, for the selective rules that compare it with the window.
