@@ -85,9 +85,11 @@ class NodeSearch final : public ThreadSearch {
     // and it becomes the counter move of the opponent's last move.
     void rewardQuietMove(const Move& move, int side, int depth, const Move* previous,
                          const std::array<Move, 64>& tried, int triedCount);
-    void storeResult(int ply, int depth, int value, Bound bound, const Move& move) {
-        shared_.table.store(board_.getHashKey(), depth, value, bound, move.from, move.to,
-                            move.promotion, ply);
+    void storeResult(int ply, int depth, int value, Bound bound, const Move& move,
+                     int staticScore) {
+        shared_.table.store(
+            board_.getHashKey(), depth, value, bound, move.from, move.to, move.promotion, ply,
+            staticScore > -INFINITE_SCORE ? staticScore : TableEntry::NO_STATIC_SCORE);
     }
 
     SearchShared& shared_;
@@ -162,7 +164,10 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (wantsStaticScore && !inCheck && ply > 0 && ply < KillerMoves::MAX_PLY) {
         // The rules compare it with the window: a lazy estimate far outside the window decides
         // them as well as the full score.
-        staticScore = evaluator_.evaluate(alpha - 1, beta + 1);
+        // A position searched before keeps its static score in the table.
+        staticScore = probe.staticScore != TableEntry::NO_STATIC_SCORE
+                          ? probe.staticScore
+                          : evaluator_.evaluate(alpha - 1, beta + 1);
         state_.staticEval[static_cast<std::size_t>(ply)] = staticScore;
         const int before =
             ply >= 2 ? state_.staticEval[static_cast<std::size_t>(ply - 2)] : -INFINITE_SCORE;
@@ -379,7 +384,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             state_.killers.store(move, ply);
             if (settings.historyOrdering && quiet)
                 rewardQuietMove(move, side, depth, previousMove, quietsTried, quietCount);
-            storeResult(ply, depth, v, Bound::LOWER, move);
+            storeResult(ply, depth, v, Bound::LOWER, move, staticScore);
             return v;
         }
         if (v > best) {
@@ -401,10 +406,10 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (!searchedAny) return inCheck ? matedIn(ply) : 0;
     if (raisedAlpha) {
         state_.killers.store(alphaMove, ply);
-        storeResult(ply, depth, best, Bound::EXACT, alphaMove);
+        storeResult(ply, depth, best, Bound::EXACT, alphaMove, staticScore);
         return best;
     }
-    storeResult(ply, depth, best, Bound::UPPER, bestMove);
+    storeResult(ply, depth, best, Bound::UPPER, bestMove, staticScore);
     return best;
 }
 

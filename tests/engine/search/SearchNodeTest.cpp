@@ -218,5 +218,38 @@ TEST(SearchNode, TableStoresFinishedNodes) {
     EXPECT_EQ(engine.search().getTable().snapshot(key).key, 0);
 }
 
+// With the selective rules on, a node keeps the static score they read in its table entry, from
+// its own side to move's view, and a later search of the position reads it from there.
+TEST(SearchNode, TableKeepsTheStaticScoreOfTheSelectiveRules) {
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.ReverseFutility", "true"}});
+    engine.set().evaluator->setLazyEval(false);
+    engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    engine.search().prepareSearch();
+    engine.search().searchRoot(4);
+    MoveList moves;
+    engine.set().generator->generateMoves(moves, false, false, false);
+    int withScore = 0;
+    for (const Move& move : moves) {
+        engine.board().makeMove(move);
+        const TableEntry entry = engine.search().getTable().snapshot(
+            static_cast<std::int64_t>(engine.board().getHashKey()));
+        if (entry.boundType != Bound::NONE && !engine.board().isInCheck()) {
+            ASSERT_NE(entry.staticScore, TableEntry::NO_STATIC_SCORE) << move.toString();
+            EXPECT_EQ(entry.staticScore,
+                      engine.set().evaluator->evaluate(-INFINITE_SCORE, INFINITE_SCORE))
+                << move.toString();
+            ++withScore;
+        }
+        engine.board().unmakeMove();
+    }
+    EXPECT_GT(withScore, 0);
+    // The root itself has no static score.
+    EXPECT_EQ(engine.search()
+                  .getTable()
+                  .snapshot(static_cast<std::int64_t>(engine.board().getHashKey()))
+                  .staticScore,
+              TableEntry::NO_STATIC_SCORE);
+}
+
 }  // namespace
 }  // namespace talvora
