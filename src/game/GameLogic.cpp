@@ -179,14 +179,19 @@ std::string GameLogic::declaredResult() const {
     return boards_[0]->declaredResult();
 }
 
-void GameLogic::resign() {
+bool GameLogic::hasLegalMove() {
     Board& board = *boards_[0];
-    // Without a legal move the game is over already, by mate or stalemate, and that is its result.
     const Board::DrawFlags flags = board.drawFlags();
     MoveList moves;
     generators_[0]->generateMoves(moves, false, false, false);
     board.restoreDrawFlags(flags);
-    if (moves.empty()) return;
+    return !moves.empty();
+}
+
+void GameLogic::resign() {
+    Board& board = *boards_[0];
+    // Without a legal move the game is over already, by mate or stalemate, and that is its result.
+    if (!hasLegalMove()) return;
     board.declareResult(board.getSideToMove() == WHITE ? "0-1" : "1-0");
 }
 

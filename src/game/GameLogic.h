@@ -79,6 +79,8 @@ class GameLogic final {
     // among the draws (a fifty-move or repetition draw is declared after an engine move only).
     // With report the result text is written.
     bool checkGameEnd(bool allDrawRules, bool report);
+    // The side to move on the main board has a move (it is neither mated nor stalemated).
+    bool hasLegalMove();
     // The same rules for any board and its generator, without reporting: how the game on the
     // board has ended, NONE while it goes on.
     static GameEnd gameEnd(Board& board, MoveGenerator& generator, bool allDrawRules);

@@ -195,6 +195,20 @@ TEST(XboardProtocol, WhiteAndBlackSetTheSideOnMoveAndTheEnginePlaysTheOther) {
     EXPECT_TRUE(isBlackMove(out[moves[1]].substr(5))) << go.out;
 }
 
+// A host may set up a stalemate and say "go": the engine tells the draw at once and neither moves
+// nor resigns (nor searches until its time is gone). Mated, it resigns.
+TEST(XboardProtocol, GoInAStalemateTellsTheDraw) {
+    Console console;
+    auto result = console.xboard(
+        "xboard\nprotover 2\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\nping 1\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    const auto out = lines(result.out);
+    EXPECT_TRUE(hasLine(out, "1/2-1/2 {Stalemate}")) << result.out;
+    EXPECT_FALSE(hasLine(out, "resign")) << result.out;
+    EXPECT_TRUE(moveLines(out).empty()) << result.out;
+    EXPECT_TRUE(hasLine(out, "pong 1")) << result.out;
+}
+
 TEST(XboardProtocol, HintIsOneMoveForTheSideToMove) {
     Console console;
     auto result = console.xboard(

@@ -336,8 +336,8 @@ TEST_F(WindowFaultsTest, standardPgnOutAndInThroughTheFileMenu) {
     EXPECT_EQ(controller.record().san.front(), "d4");
 }
 
-// Playing on from a position set up without kings: every refusal is a message, nothing ends
-// the program.
+// A position set up without kings cannot be played from: leaving the set-up says so, the set-up
+// stays open, and asking the computer to move meanwhile changes nothing and ends nothing.
 TEST_F(WindowFaultsTest, aPositionWithoutKingsIsReportedNotFatal) {
     window->levelItem(LEVEL_1)->trigger();
     window->fileItem(EDIT_BOARD)->trigger();
@@ -345,17 +345,15 @@ TEST_F(WindowFaultsTest, aPositionWithoutKingsIsReportedNotFatal) {
     window->editItem(EditItem::CLEAR_BOARD)->trigger();
     controller.putPiece(0, 0, 'R');
     window->editItem(EditItem::EXIT_EDITING)->trigger();
-    clearMessages();
-    dragPiece(centre(0, 0), centre(0, 4));
-    EXPECT_EQ(controller.getGuiPiece(0, 0), 'R');
-    ASSERT_FALSE(messages().empty());
-    EXPECT_NE(messages().back().find("king"), std::string::npos) << messages().back();
-    window->actionItem(MOVES_AVALIBLE)->trigger();
+    ASSERT_FALSE(dialogs->informations.empty());
+    EXPECT_NE(dialogs->informations.back().toStdString().find("king"), std::string::npos)
+        << dialogs->informations.back().toStdString();
+    EXPECT_EQ(controller.getMode(), ControllerMode::EDIT_BOARD);
+    EXPECT_EQ(window->installedMenuBar(), window->editMenuBar());
     controller.startComputerMove();
     ASSERT_TRUE(idle());
     EXPECT_EQ(controller.historySize(), 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->recordPanel()->status().toStdString(), "White to move");
+    EXPECT_EQ(controller.getGuiPiece(0, 0), 'R');
 }
 
 }  // namespace
