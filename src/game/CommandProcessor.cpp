@@ -120,10 +120,9 @@ void CommandProcessor::setThinkingOutput(bool on) {
         search.setIterationListener(nullptr);
         return;
     }
-    // Called on the thread that runs think(), between iterations, with the game board at the
-    // root: the mate check may walk the line on it.
+    // Called on the thread that runs think(), between iterations.
     search.setIterationListener([this](const IterationReport& report) {
-        Main::writeLine(thinkingLine(report, evaluator.getPawnScore(), board, generator));
+        Main::writeLine(thinkingLine(report, evaluator.getPawnScore()));
     });
 }
 

@@ -1,8 +1,5 @@
 #include "game/Thinking.h"
 
-#include "chess/model/Board.h"
-#include "chess/model/MoveGenerator.h"
-#include "chess/model/MoveList.h"
 #include "engine/search/SearchTypes.h"
 
 namespace talvora {
@@ -13,44 +10,11 @@ constexpr int HOST_MATE = 100000;
 
 }  // namespace
 
-std::optional<int> pliesToMate(Board& board, MoveGenerator& generator,
-                               const std::vector<Move>& line) {
-    if (line.empty()) return std::nullopt;
-    const Board::DrawFlags flags = board.drawFlags();
-    std::size_t made = 0;
-    bool mate = false;
-    try {
-        for (const Move& move : line) {
-            board.makeMove(move);
-            ++made;
-        }
-        if (board.isInCheck()) {
-            MoveList replies;
-            generator.generateMoves(replies, false, false, false);
-            mate = replies.empty();
-        }
-    } catch (...) {
-        for (; made > 0; --made) board.unmakeMove();
-        board.restoreDrawFlags(flags);
-        throw;
-    }
-    for (; made > 0; --made) board.unmakeMove();
-    board.restoreDrawFlags(flags);
-    if (!mate) return std::nullopt;
-    return static_cast<int>(line.size());
-}
-
-int hostScore(const IterationReport& report, int pawnScore, Board& board,
-              MoveGenerator& generator) {
+int hostScore(const IterationReport& report, int pawnScore) {
     const int value = report.value;
     if (isMateScore(value)) {
-        const std::optional<int> plies = pliesToMate(board, generator, report.principalVariation);
-        // The side to move gives mate with the last move of an odd line and gets mated at the end
-        // of an even one.
-        if (plies && (*plies % 2 == 1) == (value > 0)) {
-            const int moves = (*plies + 1) / 2;
-            return value > 0 ? HOST_MATE + moves : -HOST_MATE - moves;
-        }
+        const int moves = mateMoves(value);
+        return moves > 0 ? HOST_MATE + moves : -HOST_MATE + moves;
     }
     if (pawnScore <= 0) return value;
     const long long scaled = 100LL * value;
@@ -58,10 +22,9 @@ int hostScore(const IterationReport& report, int pawnScore, Board& board,
     return static_cast<int>((scaled + (scaled >= 0 ? half : -half)) / pawnScore);
 }
 
-std::string thinkingLine(const IterationReport& report, int pawnScore, Board& board,
-                         MoveGenerator& generator) {
+std::string thinkingLine(const IterationReport& report, int pawnScore) {
     std::string text = std::to_string(report.depth) + " " +
-                       std::to_string(hostScore(report, pawnScore, board, generator)) + " " +
+                       std::to_string(hostScore(report, pawnScore)) + " " +
                        std::to_string(report.elapsedMs / 10) + " " + std::to_string(report.nodes);
     for (const Move& move : report.principalVariation) {
         text += ' ';

@@ -430,7 +430,7 @@ void UciEngine::reportIteration(const IterationReport& report) {
     line += " seldepth ";
     line += std::to_string(std::max(report.depth, report.selectiveDepth));
     line += " score ";
-    line += scoreText(report.value, report.principalVariation, report.depth);
+    line += scoreText(report.value);
     line += " nodes ";
     line += std::to_string(report.nodes);
     line += " nps ";
@@ -447,38 +447,10 @@ void UciEngine::reportIteration(const IterationReport& report) {
     send(line);
 }
 
-std::string UciEngine::scoreText(int value, const std::vector<Move>& line, int depth) {
-    if (value >= SearchAlgorithm::MATE || value <= -SearchAlgorithm::MATE) {
-        // The engine's mate scores carry no distance: the line tells it when it ends in mate,
-        // otherwise the iteration's depth bounds it.
-        int plies = matingLineLength(line);
-        if (plies == 0) plies = std::max(1, depth);
-        const int moves = value > 0 ? (plies + 1) / 2 : -std::max(1, plies / 2);
-        return "mate " + std::to_string(moves);
-    }
+std::string UciEngine::scoreText(int value) const {
+    if (isMateScore(value)) return "mate " + std::to_string(mateMoves(value));
     const long centipawns = std::lround(value * 100.0 / pawnScore_);
     return "cp " + std::to_string(centipawns);
-}
-
-int UciEngine::matingLineLength(const std::vector<Move>& line) {
-    if (line.empty()) return 0;
-    const Board::DrawFlags flags = board_.drawFlags();
-    int made = 0;
-    bool mate = false;
-    try {
-        for (const Move& move : line) {
-            board_.makeMove(move);
-            ++made;
-        }
-        MoveList replies;
-        generator_.generateMoves(replies, false, false, false);
-        mate = replies.empty() && board_.isInCheck();
-    } catch (const std::exception&) {
-        mate = false;
-    }
-    for (; made > 0; --made) board_.unmakeMove();
-    board_.restoreDrawFlags(flags);
-    return mate ? static_cast<int>(line.size()) : 0;
 }
 
 void UciEngine::stopSearch(bool silent) {

@@ -80,9 +80,7 @@ class UciEngine final {
     void runSearch(std::vector<Move> legal);
     void reportIteration(const IterationReport& report);
     // "cp X", or "mate N" in moves (negative when the side to move is mated).
-    std::string scoreText(int value, const std::vector<Move>& line, int depth);
-    // Plies of the line when it ends in mate, 0 otherwise (board 0 is left as it was).
-    int matingLineLength(const std::vector<Move>& line);
+    std::string scoreText(int value) const;
     // Raises the stop flags of the running search and waits for it; with `silent` its bestmove is
     // not sent (a pondering search that "ponderhit" replaces by a timed one).
     void stopSearch(bool silent);

@@ -1,62 +1,40 @@
 // The score and line of the thinking output that engine hosts read.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "chess/ChessFixture.h"
+#include "engine/search/SearchTypes.h"
 #include "game/Thinking.h"
 #include "support/CapturedOutput.h"
 
 namespace talvora {
 namespace {
 
-struct ScoreCase {
-    const char* name;
-    const char* fen;
-    int value;
-    const char* line;  // the principal variation in coordinates
-    int pawnScore;
-    int expected;
-};
-
 TEST(Thinking, HostScoreInCentipawnsAndMateInMoves) {
-    const char* const backRank = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";
-    const char* const rookEnding = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
-    // Black to move pushes the b-pawn and is mated on the back rank.
-    const char* const lost = "7k/6pp/8/1p6/8/8/8/4R1K1 b - - 0 1";
-    const ScoreCase cases[] = {
-        {"pawn units of 100", backRank, 37, "g1f1", 100, 37},
-        {"pawn units of 128 round to nearest", backRank, 64, "g1f1", 128, 50},
-        {"negative scores round alike", backRank, -65, "g1f1", 128, -51},
-        {"mate in one", backRank, 29990, "a1a8", 100, 100001},
-        {"mate in two", rookEnding, 29990, "c6b6 a8b8 h1h8", 100, 100002},
-        {"mated in one", lost, -29990, "b5b4 e1e8", 100, -100001},
-        // A line the table cut short has no known distance: the score as it is.
-        {"mate line cut short", rookEnding, 29990, "c6b6 a8b8", 100, 29990},
-        // A line that does not end in the mate its score promises is not trusted either.
-        {"line without mate", rookEnding, 29990, "h1h7", 100, 29990},
-        {"mate score, mated line", lost, 29990, "b5b4 e1e8", 100, 29990},
+    struct Case {
+        const char* name;
+        int value;
+        int pawnScore;
+        int expected;
     };
-    test::OutputCapture quiet;
-    test::BitBoardSet set;
-    for (const ScoreCase& c : cases) {
+    const Case cases[] = {
+        {"pawn units of 100", 37, 100, 37},
+        {"pawn units of 128 round to nearest", 64, 128, 50},
+        {"negative scores round alike", -65, 128, -51},
+        {"largest plain score", MATE_BOUND - 1, 100, MATE_BOUND - 1},
+        // The side to move mates with its own move: after 1 ply (mate in one), after 3 (two).
+        {"mate in one", MATE_SCORE - 1, 100, 100001},
+        {"mate in two", MATE_SCORE - 3, 100, 100002},
+        {"mate in twenty", MATE_SCORE - 39, 128, 100020},
+        // The side to move is mated after the opponent's reply: 2 plies (one move), 4 (two).
+        {"mated in one", -MATE_SCORE + 2, 100, -100001},
+        {"mated in two", -MATE_SCORE + 4, 100, -100002},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        set.board->setBoardFromFen(c.fen);
         IterationReport report;
         report.depth = 5;
         report.value = c.value;
-        std::istringstream words(c.line);
-        std::string word;
-        while (words >> word) {
-            set.play(word);
-            report.principalVariation.push_back(*set.board->getLastMove());
-        }
-        for (std::size_t i = 0; i < report.principalVariation.size(); ++i) set.board->unmakeMove();
-        const std::string before = set.board->toFen();
-        EXPECT_EQ(hostScore(report, c.pawnScore, *set.board, *set.generator), c.expected);
-        // The walk along the line leaves the board as it was.
-        EXPECT_EQ(set.board->toFen(), before);
-        EXPECT_EQ(set.board->historySize(), 0);
+        EXPECT_EQ(hostScore(report, c.pawnScore), c.expected);
     }
 }
 
@@ -73,11 +51,9 @@ TEST(Thinking, LineHasPlyScoreCentisecondsNodesAndMoves) {
     report.principalVariation.push_back(*set.board->getLastMove());
     set.play("g8f8");
     report.principalVariation.push_back(*set.board->getLastMove());
-    set.board->unmakeMove();
-    set.board->unmakeMove();
-    EXPECT_EQ(thinkingLine(report, 100, *set.board, *set.generator), "7 -12 123 98765 g1f1 g8f8");
+    EXPECT_EQ(thinkingLine(report, 100), "7 -12 123 98765 g1f1 g8f8");
     report.principalVariation.clear();
-    EXPECT_EQ(thinkingLine(report, 100, *set.board, *set.generator), "7 -12 123 98765");
+    EXPECT_EQ(thinkingLine(report, 100), "7 -12 123 98765");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // by its step up and down as long as the mean squared error against the results falls (a local
 // search), halving the steps when a pass finds nothing. The keys come from --keys (one a line:
 // KEY, or KEY[i] for element i of a list such as "{10, 2, 0, 0}", and optionally a step) or a
-// built-in list. Prints the error before and after and the tuned lines of the configuration.
+// built-in list. Prints the error before and after and the tuned lines of the configuration, also
+// after every pass that lowered the error (so that a run cut off keeps what it found).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -222,6 +223,11 @@ class Tuner final {
                 }
             }
             std::cout << "pass " << pass + 1 << ": error " << best << std::endl;
+            // A run cut off before its end still leaves the best weights found so far.
+            if (improved) {
+                print();
+                std::cout << std::flush;
+            }
             if (!improved) {
                 bool any = false;
                 for (int& step : steps) {

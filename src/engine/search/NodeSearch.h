@@ -85,9 +85,11 @@ class NodeSearch final : public ThreadSearch {
     // and it becomes the counter move of the opponent's last move.
     void rewardQuietMove(const Move& move, int side, int depth, const Move* previous,
                          const std::array<Move, 64>& tried, int triedCount);
-    void storeResult(int depth, int value, Bound bound, const Move& move) {
-        shared_.table.store(board_.getHashKey(), depth, value, bound, move.from, move.to,
-                            move.promotion);
+    void storeResult(int ply, int depth, int value, Bound bound, const Move& move,
+                     int staticScore) {
+        shared_.table.store(
+            board_.getHashKey(), depth, value, bound, move.from, move.to, move.promotion, ply,
+            staticScore > -INFINITE_SCORE ? staticScore : TableEntry::NO_STATIC_SCORE);
     }
 
     SearchShared& shared_;
@@ -131,6 +133,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     // Analyses in depth mode still end after their second (oneSecondMode).
     if (timeRunsOut(nodes, shared_.clock.oneSecondMode)) return 0;
     if (inCheck) depth += 1;
+    if (ply > 0) {
+        // No line from here scores better than mating at the next ply or worse than being mated
+        // here: a window outside those bounds is decided already.
+        alpha = std::max(alpha, matedIn(ply));
+        beta = std::min(beta, -matedIn(ply + 1));
+        if (alpha >= beta) return alpha;
+    }
 
     const SearchSettings& settings = shared_.settings;
     // A node searched with an open window may become part of the principal variation; the
@@ -140,6 +149,11 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (probe.cutoff) return probe.value;
     alpha = probe.alpha;
     beta = probe.beta;
+    // At the horizon none of the rules below applies: the quiescence search scores the node (and
+    // its static score is not computed twice).
+    if (depth <= 0)
+        return settings.quiescence ? quiescence(ply, alpha, beta)
+                                   : evaluator_.evaluate(alpha, beta);
     const int pawn = evaluator_.getPawnScore();
 
     // The static score, for the selective rules that compare it with the window.
@@ -150,7 +164,10 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (wantsStaticScore && !inCheck && ply > 0 && ply < KillerMoves::MAX_PLY) {
         // The rules compare it with the window: a lazy estimate far outside the window decides
         // them as well as the full score.
-        staticScore = evaluator_.evaluate(alpha - 1, beta + 1);
+        // A position searched before keeps its static score in the table.
+        staticScore = probe.staticScore != TableEntry::NO_STATIC_SCORE
+                          ? probe.staticScore
+                          : evaluator_.evaluate(alpha - 1, beta + 1);
         state_.staticEval[static_cast<std::size_t>(ply)] = staticScore;
         const int before =
             ply >= 2 ? state_.staticEval[static_cast<std::size_t>(ply - 2)] : -INFINITE_SCORE;
@@ -198,10 +215,9 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         board_.unmakeNullMove(saved);
         if (shared_.stopping(state_)) return 0;
         if (v >= beta) {
-            // (A mate found behind a pass proves nothing about the moves: with adaptive null
-            // moves such a value is cut to beta.)
-            if (!settings.nullMoveVerified)
-                return settings.adaptiveNullMove && isMateScore(v) ? beta : v;
+            // (A mate found behind a pass proves nothing about the moves, nor its distance: such
+            // a value is cut to beta.)
+            if (!settings.nullMoveVerified) return isMateScore(v) ? beta : v;
             depth -= 1;  // verify: search the node normally, one ply shallower
         }
     }
@@ -368,7 +384,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             state_.killers.store(move, ply);
             if (settings.historyOrdering && quiet)
                 rewardQuietMove(move, side, depth, previousMove, quietsTried, quietCount);
-            storeResult(depth, v, Bound::LOWER, move);
+            storeResult(ply, depth, v, Bound::LOWER, move, staticScore);
             return v;
         }
         if (v > best) {
@@ -387,13 +403,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         searchedAny = true;
         ++searched;
     }
-    if (!searchedAny) return inCheck ? -MATE_SCORE : 0;
+    if (!searchedAny) return inCheck ? matedIn(ply) : 0;
     if (raisedAlpha) {
         state_.killers.store(alphaMove, ply);
-        storeResult(depth, best, Bound::EXACT, alphaMove);
+        storeResult(ply, depth, best, Bound::EXACT, alphaMove, staticScore);
         return best;
     }
-    storeResult(depth, best, Bound::UPPER, bestMove);
+    storeResult(ply, depth, best, Bound::UPPER, bestMove, staticScore);
     return best;
 }
 
@@ -457,7 +473,7 @@ int NodeSearch<B, G, E>::quiescence(int ply, int alpha, int beta) {
         }
         legalSeen = true;
     }
-    return legalSeen ? best : -MATE_SCORE;
+    return legalSeen ? best : matedIn(ply);
 }
 
 template <class B, class G, class E>

@@ -169,8 +169,9 @@ class SearchAlgorithm final {
     const TranspositionTable& getTable() const { return shared_->table; }
 
     // ---- reports ----
+    // The analysis's score as texts show it: every mate as the plain mate score.
     int analysePosition(bool fixedDepth, int depth) {
-        return reports_->analysePosition(fixedDepth, depth);
+        return shownScore(reports_->analysePosition(fixedDepth, depth));
     }
     std::string quickScoreText() { return reports_->quickScoreText(); }
     std::optional<std::string> hintText(const std::optional<Move>& userMove, bool fullReport) {

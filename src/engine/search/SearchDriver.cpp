@@ -136,7 +136,7 @@ std::optional<Move> SearchDriver::think() {
     updateRootHistory(value);
     lastDepth_ = 1;
     lastValue_ = value;
-    if (value <= -MATE_SCORE) return std::nullopt;
+    if (isMatedScore(value)) return std::nullopt;
     saveRootLists();
     IterationEnds iterationEnds;
     iterationEnds.push(shared_.elapsed());
@@ -158,12 +158,14 @@ std::optional<Move> SearchDriver::think() {
                 break;
             }
         }
-        if (isMateScore(lastValue)) break;
+        // A mate found beyond the depth searched (through the table or an extension) may have a
+        // quicker one: the search goes on until none can be shorter.
+        if (isShortestMate(lastValue, lastDepth)) break;
         if (shared_.nodeLimitReached()) break;
         logLine("Depth " + std::to_string(lastDepth) + " done  Time passed " +
                 std::to_string(shared_.elapsed()) + "ms");
         value = searchAround(next, lastValue);
-        if (value <= -MATE_SCORE) {
+        if (isMatedScore(value)) {
             logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
             restoreRootLists();
             break;
@@ -192,7 +194,7 @@ std::optional<Move> SearchDriver::think() {
             " time(ms) = " + std::to_string(spent));
     logLine("nodes = " + std::to_string(ab + q) + " alpha-beta nodes = " + std::to_string(ab) +
             " quiescence nodes = " + std::to_string(q));
-    logLine("bestMoveValue = " + scoreText(lastValue, evaluator0_.getPawnScore()));
+    logLine("bestMoveValue = " + scoreText(shownScore(lastValue), evaluator0_.getPawnScore()));
     lastDepth_ = lastDepth;
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
@@ -222,10 +224,10 @@ void SearchDriver::reportIteration(int depth, int value, const Move* first) {
     report.value = value;
     report.nodes = alphaBetaNodes() + quiescenceNodes();
     report.elapsedMs = shared_.elapsed();
-    // Check extensions find mates beyond the iteration's depth, at most about twice as deep: the
-    // line of a mate score goes on to the mate, so that hosts can count the moves to it.
-    report.principalVariation =
-        principalVariation(value, isMateScore(value) ? 2 * depth + 1 : depth, first);
+    // Check extensions find mates beyond the iteration's depth: the line of a mate score goes on
+    // to the mate.
+    report.principalVariation = principalVariation(
+        value, isMateScore(value) ? std::max(depth, matePlies(value)) : depth, first);
     if (!report.principalVariation.empty()) reportedFirst_ = report.principalVariation.front();
     listener_(report);
 }

@@ -53,7 +53,7 @@ SearchReports::SearchReports(SearchShared& shared, SearchDriver& driver, Board& 
     : shared_(shared), driver_(driver), board0_(board0), evaluator0_(evaluator0) {}
 
 std::string SearchReports::formatScore(int value) const {
-    return scoreText(value, evaluator0_.getPawnScore());
+    return scoreText(shownScore(value), evaluator0_.getPawnScore());
 }
 
 int SearchReports::analysePosition(bool fixedDepth, int depth) {
@@ -63,18 +63,18 @@ int SearchReports::analysePosition(bool fixedDepth, int depth) {
     shared_.firstIteration.store(true, std::memory_order_relaxed);
     int value = driver_.searchRoot(1);
     shared_.firstIteration.store(false, std::memory_order_relaxed);
-    if (value <= -MATE_SCORE) return value;
+    if (isMatedScore(value)) return value;
     driver_.saveRootLists();
     if (!fixedDepth) shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
     shared_.clock.oneSecondMode = true;
     int d = 1;
-    if (!((fixedDepth && depth <= 1) || value >= MATE_SCORE)) {
+    if (!((fixedDepth && depth <= 1) || isShortestMate(value, d))) {
         while (true) {
             logLine("Depth " + std::to_string(d) + " done  Time passed " +
                     std::to_string(shared_.elapsed()) + "ms");
             d += 1;
             const int v = driver_.searchRoot(d);
-            if (v <= -MATE_SCORE) {
+            if (isMatedScore(v)) {
                 logLine("Depth " + std::to_string(d) + " found his checkmate");
                 d -= 1;
                 driver_.restoreRootLists();
@@ -88,7 +88,7 @@ int SearchReports::analysePosition(bool fixedDepth, int depth) {
             }
             driver_.saveRootLists();
             value = v;
-            if ((fixedDepth && depth <= d) || v >= MATE_SCORE) break;
+            if ((fixedDepth && depth <= d) || isShortestMate(v, d)) break;
         }
     }
     shared_.thinking.store(false, std::memory_order_release);

@@ -76,7 +76,7 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
         if (!illegal) moves[legal++] = move;
     }
     moves.setSize(legal);
-    if (moves.empty()) return inCheck ? -MATE_SCORE : 0;
+    if (moves.empty()) return inCheck ? matedIn(ply) : 0;
 
     const int active = shared_.activeThreads;
     for (int t = 0; t < active; ++t)
@@ -150,10 +150,10 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
     if (hasAlphaMove) {
         for (int t = 0; t < active; ++t) shared_.thread(t).killers.store(alphaMove, ply);
         shared_.table.store(board0.getHashKey(), depth, best, Bound::EXACT, alphaMove.from,
-                            alphaMove.to, alphaMove.promotion);
+                            alphaMove.to, alphaMove.promotion, ply);
     } else if (hasBestMove) {
         shared_.table.store(board0.getHashKey(), depth, best, Bound::UPPER, bestMove.from,
-                            bestMove.to, bestMove.promotion);
+                            bestMove.to, bestMove.promotion, ply);
     }
     return best;
 }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -23,33 +24,39 @@ namespace {
 // the address translation cache. On 2 MiB pages it does not.
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 
-// The packed result word: value and depth 16 bits each, from- and to-square 8 bits each (the
-// largest square numbering has 192 squares), promotion code and bound 8 bits each.
-constexpr std::uint64_t pack(int value, int depth, int from, int to, int promotion, Bound bound) {
+// The packed result word: value and static score 16 bits each, depth, from- and to-square 8 bits
+// each (the largest square numbering has 192 squares), promotion code 6 bits (the largest code is
+// 37) and bound 2 bits.
+constexpr std::uint64_t pack(int value, int staticScore, int depth, int from, int to, int promotion,
+                             Bound bound) {
     return static_cast<std::uint64_t>(static_cast<std::uint16_t>(value)) |
-           static_cast<std::uint64_t>(static_cast<std::uint16_t>(depth)) << 16 |
-           static_cast<std::uint64_t>(static_cast<std::uint8_t>(from)) << 32 |
-           static_cast<std::uint64_t>(static_cast<std::uint8_t>(to)) << 40 |
-           static_cast<std::uint64_t>(static_cast<std::uint8_t>(promotion)) << 48 |
-           static_cast<std::uint64_t>(static_cast<std::uint8_t>(bound)) << 56;
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(staticScore)) << 16 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(depth)) << 32 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(from)) << 40 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(to)) << 48 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(promotion) & 0x3F) << 56 |
+           static_cast<std::uint64_t>(static_cast<std::uint8_t>(bound) & 0x3) << 62;
 }
 constexpr int valueOf(std::uint64_t data) {
     return static_cast<std::int16_t>(data & 0xFFFF);
 }
-constexpr int depthOf(std::uint64_t data) {
+constexpr int staticScoreOf(std::uint64_t data) {
     return static_cast<std::int16_t>((data >> 16) & 0xFFFF);
 }
-constexpr int fromOf(std::uint64_t data) {
-    return static_cast<int>((data >> 32) & 0xFF);
+constexpr int depthOf(std::uint64_t data) {
+    return static_cast<std::int8_t>((data >> 32) & 0xFF);
 }
-constexpr int toOf(std::uint64_t data) {
+constexpr int fromOf(std::uint64_t data) {
     return static_cast<int>((data >> 40) & 0xFF);
 }
+constexpr int toOf(std::uint64_t data) {
+    return static_cast<int>((data >> 48) & 0xFF);
+}
 constexpr int promotionOf(std::uint64_t data) {
-    return static_cast<std::int8_t>((data >> 48) & 0xFF);
+    return static_cast<int>((data >> 56) & 0x3F);
 }
 constexpr Bound boundOf(std::uint64_t data) {
-    return static_cast<Bound>((data >> 56) & 0xFF);
+    return static_cast<Bound>((data >> 62) & 0x3);
 }
 
 }  // namespace
@@ -103,9 +110,8 @@ ProbeResult TranspositionTable::probe(std::uint64_t key, int depth, int ply, int
     const std::uint64_t data = slot.data.load(std::memory_order_relaxed);
     const std::uint64_t check = slot.keyXorData.load(std::memory_order_relaxed);
     if ((check ^ data) != key) return result;
-    const int value = valueOf(data);
-    // Mate scores are stored but never used, neither as a bound nor for their move.
-    if (isMateScore(value)) return result;
+    const int value = scoreFromTable(valueOf(data), ply);
+    result.staticScore = staticScoreOf(data);
     result.moveFrom = fromOf(data);
     result.moveTo = toOf(data);
     result.movePromotion = promotionOf(data);
@@ -136,14 +142,16 @@ ProbeResult TranspositionTable::probe(std::uint64_t key, int depth, int ply, int
 }
 
 void TranspositionTable::store(std::uint64_t key, int depth, int value, Bound bound, int moveFrom,
-                               int moveTo, int movePromotion) noexcept {
+                               int moveTo, int movePromotion, int ply, int staticScore) noexcept {
     Slot& slot = slots_[indexOf(key)];
     const std::uint64_t old = slot.data.load(std::memory_order_relaxed);
     const std::uint64_t oldKey = slot.keyXorData.load(std::memory_order_relaxed) ^ old;
+    depth = std::min(depth, MAX_DEPTH);
     // A shallower result of the same position never replaces a deeper one; another position
     // always replaces.
     if (oldKey == key && depth < depthOf(old)) return;
-    const std::uint64_t data = pack(value, depth, moveFrom, moveTo, movePromotion, bound);
+    const std::uint64_t data =
+        pack(scoreToTable(value, ply), staticScore, depth, moveFrom, moveTo, movePromotion, bound);
     slot.data.store(data, std::memory_order_relaxed);
     slot.keyXorData.store(key ^ data, std::memory_order_relaxed);
 }
@@ -174,6 +182,7 @@ TableEntry TranspositionTable::snapshot(std::uint64_t key) const noexcept {
     entry.moveTo = static_cast<std::int16_t>(toOf(data));
     entry.movePromotion = static_cast<std::int8_t>(promotionOf(data));
     entry.boundType = boundOf(data);
+    entry.staticScore = static_cast<std::int16_t>(staticScoreOf(data));
     return entry;
 }
 

@@ -20,6 +20,10 @@ class TableEntry final {
     std::int16_t moveTo = 0;
     Bound boundType = Bound::NONE;
     std::int8_t movePromotion = 0;
+    // The position's static score when the search computed it (NO_STATIC_SCORE otherwise).
+    std::int16_t staticScore = NO_STATIC_SCORE;
+
+    static constexpr std::int16_t NO_STATIC_SCORE = INT16_MIN;
 };
 
 // What a probe found for a node.
@@ -32,11 +36,16 @@ struct ProbeResult {
     int moveTo = 0;
     int movePromotion = 0;
     bool exactDepth = false;
+    // The static score stored with the result; TableEntry::NO_STATIC_SCORE when none.
+    int staticScore = TableEntry::NO_STATIC_SCORE;
 };
 
 // The table of search results shared by all search threads, indexed by the low bits of the
 // position key. All slots are allocated up front and reused in place, so probing and storing never
 // allocate.
+//
+// Mate scores are kept relative to the stored position (the plies from it to the mate), and
+// given back relative to the root of the search that probes.
 //
 // A slot is two 64-bit words: the packed result and the key xor-ed with it. Threads read and
 // write the words without locks; a slot that two threads wrote at once holds words that no longer
@@ -61,12 +70,16 @@ class TranspositionTable final {
     std::size_t size() const noexcept { return size_; }
 
     // Probe at a node with remaining depth `depth` at distance `ply` from the root. Results at
-    // the root and its children never end the node; mate scores are never used.
+    // the root and its children never end the node.
     ProbeResult probe(std::uint64_t key, int depth, int ply, int alpha, int beta) const noexcept;
 
-    // Keeps the result unless the slot holds a deeper result of the same position.
+    // Keeps the result of a node `ply` plies from the root unless the slot holds a deeper result
+    // of the same position. Depths beyond MAX_DEPTH are kept as MAX_DEPTH.
     void store(std::uint64_t key, int depth, int value, Bound bound, int moveFrom, int moveTo,
-               int movePromotion) noexcept;
+               int movePromotion, int ply = 0,
+               int staticScore = TableEntry::NO_STATIC_SCORE) noexcept;
+
+    static constexpr int MAX_DEPTH = 127;
 
     // Starts loading the slot of a key into the cache; called as soon as a child's key is known,
     // so that the probe on entering the child finds it there.

@@ -21,6 +21,22 @@ std::string shippedText() {
     return text.str();
 }
 
+// Configuration lines that set every blended term to 0.
+std::string zeroTaperedTerms() {
+    const std::pair<const char*, int> lists[] = {
+        {"<OptionalValue>Evaluator.BitBoard.Mobility", 8},
+        {"<OptionalValue>Evaluator.BitBoard.KingAttackWeight", 4},
+        {"<OptionalValue>Evaluator.BitBoard.BishopPair", 2},
+        {"<OptionalValue>Evaluator.BitBoard.RookOnFile", 4}};
+    std::string text;
+    for (const auto& [key, size] : lists) {
+        text += std::string(key) + " = {0";
+        for (int i = 1; i < size; ++i) text += ", 0";
+        text += "}\n";
+    }
+    return text;
+}
+
 // The shipped configuration with every evaluation weight and table cell set to 0, then the given
 // values (later lines win).
 ConfigFile quietConfig(const std::map<std::string, std::string>& values) {
@@ -51,6 +67,7 @@ ConfigFile quietConfig(const std::map<std::string, std::string>& values) {
     };
     text += "\n";
     for (const char* key : weights) text += std::string(key) + " = 0\n";
+    text += zeroTaperedTerms();
     text += "Evaluator.LazyEval = false\n";
     const char* tables[] = {"PawnScore", "KnightScore",      "BishopScore",   "RookScore",
                             "QuenScore", "KingAtBeginScore", "KingAtEndScore"};
@@ -295,7 +312,7 @@ TEST(BitBoardEvaluator, AdvanceTermsOffLeaveTheCommonTerms) {
     ConfigFile off = ConfigFile::fromText(shippedText() +
                                           "\nEvaluator.BitBoard.UseAdvanceStrategyAnalyse = false\n"
                                           "Evaluator.LazyEval = false\n");
-    std::string zeroWeights = shippedText() + "\nEvaluator.LazyEval = false\n";
+    std::string zeroWeights = shippedText() + "\nEvaluator.LazyEval = false\n" + zeroTaperedTerms();
     for (const char* key :
          {"ProtectingPieceScore", "AttackingPieceScore", "AttackingNotProtectedPieceScore",
           "AttackingCenterFriendlyFieldScore", "AttackingCenterEnemyFieldScore",

@@ -95,9 +95,9 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
                 ASSERT_TRUE(move.has_value());
                 EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
                 if (c.mate) {
-                    EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE);
+                    EXPECT_GE(engine.search().getLastValue(), MATE_BOUND);
                 } else {
-                    EXPECT_LT(engine.search().getLastValue(), SearchAlgorithm::MATE);
+                    EXPECT_LT(engine.search().getLastValue(), MATE_BOUND);
                 }
             }
         }
@@ -250,6 +250,84 @@ TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
     EXPECT_NE(log.text().find("Depth 2 found hit checkmate but continue playing\n"),
               std::string::npos);
     EXPECT_EQ(engine.search().getLastDepth(), 1);
+}
+
+// With every mate worth the same, any move that keeps a mate within the horizon looks best and
+// the winner may shuffle about for ever. Shorter mates are worth more: once the engine (playing
+// both sides) has seen a mate in n moves, it mates in at most n, every later score promising no
+// more moves than the one before. One thread sees the quickest mate from the start and plays it.
+TEST(SearchDriver, ForcedMateIsPlayedOutInTheMovesItPromised) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        int depth;
+        int moves;  // the quickest mate
+    };
+    const Case cases[] = {
+        {"rook mates in three", "6k1/8/8/5K2/8/8/8/1R6 w - - 0 1", 6, 3},
+        {"queen mates in four", "7k/8/8/8/5K2/8/8/1Q6 w - - 0 1", 10, 4},
+    };
+    for (const Case& c : cases) {
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(threads);
+            SearchEngine engine(threads);
+            engine.search().seedRandom(7);
+            engine.setFen(c.fen);
+            engine.depthLevel(c.depth);
+            int whiteMoves = 0;
+            int promised = 0;  // the White move that mates at the latest, once a mate is seen
+            std::string game;
+            for (int ply = 0; ply < 30; ++ply) {
+                MoveList legal;
+                engine.set().generator->generateMoves(legal, false, false, false);
+                if (legal.empty()) break;
+                const bool white = engine.board().getSideToMove() == WHITE;
+                std::optional<Move> move = engine.search().think();
+                if (!move) {
+                    // Black resigns a mate it cannot escape; the mate must come in time whatever
+                    // it plays.
+                    ASSERT_FALSE(white) << game;
+                    move = legal[0];
+                }
+                game += move->toString() + " ";
+                if (white) {
+                    const int value = engine.search().getLastValue();
+                    game += '(';
+                    game += std::to_string(value);
+                    game += ") ";
+                    if (value >= MATE_BOUND) {
+                        const int deadline = whiteMoves + mateMoves(value);
+                        if (promised > 0) {
+                            EXPECT_LE(deadline, promised) << game;
+                        }
+                        promised = deadline;
+                    }
+                    if (threads == 1 && whiteMoves == 0) {
+                        EXPECT_EQ(promised, c.moves) << game;
+                    }
+                    ++whiteMoves;
+                }
+                engine.board().makeMove(*move);
+            }
+            EXPECT_TRUE(engine.board().isInCheck()) << game;
+            ASSERT_GT(promised, 0) << game;
+            EXPECT_EQ(whiteMoves, promised) << game;
+        }
+    }
+}
+
+// Whatever its distance, a mate reads in the log as the plain mate score.
+TEST(SearchDriver, MateScoreTextKeepsItsForm) {
+    SearchEngine engine;
+    engine.setFen("6k1/8/8/5K2/8/8/8/1R6 w - - 0 1");
+    engine.depthLevel(6);
+    const test::LogWatch log;
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE - 5);
+    EXPECT_NE(log.text().find("bestMoveValue = 299.9\n"), std::string::npos) << log.text();
+    EXPECT_EQ(engine.search().formatScore(SearchAlgorithm::MATE - 5), "299.9");
+    EXPECT_EQ(engine.search().formatScore(-SearchAlgorithm::MATE + 4), "-299.9");
 }
 
 TEST(SearchDriver, BookMoveIsPlayedWithoutSearching) {

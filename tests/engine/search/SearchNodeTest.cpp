@@ -137,7 +137,8 @@ TEST(SearchNode, NoLegalMoveIsMateOrStalemateAndStoresNothing) {
         bool inCheck;
         int expected;
     };
-    for (const Case c : {Case{"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, -SearchAlgorithm::MATE},
+    // Mated three plies from the root.
+    for (const Case c : {Case{"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true, -SearchAlgorithm::MATE + 3},
                          Case{"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, 0}}) {
         SearchEngine engine;
         engine.setFen(c.fen);
@@ -215,6 +216,39 @@ TEST(SearchNode, TableStoresFinishedNodes) {
     EXPECT_EQ(root.value, value);
     engine.search().clearTranspositionTable();
     EXPECT_EQ(engine.search().getTable().snapshot(key).key, 0);
+}
+
+// With the selective rules on, a node keeps the static score they read in its table entry, from
+// its own side to move's view, and a later search of the position reads it from there.
+TEST(SearchNode, TableKeepsTheStaticScoreOfTheSelectiveRules) {
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.ReverseFutility", "true"}});
+    engine.set().evaluator->setLazyEval(false);
+    engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    engine.search().prepareSearch();
+    engine.search().searchRoot(4);
+    MoveList moves;
+    engine.set().generator->generateMoves(moves, false, false, false);
+    int withScore = 0;
+    for (const Move& move : moves) {
+        engine.board().makeMove(move);
+        const TableEntry entry = engine.search().getTable().snapshot(
+            static_cast<std::int64_t>(engine.board().getHashKey()));
+        if (entry.boundType != Bound::NONE && !engine.board().isInCheck()) {
+            ASSERT_NE(entry.staticScore, TableEntry::NO_STATIC_SCORE) << move.toString();
+            EXPECT_EQ(entry.staticScore,
+                      engine.set().evaluator->evaluate(-INFINITE_SCORE, INFINITE_SCORE))
+                << move.toString();
+            ++withScore;
+        }
+        engine.board().unmakeMove();
+    }
+    EXPECT_GT(withScore, 0);
+    // The root itself has no static score.
+    EXPECT_EQ(engine.search()
+                  .getTable()
+                  .snapshot(static_cast<std::int64_t>(engine.board().getHashKey()))
+                  .staticScore,
+              TableEntry::NO_STATIC_SCORE);
 }
 
 }  // namespace

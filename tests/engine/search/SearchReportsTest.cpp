@@ -199,7 +199,7 @@ TEST(IterationReports, MateLineReachesTheMate) {
     ASSERT_TRUE(engine.search().think().has_value());
     ASSERT_FALSE(reports.empty());
     const IterationReport& mate = reports.back();
-    ASSERT_GE(mate.value, SearchAlgorithm::MATE);
+    ASSERT_EQ(mate.value, SearchAlgorithm::MATE - 5);
     EXPECT_LE(mate.depth, 3);
     ASSERT_EQ(mate.principalVariation.size(), 5u);
     for (const Move& m : mate.principalVariation) {

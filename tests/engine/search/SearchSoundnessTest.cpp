@@ -140,6 +140,7 @@ struct MateCase {
     const char* name;
     const char* fen;
     int depth;
+    int plies;  // to the mate
 };
 
 // One thread and two threads agree on forced mates (the draws are above): the same value, and a
@@ -147,9 +148,9 @@ struct MateCase {
 TEST(SearchSoundness, OneAndTwoThreadsAgreeOnMates) {
     if (!twoProcessors()) GTEST_SKIP() << "one processor";
     const MateCase cases[] = {
-        {"back-rank mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3},
-        {"queen mates for Black", "8/8/8/8/8/6k1/5q2/7K b - - 0 1", 2},
-        {"rook ladder", "7k/8/8/8/8/8/R7/1R5K w - - 0 1", 5},
+        {"back-rank mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, 1},
+        {"queen mates for Black", "8/8/8/8/8/6k1/5q2/7K b - - 0 1", 2, 1},
+        {"rook ladder", "7k/8/8/8/8/8/R7/1R5K w - - 0 1", 5, 3},
     };
     for (const MateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +162,7 @@ TEST(SearchSoundness, OneAndTwoThreadsAgreeOnMates) {
             const std::optional<Move> move = engine.search().think();
             ASSERT_TRUE(move.has_value());
             EXPECT_TRUE(engine.isLegal(*move));
-            EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE);
+            EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE - c.plies);
         }
     }
 }

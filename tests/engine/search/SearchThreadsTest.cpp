@@ -46,7 +46,7 @@ TEST(SearchThreads, TwoWorkersSolveTheSameTactics) {
         if (!c.best.empty()) {
             EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
         }
-        EXPECT_EQ(engine.search().getLastValue() == SearchAlgorithm::MATE, c.mate);
+        EXPECT_EQ(engine.search().getLastValue() >= MATE_BOUND, c.mate);
     }
 }
 

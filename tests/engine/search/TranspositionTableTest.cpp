@@ -67,15 +67,41 @@ TEST(TranspositionTable, ProbeRules) {
     }
 }
 
-TEST(TranspositionTable, MateScoresAreStoredButNeverUsed) {
-    for (int value : {-29990, 29990, 29995}) {
+// A mate found 3 plies below the root, in a node 1 ply below it, is a mate 2 plies from that
+// node; reached again 5 plies below the root, it lies 7 plies from there.
+TEST(TranspositionTable, MateScoresCountThePliesFromTheStoredPosition) {
+    struct Case {
+        int value, storedPly, stored, probedPly, probed;
+    };
+    for (const Case c : {Case{29987, 1, 29988, 5, 29983}, Case{-29987, 1, -29988, 5, -29983},
+                         Case{29990, 0, 29990, 2, 29988}, Case{250, 3, 250, 6, 250}}) {
+        SCOPED_TRACE(c.value);
         TranspositionTable table(8);
-        table.store(KEY, 5, value, Bound::EXACT, 12, 28, 0);
-        EXPECT_EQ(table.snapshot(KEY).value, value);
-        ProbeResult r = table.probe(KEY, 2, 4, -100, 100);
-        EXPECT_FALSE(r.cutoff);
-        EXPECT_EQ(r.moveFrom, -1);
+        table.store(KEY, 5, c.value, Bound::EXACT, 12, 28, 0, c.storedPly);
+        EXPECT_EQ(table.snapshot(KEY).value, c.stored);
+        const ProbeResult r = table.probe(KEY, 2, c.probedPly, -30000, 30000);
+        ASSERT_TRUE(r.cutoff);
+        EXPECT_EQ(r.value, c.probed);
+        EXPECT_EQ(r.moveFrom, 12);
     }
+}
+
+TEST(TranspositionTable, KeepsTheStaticScoreAndCapsTheDepth) {
+    TranspositionTable table(8);
+    table.store(KEY, 200, -1234, Bound::LOWER, 191, 190, 37, 4, -321);
+    const TableEntry e = table.snapshot(KEY);
+    EXPECT_EQ(e.staticScore, -321);
+    EXPECT_EQ(e.depth, TranspositionTable::MAX_DEPTH);
+    EXPECT_EQ(e.value, -1234);
+    EXPECT_EQ(e.moveFrom, 191);
+    EXPECT_EQ(e.moveTo, 190);
+    EXPECT_EQ(e.movePromotion, 37);
+    EXPECT_EQ(e.boundType, Bound::LOWER);
+    EXPECT_EQ(table.probe(KEY, 1, 0, -100, 100).staticScore, -321);
+    const std::int64_t other = KEY + 8;  // same slot, stored without a static score
+    table.store(other, 3, 10, Bound::EXACT, 1, 2, 0);
+    EXPECT_EQ(table.snapshot(other).staticScore, TableEntry::NO_STATIC_SCORE);
+    EXPECT_EQ(table.probe(other, 1, 0, -100, 100).staticScore, TableEntry::NO_STATIC_SCORE);
 }
 
 TEST(TranspositionTable, ReplacementKeepsDeeperResultsOfTheSamePosition) {
