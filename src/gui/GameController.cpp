@@ -615,8 +615,11 @@ void GameController::setHumanClock(int clock, int ms, int direction) {
     session_->setHumanClock(clock, ms, direction);
 }
 
-LevelSettings GameController::levelSettings() const {
+LevelSettings GameController::levelSettings() {
     if (!worker_->idle()) return settingsCache_;
+    // The engine has stopped but the news of it is still on its way to this thread: the levels
+    // chosen meanwhile take effect now rather than when the news arrives.
+    if (!pendingLevelChanges_.empty()) whenIdle();
     return LevelSettings::read(*gameLogic_);
 }
 

@@ -193,7 +193,7 @@ class GameController final : public QObject {
     // The settings as the engine has them (as they were when the running job started, while
     // one runs). Changes made while a job runs are applied once the engine is idle, so a search
     // never sees its settings change under it.
-    LevelSettings levelSettings() const;
+    LevelSettings levelSettings();
     void changeLevel(std::function<void(GameLogic&)> change);
 
     // ---- game files ----
