@@ -2,7 +2,8 @@
 # Installs every Debian package that building, testing and running Talvora need.
 #   install-deps.sh           building, running and the test command
 #   install-deps.sh --tools   also fuzzing (clang) and measuring (Stockfish as the reference,
-#                             hyperfine, perf)
+#                             hyperfine, perf; GNU Chess with its book and Phalanx as opponents
+#                             of the strength matches)
 # Idempotent: installs only what is missing and says nothing when all is there. Run as root.
 set -euo pipefail
 
@@ -24,8 +25,8 @@ case "${1:-}" in
     "") ;;
     --tools)
         # clang with its sanitizer and fuzzer runtimes for the fuzz preset; the speed references
-        # and timers of the README's measurements
-        PACKAGES+=(clang libclang-rt-14-dev stockfish hyperfine linux-perf)
+        # and timers of the README's measurements; the opponents of the strength matches
+        PACKAGES+=(clang libclang-rt-14-dev stockfish hyperfine linux-perf gnuchess gnuchess-book phalanx)
         ;;
     *)
         echo "install-deps: unknown option '$1' (use --tools for the fuzzing and measuring tools)" >&2

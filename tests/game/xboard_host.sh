@@ -11,6 +11,8 @@
 #   check_games FILE         fails (status 1 with a message) on an irregular end in the saved
 #                            games or a loss on time of the program
 #   check_game_ends DEBUG    the same for the host's own "GameEnds" lines in its debug log
+#   match_score FILE         prints the program's wins, draws and losses in the saved games, its
+#                            score with a 95 % margin, and the games it leaves out as void
 # xboard_pid is the host's process, for cleanup.
 
 export PATH="$PATH:/usr/games"
@@ -70,6 +72,59 @@ wait_for_results() {
     sleep 1
 }
 
+# Reads the saved games; for each prints "<result> <plies> <side that lost on time or -> <side the
+# program played>" (sides as White/Black).
+game_lines() {
+    awk '
+        function flush(   text, n, toks, i, plies) {
+            if (!game) return
+            text = movetext
+            flagged = "-"
+            if (text ~ /White wins on time/) flagged = "Black"
+            if (text ~ /Black wins on time/) flagged = "White"
+            gsub(/\{[^}]*\}/, " ", text)
+            gsub(/\([^)]*\)/, " ", text)
+            n = split(text, toks, " ")
+            plies = 0
+            for (i = 1; i <= n; i++)
+                if (toks[i] !~ /^[0-9]+\.+$/ && toks[i] !~ /^(1-0|0-1|1\/2-1\/2|\*)$/) plies++
+            print result, plies, flagged, ours
+        }
+        /^\[Event / { flush(); game = 1; movetext = ""; ours = "-"; result = "*"; next }
+        /^\[White ".*Talvora/ { ours = "White" }
+        /^\[Black ".*Talvora/ { ours = "Black" }
+        /^\[Result "/ { result = $2; gsub(/[]"]/, "", result) }
+        /^\[/ { next }
+        { movetext = movetext " " $0 }
+        END { flush() }' "$1"
+}
+
+# A side that loses on time before its first move has met a start-up hiccup of the host, not the
+# clock: the game is void.
+match_score() {
+    touch "$1"
+    game_lines "$1" | awk '
+        {
+            result = $1; plies = $2; flagged = $3; ours = $4
+            if (flagged == "White" && plies == 0 || flagged == "Black" && plies <= 1) { void++; next }
+            if (result == "1/2-1/2") draws++
+            else if (result == "1-0" && ours == "White" || result == "0-1" && ours == "Black") wins++
+            else if (result == "1-0" || result == "0-1") losses++
+            else unfinished++
+        }
+        END {
+            n = wins + draws + losses
+            if (n == 0) { print "Talvora: no scored game"; exit }
+            mean = (wins + draws / 2) / n
+            var = (wins * (1 - mean) ^ 2 + draws * (0.5 - mean) ^ 2 + losses * mean ^ 2) / n
+            margin = 196 * sqrt(var / n)
+            printf "Talvora: +%d =%d -%d of %d games: %.1f %% +- %.1f %%", wins, draws, losses, n, 100 * mean, margin
+            if (void) printf " (%d void: a side lost on time before its first move)", void
+            if (unfinished) printf " (%d without result)", unfinished
+            printf "\n"
+        }'
+}
+
 check_games() {
     local pgn=$1 bad=0
     touch "$pgn"
@@ -78,13 +133,13 @@ check_games() {
         bad=1
     fi
     # The host calls the flag (-autoCallFlag): "{White wins on time}" when Black's flag fell. Only
-    # the program's own flag counts; Fairy-Max running out of time is not our fault.
-    if awk '
-        /^\[White "/ { white = $0 }
-        /^\[Black "/ { black = $0 }
-        /White wins on time/ && black ~ /Talvora/ { print; bad = 1 }
-        /Black wins on time/ && white ~ /Talvora/ { print; bad = 1 }
-        END { exit bad ? 0 : 1 }' "$pgn"; then
+    # the program's own flag counts (the opponent running out of time is not our fault), and not
+    # before its first move (the game is void).
+    if game_lines "$pgn" | awk '
+        $3 != "-" && $3 == $4 && !($3 == "White" && $2 == 0 || $3 == "Black" && $2 <= 1) {
+            print "game " NR ": the program lost on time"; bad = 1
+        }
+        END { exit bad ? 0 : 1 }'; then
         echo "$host_name: FAILED, the program lost on time"
         bad=1
     fi

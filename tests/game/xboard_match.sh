@@ -1,19 +1,47 @@
 #!/usr/bin/env bash
-# A real XBoard host plays two games between the program and Fairy-Max, without a window, on a
-# virtual X server, calling the flag as soon as one falls. Passes when both games end with a
-# result, neither the saved games nor the host's debug log show an illegal move, a loss on time of
-# the program or a protocol error, and the host received and kept the engine's thinking.
+# A real XBoard host plays games between the program and another engine (Fairy-Max unless told
+# otherwise), without a window, on a virtual X server, calling the flag as soon as one falls.
+# Passes when every game ends with a result, neither the saved games nor the host's debug log show
+# an illegal move, a loss on time of the program or a protocol error, and the host received and
+# kept the engine's thinking. Ends with the program's score.
 #   xboard_match.sh <talvora binary> <source directory> [games] [time control] [moves per session]
-# Exit status 77 (skipped) when xboard, Xvfb or fairymax is not installed.
+#                   [opponent]
+# The opponent is fairymax (the default), gnuchess (GNU Chess with the opening book of Debian's
+# gnuchess-book), phalanx, or any other XBoard engine's command line. The time control is minutes
+# (or minutes:seconds) per session; without moves per session it is the whole game.
+# Exit status 77 (skipped) when xboard, Xvfb or the opponent (for GNU Chess: its book) is not
+# installed.
 set -u
 binary=$(readlink -f "$1")
 source_dir=$(readlink -f "$2")
 games=${3:-2}
 time_control=${4:-0:30}
 moves_per_session=${5:-}
+opponent=${6:-fairymax}
 source "$source_dir/tests/game/xboard_host.sh"
-host_setup xboard_match xboard Xvfb fairymax
+opponent_command=$opponent
+host_setup xboard_match xboard Xvfb "${opponent%% *}"
 engine_files
+mkdir -p "$work/opponent"
+if [ "$opponent" = gnuchess ]; then
+    # Debian's GNU Chess reads gnuchess.ini from the directory it starts in and, without one, its
+    # own, which leaves the book off. This one turns the book of gnuchess-book on.
+    gnuchess_book=/usr/share/games/gnuchess/book.bin
+    if [ ! -f "$gnuchess_book" ]; then
+        echo "xboard_match: $gnuchess_book (package gnuchess-book) is not installed, skipping"
+        exit 77
+    fi
+    printf '[Adapter]\nBook = true\nBookFile = %s\nResign = true\nResignMoves = 1\n[Engine]\nHash = 256\nOwnBook = false\n' \
+        "$gnuchess_book" >"$work/opponent/gnuchess.ini"
+    # GNU Chess answers "protover" only after the next command, so xboard gives up waiting for its
+    # features (sigint=0 among them) and interrupts it with SIGINT before sending a move, which
+    # ends GNU Chess. Started with the signal blocked, it never sees one.
+    opponent_command="$work/opponent/gnuchess-xboard"
+    printf '%s\n' '#!/usr/bin/env python3' 'import os' 'import signal' \
+        'signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT])' \
+        'os.execvp("gnuchess", ["gnuchess", "-x"])' >"$opponent_command"
+    chmod +x "$opponent_command"
+fi
 start_xvfb
 
 pgn="$work/games.pgn"
@@ -27,7 +55,7 @@ fi
 (
     cd "$work" &&
     DISPLAY="$display" exec xboard -noGUI -fcp "$binary xboard" -fd "$work/engine" \
-        -scp fairymax -matchGames "$games" "${tc_args[@]}" -autoCallFlag true \
+        -scp "$opponent_command" -sd "$work/opponent" -matchGames "$games" "${tc_args[@]}" -autoCallFlag true \
         -saveGameFile "$pgn" -debug -nameOfDebugFile "$debug"
 ) >"$work/xboard.out" 2>&1 &
 xboard_pid=$!
@@ -98,4 +126,5 @@ fi
 check_game_ends "$debug" || status=1
 grep -E '^\[(White|Black|Result|Termination) ' "$pgn"
 grep -E '^\{|\}$' "$pgn" | grep -vE '^\[' | tail -n "$games"
+match_score "$pgn"
 exit $status

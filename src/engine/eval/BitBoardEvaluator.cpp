@@ -49,6 +49,16 @@ BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config, const PositionTab
         config, "Evaluator.BitBoard.PassedPawnKingDistanceScore", DEFAULT_KING_DISTANCE_SCORE);
     unstoppablePawnAward =
         readOptional(config, "Evaluator.BitBoard.UnstoppablePawnAward", DEFAULT_UNSTOPPABLE_AWARD);
+    mobility = readOptionalList<8>(config, "Evaluator.BitBoard.Mobility");
+    kingAttackWeight = readOptionalList<4>(config, "Evaluator.BitBoard.KingAttackWeight");
+    kingAttackDivisor = readOptional(config, "Evaluator.BitBoard.KingAttackDivisor", 0);
+    bishopPair = readOptionalList<2>(config, "Evaluator.BitBoard.BishopPair");
+    rookFile = readOptionalList<4>(config, "Evaluator.BitBoard.RookOnFile");
+    if (kingAttackDivisor <= 0) kingAttackWeight = {};
+    for (int weight : mobility) taperedTermsOn |= weight != 0;
+    for (int weight : kingAttackWeight) taperedTermsOn |= weight != 0;
+    for (int weight : bishopPair) taperedTermsOn |= weight != 0;
+    for (int weight : rookFile) taperedTermsOn |= weight != 0;
     Main::showMessage("", false);
     boxMask = TABLES.box;
 }
@@ -58,6 +68,24 @@ int BitBoardEvaluator::readOptional(const ConfigFile& config, const std::string&
     const std::string optionalKey = "<OptionalValue>" + key;
     if (!config.contains(optionalKey)) return fallback;
     return readInt(config, optionalKey);
+}
+
+template <std::size_t N>
+std::array<int, N> BitBoardEvaluator::readOptionalList(const ConfigFile& config,
+                                                       const std::string& key) {
+    const std::string optionalKey = "<OptionalValue>" + key;
+    std::array<int, N> values{};
+    if (!config.contains(optionalKey)) return values;
+    const std::vector<int> list = config.getIntList(optionalKey);
+    if (list.size() < N)
+        throw FatalConfigError("Error in config file. Value " + optionalKey + " not set properly.");
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) {
+        values[i] = list[i];
+        text += (i == 0 ? "{" : ", ") + std::to_string(list[i]);
+    }
+    Main::showMessage(optionalKey + " = " + text + "}", false);
+    return values;
 }
 
 void BitBoardEvaluator::setBoard(Board& target) {
@@ -288,7 +316,7 @@ int BitBoardEvaluator::advanceTerms() {
             pins[c] += pinsTowardsKing<false>(b, square, c, enemyKing, occupied);
         }
     }
-    Bits pawnAttack[2];
+    std::array<Bits, 2> pawnAttack;
     for (int c = 0; c < 2; ++c) {
         pawnAttack[c] = pawnAttacks(c, b.pieces(BitBoard::code(c, PAWN)));
         attacks[c] |= pawnAttack[c];
@@ -328,13 +356,82 @@ int BitBoardEvaluator::advanceTerms() {
                                count(enemyKingZoneAttacked[BLACK] & ~kingZoneCovered[WHITE]);
     const int pinning = pins[WHITE] - pins[BLACK];
 
-    return attackingCenterFriendlyFieldScore * centreFriendly +
+    const int tapered = taperedTermsOn ? taperedTerms(pawnAttack) : 0;
+    return tapered + attackingCenterFriendlyFieldScore * centreFriendly +
            attackingCenterEnemyFieldScore * centreEnemy +
            attackingNonCenterFriendlyFieldScore * nonCentreFriendly +
            attackingNonCenterEnemyFieldScore * nonCentreEnemy + protectingPieceScore * protecting +
            attackingPieceScore * attacking + attackingNotProtectedPieceScore * notProtected +
            kingNeighbourAttackScore * kingNeighbours + pinningAward * pinning -
            weakFieldPenalty * weakFields;
+}
+
+namespace {
+
+// The usual number of squares a knight, bishop, rook and queen reaches: mobility counts from here.
+constexpr std::array<int, 4> USUAL_MOBILITY = {4, 6, 7, 13};
+// Phase weights of knight, bishop, rook and queen; both sides' full sets make 24, the middlegame.
+constexpr std::array<int, 4> PHASE_WEIGHT = {1, 1, 2, 4};
+constexpr int FULL_PHASE = 24;
+
+}  // namespace
+
+int BitBoardEvaluator::taperedTerms(const std::array<Bits, 2>& pawnAttack) {
+    const BitBoard& b = *board;
+    const Bits occupied = b.occupied();
+    int phase = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int t = KNIGHT; t <= QUEEN; ++t)
+            phase += PHASE_WEIGHT[static_cast<std::size_t>(t - KNIGHT)] *
+                     count(b.pieces(BitBoard::code(c, t)));
+    phase = std::min(phase, FULL_PHASE);
+    int middle = 0;
+    int end = 0;
+    for (int c = 0; c < 2; ++c) {
+        const int e = 1 - c;
+        const int sign = c == WHITE ? 1 : -1;
+        const Bits reachable = ~b.colourPieces(c) & ~pawnAttack[static_cast<std::size_t>(e)];
+        // The enemy king's neighbourhood and the square itself.
+        const int enemyKing = b.getKingSquare(e);
+        const Bits zone = TABLES.rays[0][enemyKing] | bit(enemyKing);
+        int attackers = 0;
+        int danger = 0;
+        for (int t = KNIGHT; t <= QUEEN; ++t) {
+            const std::size_t k = static_cast<std::size_t>(t - KNIGHT);
+            for (Bits set = b.pieces(BitBoard::code(c, t)); set; set &= set - 1) {
+                const int square = lowest(set);
+                const Bits reach =
+                    t == KNIGHT   ? TABLES.rays[1][square]
+                    : t == BISHOP ? bishopAttacks(square, occupied)
+                    : t == ROOK   ? rookAttacks(square, occupied)
+                                  : bishopAttacks(square, occupied) | rookAttacks(square, occupied);
+                const int moves = count(reach & reachable) - USUAL_MOBILITY[k];
+                middle += sign * moves * mobility[2 * k];
+                end += sign * moves * mobility[2 * k + 1];
+                const int hits = count(reach & zone);
+                if (hits > 0) {
+                    ++attackers;
+                    danger += hits * kingAttackWeight[k];
+                }
+            }
+        }
+        if (attackers >= 2 && kingAttackDivisor > 0)
+            middle += sign * std::min(danger * danger / kingAttackDivisor, 500);
+        if (count(b.pieces(BitBoard::code(c, BISHOP))) >= 2) {
+            middle += sign * bishopPair[0];
+            end += sign * bishopPair[1];
+        }
+        const Bits ownPawns = b.pieces(BitBoard::code(c, PAWN));
+        const Bits enemyPawns = b.pieces(BitBoard::code(e, PAWN));
+        for (Bits rooks = b.pieces(BitBoard::code(c, ROOK)); rooks; rooks &= rooks - 1) {
+            const Bits file = FILE_A << (lowest(rooks) % 8);
+            if (file & ownPawns) continue;
+            const bool open = !(file & enemyPawns);
+            middle += sign * rookFile[open ? 0 : 2];
+            end += sign * rookFile[open ? 1 : 3];
+        }
+    }
+    return (middle * phase + end * (FULL_PHASE - phase)) / FULL_PHASE;
 }
 
 }  // namespace talvora

@@ -34,7 +34,13 @@ class BitBoardEvaluator final : public Evaluator {
     int freePawnAward(int file, int colour, int pawnsOnFile) const;
     int passedPawnTerms() const;
     static int readOptional(const ConfigFile& config, const std::string& key, int fallback);
+    // An optional list of `size` numbers; all 0 (the term off) without the key.
+    template <std::size_t N>
+    static std::array<int, N> readOptionalList(const ConfigFile& config, const std::string& key);
     int advanceTerms();
+    // White's minus Black's mobility, king attack, bishop pair and rook file terms, each blended
+    // from its middlegame and endgame weight by the game phase.
+    int taperedTerms(const std::array<Bits, 2>& pawnAttack);
 
     BitBoard* board = nullptr;
     bool advanceAnalyse = false;
@@ -52,6 +58,18 @@ class BitBoardEvaluator final : public Evaluator {
     int passedPawnEndingAward = 0;
     int passedPawnKingDistanceScore = 0;
     int unstoppablePawnAward = 0;
+    // Tapered terms (all 0: off). Mobility: middlegame and endgame score per square a knight,
+    // bishop, rook or queen reaches beyond the usual number (own pieces and squares enemy pawns
+    // attack left out). King attack: per piece type the weight of each square next to the enemy
+    // king it attacks; the sum's square over kingAttackDivisor is the attack's worth, from two
+    // attackers on, in the middlegame. Bishop pair and rook on an open / half-open file: middle
+    // game and endgame scores.
+    std::array<int, 8> mobility{};
+    std::array<int, 4> kingAttackWeight{};
+    int kingAttackDivisor = 0;
+    std::array<int, 2> bishopPair{};
+    std::array<int, 4> rookFile{};
+    bool taperedTermsOn = false;
 
     std::array<Bits, 64> boxMask{};
 

@@ -1,5 +1,8 @@
 #include "engine/search/MoveOrdering.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace talvora {
@@ -91,6 +94,59 @@ void KillerMoves::clear() {
         first_[static_cast<std::size_t>(i)] = Move();
         second_[static_cast<std::size_t>(i)] = Move();
     }
+}
+
+int tableReduction(int depth, int moveNumber) {
+    // Built once: plies for depths and move numbers up to 63 (later ones count as 63).
+    static const auto TABLE = [] {
+        std::array<std::array<std::int8_t, 64>, 64> table{};
+        for (int d = 1; d < 64; ++d)
+            for (int m = 1; m < 64; ++m)
+                table[static_cast<std::size_t>(d)][static_cast<std::size_t>(m)] =
+                    static_cast<std::int8_t>(0.8 + std::log(d) * std::log(m) / 2.4);
+        return table;
+    }();
+    return TABLE[static_cast<std::size_t>(std::clamp(depth, 0, 63))]
+                [static_cast<std::size_t>(std::clamp(moveNumber, 0, 63))];
+}
+
+void QuietHistory::update(int side, const Move& move, int bonus) {
+    std::atomic<int>& cell = scores_[index(side, move)];
+    const int score = cell.load(std::memory_order_relaxed);
+    cell.store(score + bonus - score * std::abs(bonus) / LIMIT, std::memory_order_relaxed);
+}
+
+void QuietHistory::age() {
+    for (std::atomic<int>& cell : scores_)
+        cell.store(cell.load(std::memory_order_relaxed) / 2, std::memory_order_relaxed);
+}
+
+void QuietHistory::clear() {
+    for (std::atomic<int>& cell : scores_) cell.store(0, std::memory_order_relaxed);
+    for (std::atomic<std::uint32_t>& cell : counters_) cell.store(0, std::memory_order_relaxed);
+}
+
+int keyQuietMoves(const MoveList& moves, const QuietHistory& history, int side,
+                  const Move* previous, QuietKeys& keys) {
+    const int n = moves.size();
+    int first = n;
+    while (first > 0 && moves[first - 1].score == 0) --first;
+    for (int i = first; i < n; ++i) {
+        const Move& move = moves[i];
+        keys[static_cast<std::size_t>(i)] =
+            previous != nullptr && history.isCounter(*previous, move) ? QuietHistory::LIMIT + 1
+                                                                      : history.score(side, move);
+    }
+    return first;
+}
+
+void pickQuietMove(MoveList& moves, QuietKeys& keys, int index) {
+    int best = index;
+    for (int i = index + 1; i < moves.size(); ++i)
+        if (keys[static_cast<std::size_t>(i)] > keys[static_cast<std::size_t>(best)]) best = i;
+    if (best == index) return;
+    std::swap(moves[index], moves[best]);
+    std::swap(keys[static_cast<std::size_t>(index)], keys[static_cast<std::size_t>(best)]);
 }
 
 }  // namespace talvora

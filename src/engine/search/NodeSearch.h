@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <random>
 
 #include "chess/model/Board.h"
@@ -79,6 +81,10 @@ class NodeSearch final : public ThreadSearch {
     // is reached.
     bool timeRunsOut(std::int64_t nodes, bool depthLevelsToo);
     void removeRandomMoves(MoveList& moves);
+    // A quiet move cut off: its history grows, that of the quiet moves tried before it shrinks,
+    // and it becomes the counter move of the opponent's last move.
+    void rewardQuietMove(const Move& move, int side, int depth, const Move* previous,
+                         const std::array<Move, 64>& tried, int triedCount);
     void storeResult(int depth, int value, Bound bound, const Move& move) {
         shared_.table.store(board_.getHashKey(), depth, value, bound, move.from, move.to,
                             move.promotion);
@@ -127,10 +133,48 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     if (inCheck) depth += 1;
 
     const SearchSettings& settings = shared_.settings;
+    // A node searched with an open window may become part of the principal variation; the
+    // selective rules below leave such nodes alone.
+    const bool pvNode = beta - alpha > 1;
     const ProbeResult probe = shared_.table.probe(board_.getHashKey(), depth, ply, alpha, beta);
     if (probe.cutoff) return probe.value;
     alpha = probe.alpha;
     beta = probe.beta;
+    const int pawn = evaluator_.getPawnScore();
+
+    // The static score, for the selective rules that compare it with the window.
+    const bool wantsStaticScore = settings.reverseFutility || settings.razoring ||
+                                  settings.lateMovePruning || settings.adaptiveNullMove;
+    int staticScore = -INFINITE_SCORE;
+    bool improving = true;
+    if (wantsStaticScore && !inCheck && ply > 0 && ply < KillerMoves::MAX_PLY) {
+        // The rules compare it with the window: a lazy estimate far outside the window decides
+        // them as well as the full score.
+        staticScore = evaluator_.evaluate(alpha - 1, beta + 1);
+        state_.staticEval[static_cast<std::size_t>(ply)] = staticScore;
+        const int before =
+            ply >= 2 ? state_.staticEval[static_cast<std::size_t>(ply - 2)] : -INFINITE_SCORE;
+        improving = before == -INFINITE_SCORE || staticScore > before;
+    } else if (ply < KillerMoves::MAX_PLY) {
+        state_.staticEval[static_cast<std::size_t>(ply)] = -INFINITE_SCORE;
+    }
+    const bool hasStaticScore = staticScore > -INFINITE_SCORE;
+    const bool selectiveNode = !pvNode && !inCheck && ply > 0 && hasStaticScore &&
+                               !isMateScore(alpha) && !isMateScore(beta);
+
+    // Reverse futility: so far above beta that no quiet line of a few plies will bring it back.
+    if (settings.reverseFutility && selectiveNode && depth <= 6 && depth > 0 &&
+        staticScore - (improving ? 70 : 90) * depth * pawn / 100 >= beta)
+        return staticScore;
+
+    // Razoring: so far below alpha that only a capture or a check can help; the quiescence
+    // search decides.
+    if (settings.razoring && settings.quiescence && selectiveNode && depth <= 2 && depth > 0 &&
+        staticScore + (200 + 150 * depth) * pawn / 100 <= alpha) {
+        const int v = quiescence(ply, alpha, alpha + 1);
+        if (shared_.stopping(state_)) return 0;
+        if (v <= alpha) return v;
+    }
 
     // Without verification a null move is trusted outright, so a side left with king and pawns
     // (where zugzwang is common and passing would be the best move) does not try it.
@@ -140,18 +184,31 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         return board_.getMaterial(mover) == board_.getPawnCount(mover);
     };
     if (settings.nullMove && !noNullMove && !inCheck && ply > 0 && depth > 1 &&
+        (!settings.adaptiveNullMove || (!pvNode && staticScore >= beta)) &&
         (settings.nullMoveVerified || !onlyKingAndPawns())) {
+        int reduce = settings.nullMoveReduce;
+        // The deeper the node and the further its static score above beta, the less a pass
+        // needs to be searched to show that the side to move stands well.
+        if (settings.adaptiveNullMove)
+            reduce += depth / 4 + std::min(3, (staticScore - beta) / (2 * pawn));
         const Board::NullMoveState saved = board_.makeNullMove();
         shared_.table.prefetch(board_.getHashKey());
-        const int v = -node(ply + 1, std::max(0, depth - 1 - settings.nullMoveReduce), -beta,
-                            -beta + 1, false, inScout, true, reduced);
+        const int v = -node(ply + 1, std::max(0, depth - 1 - reduce), -beta, -beta + 1, false,
+                            inScout, true, reduced);
         board_.unmakeNullMove(saved);
         if (shared_.stopping(state_)) return 0;
         if (v >= beta) {
-            if (!settings.nullMoveVerified) return v;
+            // (A mate found behind a pass proves nothing about the moves: with adaptive null
+            // moves such a value is cut to beta.)
+            if (!settings.nullMoveVerified)
+                return settings.adaptiveNullMove && isMateScore(v) ? beta : v;
             depth -= 1;  // verify: search the node normally, one ply shallower
         }
     }
+
+    // Without a table move the node's ordering is a guess: search it a ply shallower, the next
+    // iteration finds the move.
+    if (settings.internalIterativeReduction && depth >= 4 && probe.moveFrom == -1) depth -= 1;
 
     if (depth <= 0)
         return settings.quiescence ? quiescence(ply, alpha, beta)
@@ -162,7 +219,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     int futilityValue = -INFINITE_SCORE;
     if (settings.futilityPruning && depth <= 2 && beta - alpha == 1 && !inCheck && ply > 0 &&
         !isMateScore(alpha) && !isMateScore(beta)) {
-        const int margin = (depth == 1 ? 125 : 300) * evaluator_.getPawnScore() / 100;
+        const int margin = (depth == 1 ? 125 : 300) * pawn / 100;
         const int estimate = evaluator_.evaluate(alpha - margin, alpha - margin + 1) + margin;
         if (estimate <= alpha) futilityValue = estimate;
     }
@@ -174,15 +231,36 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     addTableMoveBonus(probe.moveFrom, probe.moveTo, probe.movePromotion, moves,
                       probe.exactDepth ? settings.tableMoveExactBonus : settings.tableMoveBonus);
     sortMoves(moves, true);
+    const int side = board_.getSideToMove();
+    const std::optional<Move> previous = board_.getLastMove();
+    const Move* previousMove = previous ? &*previous : nullptr;
+    QuietKeys quietKeys;
+    int firstQuiet = settings.historyOrdering
+                         ? keyQuietMoves(moves, shared_.history, side, previousMove, quietKeys)
+                         : moves.size();
+    // The root lists keep the search order: there the quiet moves are ordered all at once.
+    if (ply == 0) {
+        for (; firstQuiet < moves.size(); ++firstQuiet) pickQuietMove(moves, quietKeys, firstQuiet);
+    }
     RootLists& root = shared_.root;
     if (ply == 0) {
         root.moves = moves;
         root.values.fill(-INFINITE_SCORE);
     }
 
+    // Late-move pruning: in a zero-window node this close to the horizon, quiet moves this late
+    // in the order are almost never better than the ones before.
+    const int quietLimit = settings.lateMovePruning && selectiveNode && depth <= 4
+                               ? (improving ? 3 + depth * depth : (3 + depth * depth) / 2)
+                               : MoveList::CAPACITY;
+    // Losing captures are left out in zero-window nodes this close to the horizon.
+    const bool pruneLosingCaptures = settings.exchangePruning && selectiveNode && depth <= 4;
+
     // At the root a move that only equals alpha must still get its exact value, so that all
     // equally good root moves are known: child windows there reach one point higher.
     const int rootSlack = ply == 0 ? 1 : 0;
+    // Below a null move's reply the search may pass again when null moves are adaptive.
+    const bool childNoNullMove = noNullMove && !settings.adaptiveNullMove;
     int best = -INFINITE_SCORE;
     Move bestMove;
     Move alphaMove;
@@ -190,6 +268,9 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     bool first = true;
     bool searchedAny = false;
     int searched = 0;
+    // Quiet moves searched so far, for the history penalty of those that did not cut off.
+    std::array<Move, 64> quietsTried;
+    int quietCount = 0;
     // A futile move counts with the futility bound, unsearched.
     const auto countFutile = [&](const Move& move) {
         if (futilityValue > best) {
@@ -198,6 +279,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         }
     };
     for (int i = 0; i < moves.size(); ++i) {
+        if (i >= firstQuiet) pickQuietMove(moves, quietKeys, i);
         const Move& move = moves[i];
         // The child's slot is fetched one move ahead, while this move is searched, so that the
         // probe on entering it does not wait for memory.
@@ -205,14 +287,16 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             if (i + 1 < moves.size()) shared_.table.prefetch(board_.keyAfter(moves[i + 1]));
             if (i == 0) shared_.table.prefetch(board_.keyAfter(move));
         }
-        // A futile move counts with the futility bound, unsearched. The bitboard tells a quiet
-        // check without making the move; the others make it first. (An illegal move skipped here
-        // does no harm: a legal move was searched before, and the bound is below alpha.)
-        const bool futile = futilityValue > -INFINITE_SCORE && !first && move.score <= 0 &&
-                            move.captured == 0 && move.promotion == 0;
+        const bool quiet = move.captured == 0 && move.promotion == 0;
+        // A futile move counts with the futility bound, unsearched; a late quiet move is skipped.
+        // The bitboard tells a quiet check before making the move; the others make it first.
+        // (An illegal move skipped here does no harm: a legal move was searched before, and the
+        // bound is below alpha.)
+        const bool futile = futilityValue > -INFINITE_SCORE && !first && move.score <= 0 && quiet;
+        const bool late = !first && quiet && quietCount >= quietLimit;
         if constexpr (requires { board_.quietMoveGivesCheck(move); }) {
-            if (futile && !board_.quietMoveGivesCheck(move)) {
-                countFutile(move);
+            if ((futile || late) && !board_.quietMoveGivesCheck(move)) {
+                if (futile) countFutile(move);
                 continue;
             }
         }
@@ -224,14 +308,40 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         int v = 0;
         if (!board_.isDrawDetected()) {
             const bool givesCheck = board_.isCheckAfter(&move);
-            if (futile && !givesCheck) {
+            if ((futile || late) && !givesCheck) {
                 board_.unmakeMove();
-                countFutile(move);
+                if (futile) countFutile(move);
                 continue;
             }
+            // A capture that loses more by exchange than the depth left can win back.
+            if constexpr (requires { generator_.staticExchange(0); }) {
+                if (pruneLosingCaptures && !first && move.captured != 0 && !givesCheck &&
+                    EXCHANGE_VALUE[move.captured & 7] - generator_.staticExchange(move.to) <
+                        -depth) {
+                    board_.unmakeMove();
+                    continue;
+                }
+            }
             bool done = false;
-            if (settings.lateMoveReduction && (!reduced || settings.deepReductions) && !inCheck &&
-                !first && depth > 1 && move.score <= 0 && !givesCheck) {
+            if (settings.lateMoveReductionTable) {
+                if (settings.lateMoveReduction && !inCheck && !first && depth > 2 && quiet &&
+                    !givesCheck) {
+                    int r = tableReduction(depth, searched + 1);
+                    if (pvNode) r -= 1;
+                    if (move.score > 0 ||
+                        (previousMove != nullptr && shared_.history.isCounter(*previousMove, move)))
+                        r -= 1;
+                    r -= shared_.history.score(side, move) / (QuietHistory::LIMIT / 2);
+                    if (!improving) r += 1;
+                    r = std::clamp(r, 0, depth - 2);
+                    if (r > 0) {
+                        v = -node(ply + 1, depth - 1 - r, -alpha - 1, -alpha + rootSlack, false,
+                                  inScout, childNoNullMove, true);
+                        done = v <= alpha;
+                    }
+                }
+            } else if (settings.lateMoveReduction && (!reduced || settings.deepReductions) &&
+                       !inCheck && !first && depth > 1 && move.score <= 0 && !givesCheck) {
                 const int r = lateReduction(settings, searched, depth);
                 v = -node(ply + 1, std::max(0, depth - 1 - r), -alpha - 1, -alpha + rootSlack,
                           false, inScout, noNullMove, true);
@@ -240,7 +350,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             if (!done) {
                 if (first || inScout || noNullMove || reduced) {
                     v = -node(ply + 1, depth - 1, -beta, -alpha + rootSlack, givesCheck, inScout,
-                              noNullMove, reduced);
+                              childNoNullMove, reduced);
                 } else {
                     v = -node(ply + 1, depth - 1, -alpha - 1, -alpha + rootSlack, givesCheck, true,
                               false, false);
@@ -256,6 +366,8 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
         if (ply == 0) root.values[static_cast<std::size_t>(i)] = v;
         if (v >= beta) {
             state_.killers.store(move, ply);
+            if (settings.historyOrdering && quiet)
+                rewardQuietMove(move, side, depth, previousMove, quietsTried, quietCount);
             storeResult(depth, v, Bound::LOWER, move);
             return v;
         }
@@ -268,6 +380,9 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
                 raisedAlpha = true;
             }
         }
+        if (quiet && quietCount < static_cast<int>(quietsTried.size()))
+            quietsTried[static_cast<std::size_t>(quietCount)] = move;
+        if (quiet) ++quietCount;
         first = false;
         searchedAny = true;
         ++searched;
@@ -280,6 +395,18 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     }
     storeResult(depth, best, Bound::UPPER, bestMove);
     return best;
+}
+
+template <class B, class G, class E>
+void NodeSearch<B, G, E>::rewardQuietMove(const Move& move, int side, int depth,
+                                          const Move* previous, const std::array<Move, 64>& tried,
+                                          int triedCount) {
+    const int bonus = std::min(depth * depth, 400) * 16;
+    shared_.history.update(side, move, bonus);
+    const int n = std::min(triedCount, static_cast<int>(tried.size()));
+    for (int i = 0; i < n; ++i)
+        shared_.history.update(side, tried[static_cast<std::size_t>(i)], -bonus);
+    if (previous != nullptr) shared_.history.setCounter(*previous, move);
 }
 
 template <class B, class G, class E>
@@ -346,9 +473,22 @@ int NodeSearch<B, G, E>::searchSplitMove(const SplitJob& job) {
     if (!board_.isDrawDetected()) {
         const bool givesCheck = board_.isCheckAfter(&move);
         bool done = false;
-        if (shared_.settings.lateMoveReduction && !job.nodeInCheck && depth > 1 && !job.first &&
-            move.score == 0 && !givesCheck) {
-            const int r = lateReduction(shared_.settings, job.moveIndex, depth);
+        const SearchSettings& settings = shared_.settings;
+        if (settings.lateMoveReductionTable) {
+            // A split node lies on the leftmost path: reduced as a principal-variation node.
+            if (settings.lateMoveReduction && !job.nodeInCheck && depth > 2 && !job.first &&
+                move.score == 0 && move.captured == 0 && move.promotion == 0 && !givesCheck) {
+                const int r =
+                    std::clamp(tableReduction(depth, job.moveIndex + 1) - 1, 0, depth - 2);
+                if (r > 0) {
+                    v = -node(ply + 1, depth - 1 - r, -alpha - 1, -alpha + rootSlack, false, false,
+                              false, true);
+                    done = v <= alpha;
+                }
+            }
+        } else if (settings.lateMoveReduction && !job.nodeInCheck && depth > 1 && !job.first &&
+                   move.score == 0 && !givesCheck) {
+            const int r = lateReduction(settings, job.moveIndex, depth);
             v = -node(ply + 1, std::max(0, depth - 1 - r), -alpha - 1, -alpha + rootSlack, false,
                       false, false, true);
             done = v <= alpha;

@@ -38,6 +38,7 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
     shared_ = std::make_unique<SearchShared>(static_cast<int>(n), entries, seeds());
     shared_->settings = settings;
     shared_->settings.readSwitches(config, shared_->clock);
+    shared_->nodeLimit = shared_->settings.nodesPerMove;
 
     book_.load("Talvora.book");
 

@@ -57,6 +57,7 @@ void SearchDriver::prepareSearch() {
         state->stop.store(false, std::memory_order_relaxed);
         state->killers.clear();
     }
+    if (shared_.settings.historyOrdering) shared_.history.age();
     shared_.timeChecksEnabled.store(false, std::memory_order_relaxed);
     std::fill(rootBestHistory_.begin(), rootBestHistory_.end(), 0);
 }
@@ -136,6 +137,8 @@ std::optional<Move> SearchDriver::think() {
     lastValue_ = value;
     if (value <= -MATE_SCORE) return std::nullopt;
     saveRootLists();
+    IterationEnds iterationEnds;
+    iterationEnds.push(shared_.elapsed());
     reportIteration(1, value);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
     int lastValue = value;
@@ -145,13 +148,20 @@ std::optional<Move> SearchDriver::think() {
         if (clock.hasDepthLimit() && next > clock.depthLimit) break;
         if (clock.hasTimeLimit()) {
             const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
-            if (!clock.timeAllowsIteration(next, shared_.elapsed(), pieces)) break;
+            const std::int64_t elapsed = shared_.elapsed();
+            const int target = clock.moveTarget(next, pieces);
+            if (shared_.settings.predictIterationTime && target > 0 && next > 3) {
+                if (4 * elapsed >= clock.usableTime() / 4) break;
+                if (elapsed + foreseenIteration(iterationEnds) / 2 > target) break;
+            } else if (!clock.timeAllowsIteration(next, elapsed, pieces)) {
+                break;
+            }
         }
         if (isMateScore(lastValue)) break;
         if (shared_.nodeLimitReached()) break;
         logLine("Depth " + std::to_string(lastDepth) + " done  Time passed " +
                 std::to_string(shared_.elapsed()) + "ms");
-        value = searchRoot(next);
+        value = searchAround(next, lastValue);
         if (value <= -MATE_SCORE) {
             logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
             restoreRootLists();
@@ -166,6 +176,7 @@ std::optional<Move> SearchDriver::think() {
         saveRootLists();
         lastValue = value;
         lastDepth = next;
+        iterationEnds.push(shared_.elapsed());
         reportIteration(next, value);
     }
 
@@ -185,6 +196,15 @@ std::optional<Move> SearchDriver::think() {
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
     return selectBestMove(lastValue);
+}
+
+std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
+    const std::int64_t last = ends.last - ends.beforeLast;
+    const std::int64_t before = ends.beforeLast - ends.twoBefore;
+    // Too short to measure a growth: assume the usual threefold.
+    if (before < 2 || last < 2) return 3 * std::max<std::int64_t>(last, 1);
+    const std::int64_t grown = last * last / before;
+    return std::clamp(grown, 3 * last / 2, 5 * last);
 }
 
 void SearchDriver::reportIteration(int depth, int value) {
@@ -246,11 +266,39 @@ bool SearchDriver::inCheckAtRoot() {
 }
 
 int SearchDriver::searchRoot(int depth) {
+    return searchRoot(depth, -INFINITE_SCORE, INFINITE_SCORE);
+}
+
+int SearchDriver::searchRoot(int depth, int alpha, int beta) {
     const bool inCheck = inCheckAtRoot();
-    if (shared_.activeThreads > 1)
-        return split_.splitSearch(0, depth, -INFINITE_SCORE, INFINITE_SCORE, inCheck);
-    return search0_.alphaBeta(0, depth, -INFINITE_SCORE, INFINITE_SCORE, inCheck, false, false,
-                              false);
+    if (shared_.activeThreads > 1) return split_.splitSearch(0, depth, alpha, beta, inCheck);
+    return search0_.alphaBeta(0, depth, alpha, beta, inCheck, false, false, false);
+}
+
+int SearchDriver::searchAround(int depth, int previous) {
+    const int width = shared_.settings.aspirationWindow * evaluator0_.getPawnScore() / 100;
+    // The shallow iterations are cheap and their values jump: they search the full window.
+    if (width <= 0 || depth < 5 || isMateScore(previous)) return searchRoot(depth);
+    int delta = width;
+    int alpha = std::max(-INFINITE_SCORE, previous - delta);
+    int beta = std::min(INFINITE_SCORE, previous + delta);
+    while (true) {
+        const int value = searchRoot(depth, alpha, beta);
+        if (shared_.isStopRequested()) return value;
+        // Outside the window the value is only a bound: widen that side and search again.
+        delta *= 2;
+        if (value <= alpha && alpha > -INFINITE_SCORE) {
+            alpha = std::max(-INFINITE_SCORE, value - delta);
+        } else if (value >= beta && beta < INFINITE_SCORE) {
+            beta = std::min(INFINITE_SCORE, value + delta);
+        } else {
+            return value;
+        }
+        if (delta > 8 * width) {
+            alpha = -INFINITE_SCORE;
+            beta = INFINITE_SCORE;
+        }
+    }
 }
 
 void SearchDriver::updateRootHistory(int value) {

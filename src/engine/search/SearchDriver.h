@@ -48,6 +48,11 @@ class SearchDriver final {
     void prepareSearch();
     // One iteration over the whole window: the split search with several active threads.
     int searchRoot(int depth);
+    // One iteration in the window [alpha, beta]; outside it the value is a bound.
+    int searchRoot(int depth, int alpha, int beta);
+    // One iteration in the aspiration window around the last iteration's value when one is
+    // configured, widened until the value falls inside.
+    int searchAround(int depth, int previous);
     // The move number line of the log.
     void logMoveNumber();
     void saveRootLists();
@@ -71,6 +76,21 @@ class SearchDriver final {
 
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
+
+    // When the last three completed iterations ended (ms after the search's start).
+    struct IterationEnds {
+        std::int64_t twoBefore = 0;
+        std::int64_t beforeLast = 0;
+        std::int64_t last = 0;
+        void push(std::int64_t end) {
+            twoBefore = beforeLast;
+            beforeLast = last;
+            last = end;
+        }
+    };
+    // The time the next iteration will take: the last one's, grown as it grew over the one
+    // before (between 1.5 and 5 times).
+    static std::int64_t foreseenIteration(const IterationEnds& ends);
 
     std::optional<Move> bookMove();
     void reportIteration(int depth, int value);

@@ -35,6 +35,17 @@ void readOptionalBoolean(const ConfigFile& config, const std::string& name, bool
     echo(name + " = " + boolText(value));
 }
 
+// A number that may be left out; it must not be negative.
+void readOptionalInt(const ConfigFile& config, const std::string& name, int& value) {
+    const std::string key = "<OptionalValue>" + name;
+    if (!config.contains(key)) return;
+    const int read = config.getInt(key);
+    if (read < 0)
+        throw FatalConfigError("Error in config file. Value " + key + " not set properly.");
+    value = read;
+    echo(name + " = " + std::to_string(value));
+}
+
 }  // namespace
 
 std::size_t tableEntriesFor(const ConfigFile& config) {
@@ -67,6 +78,16 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) 
     seePruning = readBoolean(config, "Algorithm.SEEQuiescencePruning");
     readOptionalBoolean(config, "Algorithm.FutilityPruning", futilityPruning);
     randomMistakesPercent = readInt(config, "Algorithm.RandomMistakesPercent");
+    readOptionalBoolean(config, "Algorithm.HistoryOrdering", historyOrdering);
+    readOptionalBoolean(config, "Algorithm.LMR.Table", lateMoveReductionTable);
+    readOptionalInt(config, "Algorithm.AspirationWindow", aspirationWindow);
+    readOptionalBoolean(config, "Algorithm.ReverseFutility", reverseFutility);
+    readOptionalBoolean(config, "Algorithm.Razoring", razoring);
+    readOptionalBoolean(config, "Algorithm.LateMovePruning", lateMovePruning);
+    readOptionalBoolean(config, "Algorithm.ExchangePruning", exchangePruning);
+    readOptionalBoolean(config, "Algorithm.InternalIterativeReduction", internalIterativeReduction);
+    readOptionalBoolean(config, "Algorithm.NullMove.Adaptive", adaptiveNullMove);
+    readOptionalBoolean(config, "Algorithm.PredictIterationTime", predictIterationTime);
 
     const std::string bookKey = "<OptionalValue>Algorithm.OpenBook.Default";
     if (config.contains(bookKey)) {
@@ -101,6 +122,9 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) 
         clock.depthLimit = config.getInt(depthKey);
         echo("Algorithm.Level.Depth.Default = " + std::to_string(clock.depthLimit));
     }
+    int nodes = 0;
+    readOptionalInt(config, "Algorithm.Level.Nodes.Default", nodes);
+    nodesPerMove = nodes;
     echo("");
 }
 

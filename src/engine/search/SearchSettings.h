@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace talvora {
 
@@ -28,6 +29,41 @@ struct SearchSettings {
     bool futilityPruning = false;
     bool seePruning = true;
     int randomMistakesPercent = 0;
+
+    // The selective search. Each is off without its key, so that an older configuration searches
+    // as it did.
+    // Quiet moves ordered by how often they cut off before (history) and by the move that last
+    // refuted the opponent's move (counter move).
+    bool historyOrdering = false;
+    // Late quiet moves reduced by a table over depth and move number, less for killers, the
+    // counter move, moves with a good history and in principal-variation nodes.
+    bool lateMoveReductionTable = false;
+    // The root searched in a window this wide (in centipawns) around the last iteration's value,
+    // widened on a fail; 0: the full window.
+    int aspirationWindow = 0;
+    // A zero-window node near the leaves whose static score beats beta by a margin growing with
+    // depth returns at once (reverse futility, or static null move).
+    bool reverseFutility = false;
+    // A zero-window node one or two plies above the horizon whose static score lies far below
+    // alpha is decided by the quiescence search.
+    bool razoring = false;
+    // At low depth in zero-window nodes, quiet moves after the first few are not searched.
+    bool lateMovePruning = false;
+    // At low depth in zero-window nodes, captures that lose material by exchange are not searched.
+    bool exchangePruning = false;
+    // A node without a table move is searched one ply shallower.
+    bool internalIterativeReduction = false;
+    // The null move needs a static score at or above beta, reduces more with depth and margin,
+    // and the null-move reply's subtree may pass again.
+    bool adaptiveNullMove = false;
+    // On a clock, the next iteration starts when its time, foreseen from how much the last one
+    // cost more than the one before, lets the move end near its planned time (instead of only
+    // before a fixed share of that time has passed, which leaves much of it unused when the
+    // iterations grow slowly).
+    bool predictIterationTime = false;
+    // Nodes one move may search, all threads together (0: no limit); a limit that does not depend
+    // on the machine's speed or load, for matches that measure playing strength.
+    std::int64_t nodesPerMove = 0;
 
     // Reads the move-ordering keys, echoing each.
     void readOrdering(const ConfigFile& config);

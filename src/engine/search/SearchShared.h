@@ -24,6 +24,9 @@ struct alignas(64) ThreadState {
     std::atomic<std::int64_t> qNodes{0};
     std::atomic<int> maxPly{0};
     KillerMoves killers;
+    // The static score of the position at each ply of the line being searched (not for positions
+    // in check): whether the side to move is doing better than two plies before.
+    std::array<int, KillerMoves::MAX_PLY + 1> staticEval{};
     std::mt19937_64 random;  // the random mistakes of this thread
 };
 
@@ -51,6 +54,7 @@ class SearchShared final {
     std::int64_t nodeLimit = 0;
 
     TranspositionTable table;
+    QuietHistory history;  // of all threads
     std::vector<std::unique_ptr<ThreadState>> threads;
     int activeThreads = 1;
 

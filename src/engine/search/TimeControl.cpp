@@ -37,17 +37,22 @@ bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces
         return !(4 * elapsed >= 2 * static_cast<std::int64_t>(usableTime()) - elapsed);
     // The second and third iterations are cheap enough to start always.
     if (next <= 3) return true;
+    if (4 * elapsed >= usableTime() / 4) return false;
+    const int target = moveTarget(next, pieces);
+    // An iteration costs several times the one before: start it only while there is room for it.
+    return !(4 * elapsed >= 2 * static_cast<std::int64_t>(target) - elapsed);
+}
+
+int TimeControl::moveTarget(int next, int pieces) const noexcept {
+    if (wholeTimeMode || moveTime > 0) return 0;
     const int usable = usableTime();
-    if (4 * elapsed >= usable / 4) return false;
     // With periods, every move left in the period must be paid from this time, however few pieces
     // are left: the game goes on past the period's end. Without periods the game is expected to
     // end in about three moves per piece of the weaker side, but never in fewer than
     // MIN_MOVES_TO_GO: a won ending against a bare king still takes many moves to mate.
     const int movesToGo =
         movesPerPeriod > 0 ? movesLeftInPeriod() : std::max({3 * pieces, next, MIN_MOVES_TO_GO});
-    const int target = std::min(usable / movesToGo + increment, usable / 4);
-    // An iteration costs several times the one before: start it only while there is room for it.
-    return !(4 * elapsed >= 2 * static_cast<std::int64_t>(target) - elapsed);
+    return std::min(usable / movesToGo + increment, usable / 4);
 }
 
 bool TimeControl::isTimeUp(std::int64_t elapsed) const noexcept {

@@ -66,6 +66,9 @@ class TimeControl final {
     // Before iteration `next` (after `elapsed` ms of this search): false when time forbids it.
     // `pieces` is the smaller of the two sides' piece counts (kings and pawns included).
     bool timeAllowsIteration(int next, std::int64_t elapsed, int pieces) const noexcept;
+    // The time the periods plan for this move before iteration `next` (0 with a fixed time per
+    // move or in whole-time mode, which plan otherwise).
+    int moveTarget(int next, int pieces) const noexcept;
 
     // The test made inside the search.
     bool isTimeUp(std::int64_t elapsed) const noexcept;

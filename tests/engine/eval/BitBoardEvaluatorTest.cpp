@@ -366,5 +366,60 @@ TEST(BitBoardEvaluator, MissingOrMalformedKeysAreFatal) {
     }
 }
 
+// Mobility, the bishop pair, rooks on open files and the attack on the king blend their middle
+// game and endgame weights by the pieces left: here two minor pieces make a phase of 2 of 24.
+TEST(BitBoardEvaluator, TaperedTermsBlendByThePhase) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* value;
+        const char* fen;
+        int expected;  // White to move; Black to move sees the negative
+    };
+    const Case cases[] = {
+        // The centre knight reaches 8 squares (4 above the usual), the cornered one 2 (2 below):
+        // 6 squares, (6 x 10 x 2 + 6 x 2 x 22) / 24.
+        {"knight mobility", "Evaluator.BitBoard.Mobility", "{10, 2, 0, 0, 0, 0, 0, 0}",
+         "4k3/8/8/8/3N4/8/8/n3K3 w - - 0 1", 16},
+        // Squares a black pawn attacks do not count: c6 and e6 are gone, 2 squares less:
+        // (4 x 10 x 2 + 4 x 2 x 22) / 24.
+        {"mobility leaves out squares enemy pawns attack", "Evaluator.BitBoard.Mobility",
+         "{10, 2, 0, 0, 0, 0, 0, 0}", "4k3/3p4/8/8/3N4/8/8/n3K3 w - - 0 1", 10},
+        // Only White has both bishops (no phase change between the sides: 2 bishops, phase 2).
+        {"bishop pair", "Evaluator.BitBoard.BishopPair", "{30, 60}",
+         "4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", (30 * 2 + 60 * 22) / 24},
+        // White's rook on the open a-file, Black's on the h-file behind its own pawn.
+        {"rook on an open file", "Evaluator.BitBoard.RookOnFile", "{40, 16, 20, 8}",
+         "4k2r/7p/8/8/8/8/8/R3K3 w - - 0 1", (40 * 4 + 16 * 20) / 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitBoardSet without(quietConfig({}));
+        BitBoardSet with(quietConfig({{std::string("<OptionalValue>") + c.key, c.value}}));
+        const int base = scoreOf(without, c.fen);
+        EXPECT_EQ(scoreOf(with, c.fen) - base, c.expected);
+        with.board->setSideToMove(BLACK);
+        without.board->setSideToMove(BLACK);
+        EXPECT_EQ(with.evaluator->evaluateFull() - without.evaluator->evaluateFull(), -c.expected);
+    }
+}
+
+// Two pieces bearing on the squares around the king: (weights x squares) squared over the
+// divisor, in the middlegame only; one attacker alone does not count.
+TEST(BitBoardEvaluator, KingAttackNeedsTwoAttackers) {
+    const std::map<std::string, std::string> keys = {
+        {"<OptionalValue>Evaluator.BitBoard.KingAttackWeight", "{2, 2, 3, 5}"},
+        {"<OptionalValue>Evaluator.BitBoard.KingAttackDivisor", "4"}};
+    BitBoardSet without(quietConfig({}));
+    BitBoardSet with(quietConfig(keys));
+    // Around the king on g8 the queen on h5 reaches f7, h7 and h8, the rook on the f-file f7 and
+    // f8: danger 3 x 5 + 2 x 3 = 21.
+    const char* both = "6k1/8/8/7Q/8/8/8/K4R2 w - - 0 1";
+    const char* queenOnly = "6k1/8/8/7Q/8/8/8/K7 w - - 0 1";
+    const int phase = 6;  // queen and rook
+    EXPECT_EQ(scoreOf(with, both) - scoreOf(without, both), 21 * 21 / 4 * phase / 24);
+    EXPECT_EQ(scoreOf(with, queenOnly), scoreOf(without, queenOnly));
+}
+
 }  // namespace
 }  // namespace talvora::test

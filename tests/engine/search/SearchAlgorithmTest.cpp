@@ -30,13 +30,33 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
          2,
          {"f2g2", "f2f1", "f2h2", "f2e1"},
          true},
-        {"rook ladder mate in 2", "7k/8/8/8/8/8/R7/1R5K w - - 0 1", 5, {"a2a7", "b1b7"}, true},
+        {"rook ladder mate in 2",
+         "7k/8/8/8/8/8/R7/1R5K w - - 0 1",
+         5,
+         {"a2a7", "b1b7", "b1g1"},
+         true},
         {"queen takes an undefended queen",
          "4k3/8/8/3q4/8/8/3Q4/4K3 w - - 0 1",
          3,
          {"d2d5"},
          false},
         {"knight fork wins the queen", "4k3/8/q7/1N6/8/8/7P/4K3 w - - 0 1", 4, {"b5c7"}, false},
+        // Deep enough for every selective rule to act on the way.
+        {"rook sacrifice, mate in 2",
+         "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1",
+         6,
+         {"g2g1"},
+         true},
+        {"queen sacrifice on f7, mate in 4",
+         "r1b2rk1/pp1p1pp1/1b1p2B1/n1qQ2p1/8/5N2/P3RPPP/4R1K1 w - - 0 1",
+         8,
+         {"d5f7"},
+         true},
+        {"queen check, mate in 3",
+         "2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1",
+         7,
+         {"b1g6"},
+         true},
     };
     // The plain search (every null move verified, one-ply reductions, no futility pruning), the
     // shipped one and one with every pruning, each with one and two threads.
@@ -47,11 +67,24 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
     const std::map<std::string, std::string> allPrunings = {
         {"<OptionalValue>Algorithm.LMR.Deep", "true"},
         {"<OptionalValue>Algorithm.FutilityPruning", "true"}};
-    for (const auto& settings : {plain, std::map<std::string, std::string>{}, allPrunings}) {
+    const std::map<std::string, std::string> selective = {
+        {"<OptionalValue>Algorithm.HistoryOrdering", "true"},
+        {"<OptionalValue>Algorithm.LMR.Table", "true"},
+        {"<OptionalValue>Algorithm.AspirationWindow", "30"},
+        {"<OptionalValue>Algorithm.ReverseFutility", "true"},
+        {"<OptionalValue>Algorithm.Razoring", "true"},
+        {"<OptionalValue>Algorithm.LateMovePruning", "true"},
+        {"<OptionalValue>Algorithm.ExchangePruning", "true"},
+        {"<OptionalValue>Algorithm.InternalIterativeReduction", "true"},
+        {"<OptionalValue>Algorithm.NullMove.Adaptive", "true"},
+        {"<OptionalValue>Algorithm.FutilityPruning", "true"}};
+    for (const auto& settings :
+         {plain, std::map<std::string, std::string>{}, allPrunings, selective}) {
         for (int threads : {1, 2}) {
             SCOPED_TRACE(settings.empty()       ? "shipped settings"
                          : settings.size() == 2 ? "every pruning"
-                                                : "plain search");
+                         : settings.size() == 3 ? "plain search"
+                                                : "the selective search");
             SCOPED_TRACE(threads);
             for (const TacticCase& c : cases) {
                 SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,9 +30,9 @@ struct FrozenElapsed {
 };
 
 TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
-    // 3000 ms of 300000: too late for iteration 4 of a 48-move game (5e >= 2 x 6250), far from
-    // the in-search limit (a quarter of the available time).
-    SearchEngine engine;
+    // 3000 ms of 300000: too late for iteration 4 of a 48-move game (5e >= 2 x 6250) by the fixed
+    // rule, far from the in-search limit (a quarter of the available time).
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.PredictIterationTime", "false"}});
     engine.setFen(POSITION);
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(6);
@@ -49,6 +50,29 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
     EXPECT_EQ(engine.search().getClock().timeUsed, 3000);
     EXPECT_EQ(engine.search().getClock().movesMade, 1);
     EXPECT_EQ(engine.search().getAvailableTime(), 297000);
+}
+
+// With the iteration's time foreseen, the rule is the planned time of the move (the shipped level,
+// 40 moves in 300 s: (300000 - 40 x 30) / 40 = 7470 ms): iterations that cost nothing go on while
+// it lasts, however late, and none starts after it.
+TEST(SearchClock, ForeseenIterationTimeDecidesAgainstThePlannedTime) {
+    const std::map<std::string, std::string> predict = {
+        {"<OptionalValue>Algorithm.PredictIterationTime", "true"}};
+    struct Case {
+        std::int64_t elapsed;
+        int depth;
+    };
+    for (const Case c : {Case{3000, 6}, Case{7400, 6}, Case{7500, 3}}) {
+        SCOPED_TRACE(c.elapsed);
+        SearchEngine engine(1, predict);
+        engine.setFen(POSITION);
+        engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
+        engine.search().setDepthLimit(6);
+        FrozenElapsed clock(c.elapsed);
+        engine.search().setMillisecondClock(clock.function());
+        ASSERT_TRUE(engine.search().think().has_value());
+        EXPECT_EQ(engine.search().getLastDepth(), c.depth);
+    }
 }
 
 TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
@@ -219,10 +243,27 @@ TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
         EXPECT_LE(nodes, 30000 + 2 * 1024 * threads);
         EXPECT_LT(engine.search().getLastDepth(), 30);
         // Without the limit the same search goes deeper.
+        const int limitedDepth = engine.search().getLastDepth();
         engine.search().setNodeLimit(0);
-        engine.depthLevel(engine.search().getLastDepth() + 1);
+        engine.depthLevel(limitedDepth + 1);
         ASSERT_TRUE(engine.search().think().has_value());
-        EXPECT_GT(engine.search().alphaBetaNodes() + engine.search().quiescenceNodes(), 30000);
+        EXPECT_EQ(engine.search().getLastDepth(), limitedDepth + 1);
+    }
+}
+
+TEST(SearchClock, ConfiguredNodeLimitHoldsForEveryMove) {
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Nodes.Default", "20000"}});
+    EXPECT_EQ(engine.search().getNodeLimit(), 20000);
+    engine.setFen(POSITION);
+    engine.depthLevel(30);
+    for (int move = 0; move < 2; ++move) {
+        const std::optional<Move> best = engine.search().think();
+        ASSERT_TRUE(best.has_value());
+        const std::int64_t nodes =
+            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        EXPECT_GE(nodes, 20000);
+        EXPECT_LE(nodes, 20000 + 2 * 1024);
+        engine.board().makeMove(*best);
     }
 }
 

@@ -39,6 +39,16 @@ TEST(SearchConfig, EchoOfTheShippedKeys) {
         "Algorithm.SEEQuiescencePruning = true\n"
         "Algorithm.FutilityPruning = false\n"
         "Algorithm.RandomMistakesPercent = 0\n"
+        "Algorithm.HistoryOrdering = true\n"
+        "Algorithm.LMR.Table = true\n"
+        "Algorithm.AspirationWindow = 30\n"
+        "Algorithm.ReverseFutility = false\n"
+        "Algorithm.Razoring = false\n"
+        "Algorithm.LateMovePruning = false\n"
+        "Algorithm.ExchangePruning = false\n"
+        "Algorithm.InternalIterativeReduction = true\n"
+        "Algorithm.NullMove.Adaptive = false\n"
+        "Algorithm.PredictIterationTime = true\n"
         "<OptionalValue>Algorithm.OpenBook.Default = false\n"
         "Algorithm.Level.Mode.Default = 1\n"
         "Algorithm.Level.TimeMoves.Default = 40\n"
@@ -60,7 +70,18 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
         {"<OptionalValue>Algorithm.Level.TimeIncrement.Default", ""},
         {"<OptionalValue>Algorithm.Level.Depth.Default", ""},
         {"<OptionalValue>Algorithm.LMR.Deep", ""},
-        {"<OptionalValue>Algorithm.FutilityPruning", ""}};
+        {"<OptionalValue>Algorithm.FutilityPruning", ""},
+        {"<OptionalValue>Algorithm.HistoryOrdering", ""},
+        {"<OptionalValue>Algorithm.LMR.Table", ""},
+        {"<OptionalValue>Algorithm.AspirationWindow", ""},
+        {"<OptionalValue>Algorithm.ReverseFutility", ""},
+        {"<OptionalValue>Algorithm.Razoring", ""},
+        {"<OptionalValue>Algorithm.LateMovePruning", ""},
+        {"<OptionalValue>Algorithm.ExchangePruning", ""},
+        {"<OptionalValue>Algorithm.InternalIterativeReduction", ""},
+        {"<OptionalValue>Algorithm.NullMove.Adaptive", ""},
+        {"<OptionalValue>Algorithm.PredictIterationTime", ""},
+        {"<OptionalValue>Algorithm.Level.Nodes.Default", ""}};
     SearchEngine engine(1, none);
     SearchAlgorithm& s = engine.search();
     EXPECT_EQ(s.getLevelMode(), LevelMode::TIME);
@@ -72,6 +93,14 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
     EXPECT_TRUE(s.isOpeningBook());
     EXPECT_FALSE(s.settings().deepReductions);
     EXPECT_FALSE(s.settings().futilityPruning);
+    // Without their keys the selective rules of the search are off: an older file searches as
+    // it did.
+    const SearchSettings& on = s.settings();
+    EXPECT_FALSE(on.historyOrdering || on.lateMoveReductionTable || on.reverseFutility ||
+                 on.razoring || on.lateMovePruning || on.exchangePruning ||
+                 on.internalIterativeReduction || on.adaptiveNullMove || on.predictIterationTime);
+    EXPECT_EQ(on.aspirationWindow, 0);
+    EXPECT_EQ(s.getNodeLimit(), 0);
     const std::string echo = echoOf(none);
     EXPECT_NE(echo.find("Algorithm.RandomMistakesPercent = 0\n\nLoading book\n"),
               std::string::npos);
@@ -133,6 +162,12 @@ TEST(SearchConfig, BadOrMissingKeysAreFatal) {
          "Error in config file. Value TranspositionTableMemory(MB) not set properly."},
         {"<OptionalValue>Algorithm.Level.Depth.Default", "deep",
          "Error in config file. Value <OptionalValue>Algorithm.Level.Depth.Default not set "
+         "properly."},
+        {"<OptionalValue>Algorithm.AspirationWindow", "-30",
+         "Error in config file. Value <OptionalValue>Algorithm.AspirationWindow not set "
+         "properly."},
+        {"<OptionalValue>Algorithm.Level.Nodes.Default", "-5",
+         "Error in config file. Value <OptionalValue>Algorithm.Level.Nodes.Default not set "
          "properly."},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/search/MoveOrdering.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
 
@@ -42,6 +45,60 @@ TEST(SearchNode, SortMovesPartitionsThenSortsTheScoredMoves) {
         SearchAlgorithm::sortMoves(list, c.nonZeroFirst);
         EXPECT_EQ(order(list), c.expected);
     }
+}
+
+// The quiet moves (score 0) at the end of a sorted list follow the counter move of the last move,
+// then their history; the scored moves before them keep their places.
+TEST(SearchNode, QuietMovesFollowTheCounterMoveThenTheirHistory) {
+    const MoveList original = scored({9, 4, 0, 0, 0, 0});
+    auto history = std::make_unique<QuietHistory>();
+    history->update(WHITE, original[3], 800);
+    history->update(WHITE, original[4], 3000);
+    history->update(WHITE, original[5], -500);
+    history->update(BLACK, original[2], 5000);  // the other side's history does not count
+    Move previous;
+    previous.set(50, 42, 0, 0, -1, 0, 0, 0, 0, 0);
+    history->setCounter(previous, original[5]);
+    const auto ordered = [&](const Move* last) {
+        MoveList list = original;
+        QuietKeys keys;
+        const int first = keyQuietMoves(list, *history, WHITE, last, keys);
+        EXPECT_EQ(first, 2);
+        for (int i = first; i < list.size(); ++i) pickQuietMove(list, keys, i);
+        return order(list);
+    };
+    EXPECT_EQ(ordered(&previous), "0:9 1:4 5:0 4:0 3:0 2:0 ");
+    // Without the last move the history alone orders them.
+    EXPECT_EQ(ordered(nullptr), "0:9 1:4 4:0 3:0 2:0 5:0 ");
+}
+
+// However often a move cuts off, its history stays within the bound, and aging halves it.
+TEST(SearchNode, HistoryScoresStayBoundedAndAge) {
+    auto history = std::make_unique<QuietHistory>();
+    const MoveList list = scored({0, 0});
+    for (int i = 0; i < 1000; ++i) {
+        history->update(WHITE, list[0], 6400);
+        history->update(WHITE, list[1], -6400);
+    }
+    EXPECT_LE(history->score(WHITE, list[0]), QuietHistory::LIMIT);
+    EXPECT_GT(history->score(WHITE, list[0]), QuietHistory::LIMIT / 2);
+    EXPECT_GE(history->score(WHITE, list[1]), -QuietHistory::LIMIT);
+    const int before = history->score(WHITE, list[0]);
+    history->age();
+    EXPECT_EQ(history->score(WHITE, list[0]), before / 2);
+}
+
+// The reduction grows with depth and with the move's place, never below nothing.
+TEST(SearchNode, ReductionTableGrowsWithDepthAndMoveNumber) {
+    EXPECT_EQ(tableReduction(3, 1), 0);
+    for (int depth = 1; depth < 70; ++depth) {
+        for (int move = 1; move < 70; ++move) {
+            EXPECT_GE(tableReduction(depth, move), 0);
+            EXPECT_GE(tableReduction(depth + 1, move), tableReduction(depth, move));
+            EXPECT_GE(tableReduction(depth, move + 1), tableReduction(depth, move));
+        }
+    }
+    EXPECT_GE(tableReduction(12, 30), 3);
 }
 
 TEST(SearchNode, KillerBonusesFollowTheTwoSlots) {

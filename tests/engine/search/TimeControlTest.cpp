@@ -72,6 +72,13 @@ TEST(TimeControl, FirstMoveOfAFiveMinuteGame) {
     const std::int64_t limit = (2 * target + 4) / 5;  // first elapsed with 5e >= 2 target
     EXPECT_TRUE(clock.timeAllowsIteration(4, limit - 1, 16));
     EXPECT_FALSE(clock.timeAllowsIteration(4, limit, 16));
+    EXPECT_EQ(clock.moveTarget(4, 16), target);
+    // A fixed time per move and the whole-time mode plan otherwise: no target.
+    clock.setMoveTime(5000);
+    EXPECT_EQ(clock.moveTarget(4, 16), 0);
+    clock.setTimeControl(0, 300000, 0);
+    clock.wholeTimeMode = true;
+    EXPECT_EQ(clock.moveTarget(4, 16), 0);
 }
 
 TEST(TimeControl, IterationDecisions) {
