@@ -44,6 +44,8 @@ class UciEngine final {
     static constexpr int MAX_DEPTH = 64;
     // Largest table the Hash option offers, in MB.
     static constexpr int MAX_HASH_MB = 65536;
+    // Most lines the MultiPV option offers (no position has more legal moves).
+    static constexpr int MAX_MULTI_PV = 256;
 
     // What a "go" asks for; times in milliseconds, -1 where the host gave none.
     struct Limits {
@@ -100,6 +102,7 @@ class UciEngine final {
     bool ownBook_;
     int threads_;
     bool ponderOption_ = false;
+    int multiPv_ = 1;  // lines reported per iteration
 
     std::thread searcher_;
     mutable std::mutex mutex_;

@@ -209,29 +209,41 @@ std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
 
 void SearchDriver::reportIteration(int depth, int value) {
     if (!listener_) return;
+    listener_(iterationReport(depth, value));
+}
+
+IterationReport SearchDriver::iterationReport(int depth, int value) {
     IterationReport report;
     report.depth = depth;
     report.selectiveDepth = deepestPly();
     report.value = value;
     report.nodes = alphaBetaNodes() + quiescenceNodes();
     report.elapsedMs = shared_.elapsed();
-    // Check extensions find mates beyond the iteration's depth, at most about twice as deep: the
-    // line of a mate score goes on to the mate, so that hosts can count the moves to it.
-    report.principalVariation =
-        principalVariation(value, isMateScore(value) ? 2 * depth + 1 : depth);
-    listener_(report);
+    // The root moves by value, best first; among equal values the search's order decides, so that
+    // the first line is the principal variation. Moves without a value were not searched (not
+    // legal).
+    const RootLists& root = shared_.root;
+    std::vector<int> order;
+    for (int i = 0; i < root.moves.size(); ++i)
+        if (root.values[static_cast<std::size_t>(i)] > -INFINITE_SCORE) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return root.values[static_cast<std::size_t>(a)] > root.values[static_cast<std::size_t>(b)];
+    });
+    order.resize(std::min(order.size(), static_cast<std::size_t>(std::max(1, shared_.multiPv))));
+    for (const int i : order) {
+        PvLine line;
+        line.value = root.values[static_cast<std::size_t>(i)];
+        // Check extensions find mates beyond the iteration's depth, at most about twice as deep:
+        // the line of a mate score goes on to the mate, so that hosts can count the moves to it.
+        line.moves = lineAfter(root.moves[i], isMateScore(line.value) ? 2 * depth + 1 : depth);
+        report.lines.push_back(std::move(line));
+    }
+    if (!report.lines.empty()) report.principalVariation = report.lines.front().moves;
+    return report;
 }
 
-std::vector<Move> SearchDriver::principalVariation(int value, int plies) {
-    std::vector<Move> line;
-    const RootLists& root = shared_.root;
-    for (int i = 0; i < root.moves.size(); ++i) {
-        if (root.values[static_cast<std::size_t>(i)] == value) {
-            line.push_back(root.moves[i]);
-            break;
-        }
-    }
-    if (line.empty()) return line;
+std::vector<Move> SearchDriver::lineAfter(const Move& first, int plies) {
+    std::vector<Move> line{first};
     Board& board0 = *boards_[0];
     std::vector<std::uint64_t> seen{board0.getHashKey()};
     board0.makeMove(line.front());
@@ -277,8 +289,10 @@ int SearchDriver::searchRoot(int depth, int alpha, int beta) {
 
 int SearchDriver::searchAround(int depth, int previous) {
     const int width = shared_.settings.aspirationWindow * evaluator0_.getPawnScore() / 100;
-    // The shallow iterations are cheap and their values jump: they search the full window.
-    if (width <= 0 || depth < 5 || isMateScore(previous)) return searchRoot(depth);
+    // The shallow iterations are cheap and their values jump: they search the full window. So do
+    // searches for several lines, whose window must hold the weaker lines too.
+    if (width <= 0 || depth < 5 || isMateScore(previous) || shared_.multiPv > 1)
+        return searchRoot(depth);
     int delta = width;
     int alpha = std::max(-INFINITE_SCORE, previous - delta);
     int beta = std::min(INFINITE_SCORE, previous + delta);
