@@ -348,4 +348,31 @@ std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generato
     return std::nullopt;
 }
 
+std::string sanLine(Board& board, MoveGenerator& generator, const std::vector<Move>& moves) {
+    const Board::DrawFlags flags = board.drawFlags();
+    int fullMove = (board.getPlyOffset() + board.historySize()) / 2 + 1;
+    std::string text;
+    std::size_t made = 0;
+    try {
+        for (; made < moves.size(); ++made) {
+            const int side = board.getSideToMove();
+            if (!text.empty()) text += ' ';
+            if (side == WHITE)
+                text += std::to_string(fullMove) + ". ";
+            else if (made == 0)
+                text += std::to_string(fullMove) + "... ";
+            text += moveToSan(board, generator, moves[made]);
+            board.makeMove(moves[made]);
+            if (side == BLACK) ++fullMove;
+        }
+    } catch (...) {
+        for (; made > 0; --made) board.unmakeMove();
+        board.restoreDrawFlags(flags);
+        throw;
+    }
+    for (; made > 0; --made) board.unmakeMove();
+    board.restoreDrawFlags(flags);
+    return text;
+}
+
 }  // namespace talvora
