@@ -39,7 +39,7 @@ std::string configText() {
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind("TranspositionTableMemory(MB) = ", 0) == 0)
-            line = "TranspositionTableMemory(MB) = 64";
+            line = "TranspositionTableMemory(MB) = 16";
         if (line.rfind("<OptionalValue>Algorithm.OpenBook.Default = ", 0) == 0)
             line = "<OptionalValue>Algorithm.OpenBook.Default = false";
         all << line << '\n';

@@ -37,31 +37,17 @@ class CommandError final : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool allDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-    });
+// A command's number argument within its range (the number messages of Text.h otherwise).
+int number(const std::string& text, int low, int high) {
+    return static_cast<int>(numberArgument(text, low, high));
 }
 
-int number(const std::string& text) {
-    int value = 0;
-    if (ConfigFile::parseInt(text, value)) return value;
-    // Digits that do not fit are a number all the same: say what is wrong with it.
-    const bool negative = text.starts_with('-');
-    if (allDigits(std::string_view(text).substr(negative ? 1 : 0)))
-        throw CommandError(
-            negative ? "Number too small for its field: " + quotedText(text) + " (at least " +
-                           std::to_string(std::numeric_limits<int>::min()) + ")"
-                     : "Number too large for its field: " + quotedText(text) + " (at most " +
-                           std::to_string(std::numeric_limits<int>::max()) + ")");
-    throw CommandError("Not a whole number: " + quotedText(text));
-}
-
-int checkedInt(std::int64_t value, const std::string& what) {
-    if (value > std::numeric_limits<int>::max()) throw CommandError(what + " is too large");
-    if (value < std::numeric_limits<int>::min()) throw CommandError(what + " is too small");
-    return static_cast<int>(value);
-}
+constexpr int LARGEST = std::numeric_limits<int>::max();
+// Seconds and centiseconds that still fit in milliseconds.
+constexpr int LARGEST_SECONDS = LARGEST / 1000;
+constexpr int LARGEST_CENTISECONDS = LARGEST / 10;
+// Minutes of a period such that the period, seconds included, still fits in milliseconds.
+constexpr int LARGEST_MINUTES = (LARGEST - 59'000) / 60'000;
 
 // Coordinate text as hosts send moves: e2e4, e7e8q, in either letter case.
 bool looksLikeMove(std::string_view word) {
@@ -76,49 +62,11 @@ bool looksLikeMove(std::string_view word) {
            std::string_view("qrbnk").find(lower(word[4])) != std::string_view::npos;
 }
 
-// The console's commands, one line each, as "help" lists them.
-constexpr std::array<std::array<const char*, 2>, 40> HELP = {{
-    {"e2e4 [silent]", "plays a move; the computer answers unless in force mode"},
-    {"go [silent]", "the computer plays the side to move; force mode ends"},
-    {"force", "moves are only recorded, the computer does not answer"},
-    {"new, newgame", "the initial position; the computer's clock starts again"},
-    {"undo, takeback", "takes back one move"},
-    {"remove", "takes back two moves"},
-    {"print", "shows the board"},
-    {"eval", "the static score of the position"},
-    {"hint [full]", "the best moves (full: with scores and lines)"},
-    {"level MOVES MIN[:SEC] INC", "moves per period, its time, seconds added per move"},
-    {"st SECONDS", "a fixed time for every move"},
-    {"depth N, sd N", "the depth limit of a search"},
-    {"levelmode depth|time|time&depth", "what limits a search"},
-    {"time CENTISECONDS", "the computer's remaining time"},
-    {"post, nopost", "shows / hides the thinking: depth, score, time, nodes, line"},
-    {"usebook on|off", "the opening book"},
-    {"quiescencesearch on|off", "the quiescence search"},
-    {"clearboard", "an empty board, White to move, no castling"},
-    {"setfield e1K", "puts the piece K on the square e1"},
-    {"setplayer w|b", "the side to move"},
-    {"white, black", "that side to move, the computer plays the other"},
-    {"setcastlingflags N", "castling: 1 White short, 2 White long, 4 Black short, 8 Black long"},
-    {"setenpassant N", "the en-passant file, 0 to 7 for a to h, -1 none"},
-    {"setboard FEN", "the position of a FEN record"},
-    {"savegame NAME, loadgame NAME", "writes / replays the game file NAME.pgn"},
-    {"exportpgn FILE, importpgn FILE", "writes / reads the game as standard PGN"},
-    {"loadboard [FILE] N", "position N of FILE (Talvora.bench when not given)"},
-    {"perftest N, treetest N", "counts the move tree to depth N, with the time"},
-    {"generatortest N", "generates the moves N times, with the time"},
-    {"epdtest NAME", "runs the test suite NAME.epd, results in the file epdtest"},
-    {"tableinfo", "how much of the transposition table is used"},
-    {"debugpath N", "the engine's line of N moves"},
-    {"createopenbook FILE", "builds the opening book from the games of FILE"},
-    {"createfullbook FILE", "the same from every game, whatever its end"},
-    {"bookproduct FILE", "keeps the book lines that begin a line of FILE"},
-    {"draw", "the computer accepts (offer draw) when a pawn ahead"},
-    {"ping N", "answers pong N"},
-    {"xboard, protover N", "the engine protocol for hosts; its features"},
-    {"help", "this list"},
-    {"quit, exit", "saves the game to LastGame.pgn and ends the program"},
-}};
+// A row of the command table; the handler is a lambda without captures.
+ConsoleCommand row(std::initializer_list<std::string_view> names, std::string_view arguments,
+                   std::string_view meaning, std::size_t words, ConsoleCommand::Handler run) {
+    return ConsoleCommand{names, arguments, meaning, words, run};
+}
 
 std::int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -180,7 +128,7 @@ void CommandProcessor::setThinkingOutput(bool on) {
 }
 
 void CommandProcessor::hostHint() {
-    requireKings();
+    requirePlayablePosition();
     const std::optional<std::string> best = search.hintText(std::nullopt, false);
     // The best moves come as a list ("e2e4, d2d4"); a host takes the first. Without a legal
     // move there is nothing to suggest and, as hosts expect, no answer.
@@ -190,10 +138,20 @@ void CommandProcessor::hostHint() {
 
 void CommandProcessor::showHelp() {
     constexpr std::size_t COLUMN = 33;
-    for (const auto& [command, meaning] : HELP) {
-        std::string line = command;
-        line.append(line.size() < COLUMN ? COLUMN - line.size() : 1, ' ');
-        Main::writeLine(line + meaning);
+    auto show = [](std::string usage, std::string_view meaning) {
+        // At least two spaces part the usage from its meaning.
+        usage.append(usage.size() + 2 <= COLUMN ? COLUMN - usage.size() : 2, ' ');
+        Main::writeLine(usage + std::string(meaning));
+    };
+    show(std::string(MOVE_USAGE), MOVE_MEANING);
+    for (const ConsoleCommand& command : commands()) {
+        std::string usage;
+        for (const std::string_view name : command.names) {
+            if (!usage.empty()) usage += ", ";
+            usage += name;
+            if (!command.arguments.empty()) (usage += ' ') += command.arguments;
+        }
+        show(usage, command.meaning);
     }
 }
 
@@ -202,9 +160,8 @@ void CommandProcessor::printBoard() {
     Main::showMessage("", false);
 }
 
-void CommandProcessor::requireKings() const {
-    board.requireKing(WHITE);
-    board.requireKing(BLACK);
+void CommandProcessor::requirePlayablePosition() const {
+    board.requirePlayablePosition();
 }
 
 void CommandProcessor::saveCurrentGame(const std::string& fileName) {
@@ -222,341 +179,433 @@ void CommandProcessor::exportPgn(const std::string& fileName) {
 
 bool CommandProcessor::process(const std::vector<std::string>& words) {
     if (words.empty()) throw CommandError("Empty command line");
-    bool keepRunning = true;
-    if (!dispatch(words, keepRunning)) userMove(words);
-    return keepRunning;
+    const ConsoleCommand::Outcome outcome = dispatch(words);
+    if (outcome == ConsoleCommand::Outcome::NOT_MINE) userMove(words);
+    return outcome != ConsoleCommand::Outcome::QUIT;
 }
 
-bool CommandProcessor::dispatch(const std::vector<std::string>& words, bool& keepRunning) {
-    const std::string& command = words[0];
-    const std::size_t count = words.size();
-    auto is = [&](const char* word, std::size_t needed) {
-        return command == word && count >= needed;
-    };
+ConsoleCommand::Outcome CommandProcessor::dispatch(const std::vector<std::string>& words) {
+    for (const ConsoleCommand& command : commands()) {
+        if (std::find(command.names.begin(), command.names.end(), words[0]) == command.names.end())
+            continue;
+        if (words.size() < command.words) return ConsoleCommand::Outcome::NOT_MINE;
+        return command.run(*this, words);
+    }
+    return ConsoleCommand::Outcome::NOT_MINE;
+}
 
-    if (is("exit", 1) || is("quit", 1)) {
-        saveCurrentGame(LAST_GAME_FILE);
-        keepRunning = false;
-        return true;
-    }
-    if (is("clearboard", 1)) {
-        board.clearBoard(true);
-        board.setSideToMove(WHITE);
-        board.setCastlingRights(0);
-        board.setEnPassantFile(-1);
-        printBoard();
-        return true;
-    }
-    if (is("setplayer", 2)) {
-        const char side = words[1].empty() ? '\0' : words[1][0];
-        if (side == 'w') {
-            board.setSideToMove(WHITE);
-            return true;
-        }
-        if (side == 'b') {
-            board.setSideToMove(BLACK);
-            return true;
-        }
-    }
-    if (is("setcastlingflags", 2)) {
-        const int rights = number(words[1]);
-        if (rights < 0 || rights > 15)
-            throw CommandError("Castling flags are a number from 0 to 15");
-        board.setCastlingRights(rights);
-        return true;
-    }
-    if (is("setenpassant", 2)) {
-        const int file = number(words[1]);
-        if (file < -1 || file > 7)
-            throw CommandError("The en-passant file is a number from -1 to 7");
-        board.setEnPassantFile(file);
-        return true;
-    }
-    if (is("setfield", 2)) {
-        const std::string& field = words[1];
-        if (field.size() < 3) throw CommandError("setfield needs file, rank and piece, as in e1K");
-        bool placed = true;
-        try {
-            board.setField(field[0] - 'a', field[1] - '1', field[2], true);
-        } catch (const PositionError&) {
-            placed = false;  // a square off the board: no command
-        }
-        if (placed) {
-            printBoard();
-            return true;
-        }
-    }
-    if (is("setboard", 2)) {
-        std::string fen;
-        for (std::size_t i = 1; i < count; ++i) fen += words[i] + " ";
+void CommandProcessor::setupFromFen(const std::vector<std::string>& words) {
+    std::string fen;
+    for (std::size_t i = 1; i < words.size(); ++i) fen += words[i] + " ";
+    try {
         board.setBoardFromFen(fen);
-        printBoard();
-        return true;
+    } catch (const PositionError& failure) {
+        if (Main::mode() != InterfaceMode::XBOARD) throw;
+        // A host is told in the protocol's words; the position stays as it was.
+        Main::log(failure.what(), false, false);
+        Main::writeLine("tellusererror Illegal position");
+        return;
     }
-    if (is("savegame", 2)) {
-        saveCurrentGame(words[1] + ".pgn");
-        return true;
+    printBoard();
+}
+
+void CommandProcessor::setDepthLimit(const std::vector<std::string>& words) {
+    const int depth = number(words[1], 1, GameLogic::MAX_DEPTH);
+    if (words[0] == "sd" && Main::mode() == InterfaceMode::XBOARD && !levelBeforeHostDepth)
+        levelBeforeHostDepth =
+            DepthLevel{levelModeNumber(search.getLevelMode()), search.getDepthLimit()};
+    search.setDepthLimit(depth);
+    if (search.getLevelMode() == LevelMode::TIME) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+}
+
+void CommandProcessor::setLevel(const std::string& movesText, const std::string& base,
+                                const std::string& incrementText) {
+    const int moves = number(movesText, 0, LARGEST);
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t colon = base.find(':', pos);
+        parts.push_back(
+            base.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos));
+        if (colon == std::string::npos) break;
+        pos = colon + 1;
     }
-    if (is("loadgame", 2)) {
-        loadGame(board, generator, words[1] + ".pgn");
-        printBoard();
-        return true;
-    }
-    if (is("exportpgn", 2)) {
-        exportPgn(words[1]);
-        return true;
-    }
-    if (is("importpgn", 2)) {
-        Main::log("importpgn " + words[1], false, false);
-        Main::log("", false, false);
-        readPgnFile(board, generator, words[1]);
-        printBoard();
-        return true;
-    }
-    if (is("loadboard", 2)) {
-        if (count == 2)
-            loadBoard(board, BENCH_FILE, number(words[1]));
-        else
-            loadBoard(board, words[1], number(words[2]));
-        printBoard();
-        return true;
-    }
-    if (is("createopenbook", 2) || is("createfullbook", 2)) {
-        BookBuilder::build(search.getOpeningBook(), words[1], command == "createfullbook");
-        return true;
-    }
-    if (is("bookproduct", 2)) {
-        BookBuilder::product(words[1]);
-        return true;
-    }
-    if (is("debugpath", 2)) {
-        const int plies = number(words[1]);
-        requireKings();
-        Main::writeLine("debug path: " + search.principalLine(std::nullopt, plies));
-        return true;
-    }
-    if (is("tableinfo", 1)) {
-        Main::writeLine(
-            "transposition table used space: " + std::to_string(search.countUsedEntries()) +
-            " of " + std::to_string(search.getTableSize()));
-        return true;
-    }
-    if (is("generatortest", 2)) {
-        const int loops = number(words[1]);
-        printBoard();
-        const std::int64_t start = nowMilliseconds();
-        generatorLoop(loops);
-        Main::showMessage(std::to_string(nowMilliseconds() - start) + "ms", true);
-        return true;
-    }
-    if (is("treetest", 2) || is("perftest", 2)) {
-        const int depth = number(words[1]);
-        printBoard();
-        const std::int64_t start = nowMilliseconds();
-        perft(depth);
-        Main::showMessage("nodes " + std::to_string(perftNodes) + " time " +
-                              std::to_string(nowMilliseconds() - start) + "ms",
-                          true);
-        return true;
-    }
-    if (is("epdtest", 2)) {
-        epdTest(words[1] + ".epd");
-        return true;
-    }
-    if (is("protover", 1)) {
-        Main::writeLine("feature myname=\"" + Main::title() + "\"");
-        Main::writeLine("feature setboard=1");
-        Main::writeLine("feature time=1");
-        Main::writeLine("feature analyze=0");
-        // "ping" is answered once everything before it is done, and interrupt signals are
-        // ignored. Hosts that use the obsolete "white" and "black" send them in pairs around
-        // "time" and "otim", setting the other side on move and back; each change of the side to
-        // move is a position edit here (it drops an en-passant right and the repetition record),
-        // so hosts are asked to leave them out.
-        Main::writeLine("feature ping=1");
-        Main::writeLine("feature sigint=0");
-        Main::writeLine("feature colors=0");
-        Main::writeLine("feature done=1");
-        return true;
-    }
-    if (is("xboard", 1)) {
-        Main::interfaceMode = static_cast<int>(InterfaceMode::XBOARD);
-        Main::setOutput(std::make_shared<StandardOutput>(false));
-        return true;
-    }
-    if (is("newgame", 1) || is("new", 1)) {
-        board.newGame(true);
-        search.resetClock();
-        if (Main::mode() == InterfaceMode::XBOARD) {
-            // A host's new game: the engine plays Black and answers moves again, and a depth
-            // limit the host gave with "sd" for the last game is gone.
-            forceMode = false;
-            computerSide = BLACK;
-            if (levelBeforeHostDepth) {
-                search.setLevelMode(levelModeOf(levelBeforeHostDepth->levelMode));
-                search.setDepthLimit(levelBeforeHostDepth->depthLimit);
-                levelBeforeHostDepth.reset();
-            }
-        }
-        printBoard();
-        return true;
-    }
-    if (is("takeback", 1) || is("undo", 1)) {
-        if (board.historySize() < 1) throw CommandError("There is no move to take back");
-        Main::log("takeback", false, false);
-        Main::log("", false, false);
-        board.unmakeMove();
-        printBoard();
-        return true;
-    }
-    if (is("remove", 1)) {
-        if (board.historySize() < 2) throw CommandError("There are no two moves to take back");
-        Main::log("remove", false, false);
-        Main::log("", false, false);
-        board.unmakeMove();
-        board.unmakeMove();
-        printBoard();
-        return true;
-    }
-    if (is("hint", 1) && Main::mode() == InterfaceMode::XBOARD) {
-        hostHint();
-        return true;
-    }
-    if (is("hint", 1)) {
-        requireKings();
-        const std::optional<std::string> hint = search.hintText(std::nullopt, count > 1);
-        Main::printInline("Hint: " + hint.value_or(""));
-        return true;
-    }
-    if (is("print", 1)) {
-        printBoard();
-        return true;
-    }
-    if (is("eval", 1)) {
-        requireKings();
-        const int score = evaluator.evaluateFull();
-        const float value =
-            static_cast<float>(score) / static_cast<float>(evaluator.getPawnScore());
-        Main::showMessage("Score = " + SearchAlgorithm::floatText(value), true);
-        Main::showMessage("", false);
-        return true;
-    }
-    if (is("draw", 1)) {
-        requireKings();
-        if (search.isAheadByPawn()) Main::writeLine("offer draw");
-        return true;
-    }
-    if (is("quiescencesearch", 2) || is("usebook", 2)) {
-        const bool quiescence = command == "quiescencesearch";
-        if (words[1] == "on" || words[1] == "off") {
-            const bool on = words[1] == "on";
-            if (quiescence)
-                search.setQuiescence(on);
-            else
-                search.setOpeningBook(on);
-            return true;
-        }
-    }
-    if (is("depth", 2) || is("sd", 2)) {
-        const int depth = number(words[1]);
-        if (command == "sd" && Main::mode() == InterfaceMode::XBOARD && !levelBeforeHostDepth)
-            levelBeforeHostDepth =
-                DepthLevel{levelModeNumber(search.getLevelMode()), search.getDepthLimit()};
-        search.setDepthLimit(depth);
-        if (search.getLevelMode() == LevelMode::TIME)
-            search.setLevelMode(LevelMode::TIME_AND_DEPTH);
-        return true;
-    }
-    if (is("level", 4) || is("st", 4)) {
-        const int moves = number(words[1]);
-        const std::vector<std::string> base = [&] {
-            std::vector<std::string> parts;
-            std::size_t pos = 0;
-            while (true) {
-                const std::size_t colon = words[2].find(':', pos);
-                parts.push_back(words[2].substr(
-                    pos, colon == std::string::npos ? std::string::npos : colon - pos));
-                if (colon == std::string::npos) break;
-                pos = colon + 1;
-            }
-            return parts;
-        }();
-        const std::int64_t minutes = number(base[0]);
-        const std::int64_t seconds = base.size() > 1 ? number(base[1]) : 0;
-        const std::int64_t incrementSeconds = number(words[3]);
-        search.setTimeControl(moves, checkedInt((60 * minutes + seconds) * 1000, "The period time"),
-                              checkedInt(incrementSeconds * 1000, "The increment"));
-        if (search.getLevelMode() == LevelMode::DEPTH)
-            search.setLevelMode(LevelMode::TIME_AND_DEPTH);
-        return true;
-    }
-    if (is("st", 2)) {
-        const int seconds = number(words[1]);
-        if (seconds < 1) throw CommandError("The time per move is at least one second");
-        search.setMoveTime(
-            checkedInt(static_cast<std::int64_t>(seconds) * 1000, "The time per move"));
-        if (search.getLevelMode() == LevelMode::DEPTH)
-            search.setLevelMode(LevelMode::TIME_AND_DEPTH);
-        return true;
-    }
-    if (is("time", 2)) {
-        search.setRemainingTime(
-            checkedInt(static_cast<std::int64_t>(number(words[1])) * 10, "The time"));
-        return true;
-    }
-    if (is("levelmode", 2)) {
-        const std::string& mode = words[1];
-        std::optional<LevelMode> levelMode;
-        if (mode == "depth") levelMode = LevelMode::DEPTH;
-        if (mode == "time") levelMode = LevelMode::TIME;
-        if (mode == "time&depth") levelMode = LevelMode::TIME_AND_DEPTH;
-        if (levelMode) {
-            search.setLevelMode(*levelMode);
-            return true;
-        }
-    }
-    if (is("force", 1)) {
-        forceMode = true;
-        return true;
-    }
-    if (is("go", 1)) {
-        forceMode = false;
-        engineMove(count > 1 && words[1] == "silent");
-        return true;
-    }
-    if (is("post", 1) || is("nopost", 1)) {
-        setThinkingOutput(command == "post");
-        return true;
-    }
-    if (is("white", 1) || is("black", 1)) {
-        // The side on move; the computer plays the other side until it is asked to move.
-        const int side = command == "white" ? WHITE : BLACK;
-        if (board.getSideToMove() != side) board.setSideToMove(side);
-        computerSide = 1 - side;
-        return true;
-    }
-    if (is("help", 1)) {
-        showHelp();
-        return true;
-    }
-    if (is("ping", 2)) {
-        Main::writeLine("pong " + std::to_string(number(words[1])));
-        return true;
-    }
-    static const std::array<const char*, 11> IGNORED = {"accepted", "rejected", "random", "?",
-                                                        "result",   "hard",     "easy",   "name",
-                                                        "rating",   "computer", "otim"};
-    for (const char* word : IGNORED)
-        if (command == word) return true;
-    return false;
+    const int minutes = number(parts[0], 0, LARGEST_MINUTES);
+    const int seconds = parts.size() > 1 ? number(parts[1], 0, 59) : 0;
+    const int incrementSeconds = number(incrementText, 0, LARGEST_SECONDS);
+    search.setTimeControl(moves, (60 * minutes + seconds) * 1000, incrementSeconds * 1000);
+    if (search.getLevelMode() == LevelMode::DEPTH) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+}
+
+void CommandProcessor::timedTreeCount(const std::string& depthText) {
+    // Nothing stops a count: its depth is bounded like a search's.
+    const int depth = number(depthText, 0, GameLogic::MAX_DEPTH);
+    requirePlayablePosition();
+    printBoard();
+    // Each count starts from nothing: the number shown is this tree's.
+    perftNodes = 0;
+    const std::int64_t start = nowMilliseconds();
+    perft(depth);
+    Main::showMessage("nodes " + std::to_string(perftNodes) + " time " +
+                          std::to_string(nowMilliseconds() - start) + "ms",
+                      true);
+}
+
+void CommandProcessor::timedGeneratorLoop(const std::string& countText) {
+    const int loops = number(countText, 0, LARGEST);
+    requirePlayablePosition();
+    printBoard();
+    const std::int64_t start = nowMilliseconds();
+    generatorLoop(loops);
+    Main::showMessage(std::to_string(nowMilliseconds() - start) + "ms", true);
+}
+
+const std::vector<ConsoleCommand>& CommandProcessor::commands() {
+    using Outcome = ConsoleCommand::Outcome;
+    using Words = ConsoleCommand::Words;
+    constexpr Outcome DONE = Outcome::DONE;
+    static const std::vector<ConsoleCommand> table = {
+        row({"go"}, "[silent]", "the computer plays the side to move; force mode ends", 1,
+            [](CommandProcessor& p, const Words& w) {
+                p.forceMode = false;
+                p.engineMove(w.size() > 1 && w[1] == "silent");
+                return DONE;
+            }),
+        row({"force"}, "", "moves are only recorded, the computer does not answer", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.forceMode = true;
+                return DONE;
+            }),
+        row({"new", "newgame"}, "", "the initial position; the computer's clock starts again", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.board.newGame(true);
+                p.search.resetClock();
+                if (Main::mode() == InterfaceMode::XBOARD) {
+                    // A host's new game: the engine plays Black and answers moves again, and a
+                    // depth limit the host gave with "sd" for the last game is gone.
+                    p.forceMode = false;
+                    p.computerSide = BLACK;
+                    if (p.levelBeforeHostDepth) {
+                        p.search.setLevelMode(levelModeOf(p.levelBeforeHostDepth->levelMode));
+                        p.search.setDepthLimit(p.levelBeforeHostDepth->depthLimit);
+                        p.levelBeforeHostDepth.reset();
+                    }
+                }
+                p.printBoard();
+                return DONE;
+            }),
+        row({"undo", "takeback"}, "", "takes back one move", 1,
+            [](CommandProcessor& p, const Words&) {
+                if (p.board.historySize() < 1) throw CommandError("There is no move to take back");
+                Main::log("takeback", false, false);
+                Main::log("", false, false);
+                p.board.unmakeMove();
+                p.printBoard();
+                return DONE;
+            }),
+        row({"remove"}, "", "takes back two moves", 1,
+            [](CommandProcessor& p, const Words&) {
+                if (p.board.historySize() < 2)
+                    throw CommandError("There are no two moves to take back");
+                Main::log("remove", false, false);
+                Main::log("", false, false);
+                p.board.unmakeMove();
+                p.board.unmakeMove();
+                p.printBoard();
+                return DONE;
+            }),
+        row({"print"}, "", "shows the board", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.printBoard();
+                return DONE;
+            }),
+        row({"eval"}, "", "the static score of the position", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.requirePlayablePosition();
+                const int score = p.evaluator.evaluateFull();
+                const float value =
+                    static_cast<float>(score) / static_cast<float>(p.evaluator.getPawnScore());
+                Main::showMessage("Score = " + SearchAlgorithm::floatText(value), true);
+                Main::showMessage("", false);
+                return DONE;
+            }),
+        row({"hint"}, "[full]", "the best moves (full: with scores and lines)", 1,
+            [](CommandProcessor& p, const Words& w) {
+                if (Main::mode() == InterfaceMode::XBOARD) {
+                    p.hostHint();
+                    return DONE;
+                }
+                p.requirePlayablePosition();
+                const std::optional<std::string> hint =
+                    p.search.hintText(std::nullopt, w.size() > 1);
+                Main::printInline("Hint: " + hint.value_or(""));
+                return DONE;
+            }),
+        row({"level"}, "MOVES MIN[:SEC] INC", "moves per period, its time, seconds added per move",
+            4,
+            [](CommandProcessor& p, const Words& w) {
+                p.setLevel(w[1], w[2], w[3]);
+                return DONE;
+            }),
+        row({"st"}, "SECONDS", "a fixed time for every move", 2,
+            [](CommandProcessor& p, const Words& w) {
+                // Some hosts send "st" with the three arguments of "level".
+                if (w.size() >= 4) {
+                    p.setLevel(w[1], w[2], w[3]);
+                    return DONE;
+                }
+                p.search.setMoveTime(number(w[1], 1, LARGEST_SECONDS) * 1000);
+                if (p.search.getLevelMode() == LevelMode::DEPTH)
+                    p.search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+                return DONE;
+            }),
+        row({"depth", "sd"}, "N", "the depth limit of a search", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.setDepthLimit(w);
+                return DONE;
+            }),
+        row({"levelmode"}, "depth|time|time&depth", "what limits a search", 2,
+            [](CommandProcessor& p, const Words& w) {
+                const std::string& mode = w[1];
+                std::optional<LevelMode> levelMode;
+                if (mode == "depth") levelMode = LevelMode::DEPTH;
+                if (mode == "time") levelMode = LevelMode::TIME;
+                if (mode == "time&depth") levelMode = LevelMode::TIME_AND_DEPTH;
+                if (!levelMode) return Outcome::NOT_MINE;
+                p.search.setLevelMode(*levelMode);
+                return DONE;
+            }),
+        row({"time"}, "CENTISECONDS", "the computer's remaining time", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.search.setRemainingTime(number(w[1], 0, LARGEST_CENTISECONDS) * 10);
+                return DONE;
+            }),
+        row({"otim"}, "CENTISECONDS", "the opponent's remaining time (checked, then not used)", 2,
+            [](CommandProcessor&, const Words& w) {
+                number(w[1], 0, LARGEST_CENTISECONDS);
+                return DONE;
+            }),
+        row({"post", "nopost"}, "", "shows / hides the thinking: depth, score, time, nodes, line",
+            1,
+            [](CommandProcessor& p, const Words& w) {
+                p.setThinkingOutput(w[0] == "post");
+                return DONE;
+            }),
+        row({"usebook"}, "on|off", "the opening book", 2,
+            [](CommandProcessor& p, const Words& w) {
+                if (w[1] != "on" && w[1] != "off") return Outcome::NOT_MINE;
+                p.search.setOpeningBook(w[1] == "on");
+                return DONE;
+            }),
+        row({"quiescencesearch"}, "on|off", "the quiescence search", 2,
+            [](CommandProcessor& p, const Words& w) {
+                if (w[1] != "on" && w[1] != "off") return Outcome::NOT_MINE;
+                p.search.setQuiescence(w[1] == "on");
+                return DONE;
+            }),
+        row({"clearboard"}, "", "an empty board, White to move, no castling", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.board.clearBoard(true);
+                p.board.setSideToMove(WHITE);
+                p.board.setCastlingRights(0);
+                p.board.setEnPassantFile(-1);
+                p.printBoard();
+                return DONE;
+            }),
+        row({"setfield"}, "e1K", "puts the piece K on the square e1", 2,
+            [](CommandProcessor& p, const Words& w) {
+                const std::string& field = w[1];
+                if (field.size() < 3)
+                    throw CommandError("setfield needs file, rank and piece, as in e1K");
+                try {
+                    p.board.setField(field[0] - 'a', field[1] - '1', field[2], true);
+                } catch (const PositionError&) {
+                    return Outcome::NOT_MINE;  // a square off the board: no command
+                }
+                p.printBoard();
+                return DONE;
+            }),
+        row({"setplayer"}, "w|b", "the side to move", 2,
+            [](CommandProcessor& p, const Words& w) {
+                const char side = w[1].empty() ? '\0' : w[1][0];
+                if (side != 'w' && side != 'b') return Outcome::NOT_MINE;
+                p.board.setSideToMove(side == 'w' ? WHITE : BLACK);
+                return DONE;
+            }),
+        row({"white", "black"}, "", "that side to move, the computer plays the other", 1,
+            [](CommandProcessor& p, const Words& w) {
+                // The side on move; the computer plays the other side until it is asked to move.
+                const int side = w[0] == "white" ? WHITE : BLACK;
+                if (p.board.getSideToMove() != side) p.board.setSideToMove(side);
+                p.computerSide = 1 - side;
+                return DONE;
+            }),
+        row({"setcastlingflags"}, "N",
+            "castling: 1 White short, 2 White long, 4 Black short, 8 Black long", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.board.setCastlingRights(number(w[1], 0, 15));
+                return DONE;
+            }),
+        row({"setenpassant"}, "N", "the en-passant file, 0 to 7 for a to h, -1 none", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.board.setEnPassantFile(number(w[1], -1, 7));
+                return DONE;
+            }),
+        row({"setboard"}, "FEN", "the position of a FEN record", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.setupFromFen(w);
+                return DONE;
+            }),
+        row({"savegame"}, "NAME", "writes the game file NAME.pgn", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.saveCurrentGame(w[1] + ".pgn");
+                return DONE;
+            }),
+        row({"loadgame"}, "NAME", "replays the game file NAME.pgn", 2,
+            [](CommandProcessor& p, const Words& w) {
+                loadGame(p.board, p.generator, w[1] + ".pgn");
+                p.printBoard();
+                return DONE;
+            }),
+        row({"exportpgn"}, "FILE", "writes the game as standard PGN", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.exportPgn(w[1]);
+                return DONE;
+            }),
+        row({"importpgn"}, "FILE", "reads the first game of a standard PGN file", 2,
+            [](CommandProcessor& p, const Words& w) {
+                Main::log("importpgn " + w[1], false, false);
+                Main::log("", false, false);
+                readPgnFile(p.board, p.generator, w[1]);
+                p.printBoard();
+                return DONE;
+            }),
+        row({"loadboard"}, "[FILE] N", "position N of FILE (Talvora.bench when not given)", 2,
+            [](CommandProcessor& p, const Words& w) {
+                if (w.size() == 2)
+                    loadBoard(p.board, BENCH_FILE, number(w[1], 0, LARGEST));
+                else
+                    loadBoard(p.board, w[1], number(w[2], 0, LARGEST));
+                p.printBoard();
+                return DONE;
+            }),
+        row({"perftest", "treetest"}, "N", "counts the move tree to depth N, with the time", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.timedTreeCount(w[1]);
+                return DONE;
+            }),
+        row({"generatortest"}, "N", "generates the moves N times, with the time", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.timedGeneratorLoop(w[1]);
+                return DONE;
+            }),
+        row({"epdtest"}, "NAME", "runs the test suite NAME.epd, results in the file epdtest", 2,
+            [](CommandProcessor& p, const Words& w) {
+                p.epdTest(w[1] + ".epd");
+                return DONE;
+            }),
+        row({"tableinfo"}, "", "how much of the transposition table is used", 1,
+            [](CommandProcessor& p, const Words&) {
+                Main::writeLine("transposition table used space: " +
+                                std::to_string(p.search.countUsedEntries()) + " of " +
+                                std::to_string(p.search.getTableSize()));
+                return DONE;
+            }),
+        row({"debugpath"}, "N", "the engine's line of N moves", 2,
+            [](CommandProcessor& p, const Words& w) {
+                // Nothing stops the searches of the line but their depth.
+                const int plies = number(w[1], 1, GameLogic::MAX_DEPTH);
+                p.requirePlayablePosition();
+                Main::writeLine("debug path: " + p.search.principalLine(std::nullopt, plies));
+                return DONE;
+            }),
+        row({"createopenbook"}, "FILE", "builds the opening book from the games of FILE", 2,
+            [](CommandProcessor& p, const Words& w) {
+                BookBuilder::build(p.search.getOpeningBook(), w[1], false);
+                return DONE;
+            }),
+        row({"createfullbook"}, "FILE", "the same from every game, whatever its end", 2,
+            [](CommandProcessor& p, const Words& w) {
+                BookBuilder::build(p.search.getOpeningBook(), w[1], true);
+                return DONE;
+            }),
+        row({"bookproduct"}, "FILE", "keeps the book lines that begin a line of FILE", 2,
+            [](CommandProcessor&, const Words& w) {
+                BookBuilder::product(w[1]);
+                return DONE;
+            }),
+        row({"draw"}, "", "the computer accepts (offer draw) when a pawn ahead", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.requirePlayablePosition();
+                if (p.search.isAheadByPawn()) Main::writeLine("offer draw");
+                return DONE;
+            }),
+        row({"ping"}, "N", "answers pong N", 2,
+            [](CommandProcessor&, const Words& w) {
+                Main::writeLine("pong " + std::to_string(number(
+                                              w[1], std::numeric_limits<int>::min(), LARGEST)));
+                return DONE;
+            }),
+        row({"xboard"}, "", "the engine protocol for hosts: no boards, no messages", 1,
+            [](CommandProcessor&, const Words&) {
+                Main::interfaceMode = static_cast<int>(InterfaceMode::XBOARD);
+                Main::setOutput(std::make_shared<StandardOutput>(false));
+                return DONE;
+            }),
+        row({"protover"}, "N", "the features of the engine protocol", 1,
+            [](CommandProcessor&, const Words& w) {
+                if (w.size() > 1) number(w[1], 1, LARGEST);
+                Main::writeLine("feature myname=\"" + Main::title() + "\"");
+                Main::writeLine("feature setboard=1");
+                Main::writeLine("feature time=1");
+                Main::writeLine("feature analyze=0");
+                // "ping" is answered once everything before it is done, and interrupt signals are
+                // ignored. Hosts that use the obsolete "white" and "black" send them in pairs
+                // around "time" and "otim", setting the other side on move and back; each change of
+                // the side to move is a position edit here (it drops an en-passant right and the
+                // repetition record), so hosts are asked to leave them out.
+                Main::writeLine("feature ping=1");
+                Main::writeLine("feature sigint=0");
+                Main::writeLine("feature colors=0");
+                Main::writeLine("feature done=1");
+                return DONE;
+            }),
+        row({"accepted", "rejected"}, "", "a host's answers to the features, taken in silence", 1,
+            [](CommandProcessor&, const Words&) { return DONE; }),
+        row({"rating"}, "OWN OPPONENT", "the players' ratings (checked, then not used)", 3,
+            [](CommandProcessor&, const Words& w) {
+                number(w[1], 0, LARGEST);
+                number(w[2], 0, LARGEST);
+                return DONE;
+            }),
+        row({"random", "hard", "easy", "computer", "?", "result", "name"}, "",
+            "host messages taken in silence", 1,
+            [](CommandProcessor&, const Words&) { return DONE; }),
+        row({"help"}, "", "this list", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.showHelp();
+                return DONE;
+            }),
+        row({"quit", "exit"}, "", "saves the game to LastGame.pgn and ends the program", 1,
+            [](CommandProcessor& p, const Words&) {
+                p.saveCurrentGame(LAST_GAME_FILE);
+                return Outcome::QUIT;
+            }),
+    };
+    return table;
 }
 
 void CommandProcessor::userMove(const std::vector<std::string>& words) {
-    const std::optional<Move> move = generator.findMove(words[0]);
+    // A word that is no coordinate text matches no move; one that is needs a position whose
+    // moves can be generated.
+    const bool moveText = looksLikeMove(words[0]);
+    if (moveText) requirePlayablePosition();
+    const std::optional<Move> move =
+        moveText ? generator.findMove(words[0]) : std::optional<Move>();
     if (!move) {
         // A host is told that its move was refused, in the protocol's words; the console
         // answers every word it cannot use alike.
-        if (Main::mode() == InterfaceMode::XBOARD && looksLikeMove(words[0]))
+        if (Main::mode() == InterfaceMode::XBOARD && moveText)
             Main::writeLine(ILLEGAL_MOVE + words[0]);
         else
             Main::writeLine(UNKNOWN_COMMAND);
@@ -576,7 +625,7 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
 
 void CommandProcessor::engineMove(bool silent) {
     if (gameLogic.refuseInFinishedGame("go", false)) return;
-    requireKings();
+    requirePlayablePosition();
     computerSide = board.getSideToMove();
     const std::optional<Move> move = search.think();
     if (!move) {
@@ -643,8 +692,11 @@ void CommandProcessor::epdTest(const std::string& fileName) {
                               false);
             } catch (const FileError&) {
                 throw;
-            } catch (const std::exception&) {
-                // A line that does not describe a test position is skipped.
+            } catch (const std::exception& failure) {
+                // A line that does not describe a test position is skipped; the log says why.
+                Main::log(
+                    "epdtest: line " + std::to_string(position) + " skipped: " + failure.what(),
+                    false, false);
             }
         }
         Main::writeLine("Time (s) = " + std::to_string((nowMilliseconds() - start) / 1000));

@@ -30,6 +30,11 @@ class GameLogic final {
     static constexpr const char* FIFTY_MOVES = "1/2-1/2 {Draw by 50 move rule}";
     static constexpr const char* REPETITION = "1/2-1/2 {Draw by triple repetition}";
 
+    // The deepest search a host or the console may ask for (a depth limit, a line of moves, a tree
+    // count): nothing stops those searches but their depth, and the search's own tables reach
+    // further.
+    static constexpr int MAX_DEPTH = 64;
+
     explicit GameLogic(const ConfigFile& config);
     ~GameLogic();
     GameLogic(const GameLogic&) = delete;

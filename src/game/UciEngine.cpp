@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Times beyond this many milliseconds (eleven days) are as good as unlimited, and keep the
 // clock's arithmetic far from overflowing.
-constexpr std::int64_t LONGEST_TIME = 1'000'000'000;
+constexpr std::int64_t LONGEST_TIME = TimeControl::LONGEST_TIME;
 
 // Commands of the protocol; a line is read from the first of them on.
 const char* const COMMANDS[] = {"uci",      "debug",      "isready",  "setoption",
@@ -44,16 +45,8 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-std::optional<std::int64_t> wholeNumber(const std::string& text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end) return std::nullopt;
-    return value;
-}
-
-std::int64_t clampTime(std::int64_t ms) {
-    return std::clamp<std::int64_t>(ms, 0, LONGEST_TIME);
+std::int64_t clampTime(long long ms) {
+    return std::min<long long>(ms, LONGEST_TIME);
 }
 
 void send(const std::string& line) {
@@ -70,22 +63,6 @@ bool contains(const std::vector<Move>& moves, const Move& move) {
     return std::any_of(moves.begin(), moves.end(), [&](const Move& m) {
         return m.from == move.from && m.to == move.to && m.promotion == move.promotion;
     });
-}
-
-// FEN fields the board would read leniently but that do not describe a position: the side must
-// be w or b, castling rights letters of KQkq or "-", the en-passant field a square or "-".
-std::optional<std::string> fenFieldProblem(const std::vector<std::string>& fields) {
-    if (fields.size() > 1 && fields[1] != "w" && fields[1] != "b")
-        return "side to move \"" + fields[1] + "\" is neither w nor b";
-    if (fields.size() > 2 && fields[2] != "-" &&
-        fields[2].find_first_not_of("KQkq") != std::string::npos)
-        return "castling rights \"" + fields[2] + "\" are not made of K, Q, k, q";
-    if (fields.size() > 3 && fields[3] != "-") {
-        const std::string& ep = fields[3];
-        if (ep.size() != 2 || ep[0] < 'a' || ep[0] > 'h' || (ep[1] != '3' && ep[1] != '6'))
-            return "en-passant square \"" + ep + "\" is not a square on the third or sixth rank";
-    }
-    return std::nullopt;
 }
 
 // The program's title is its name followed by " by " and the author.
@@ -110,6 +87,7 @@ UciEngine::UciEngine(GameLogic& logic)
       search_(logic.search()),
       pawnScore_(std::max(1, logic.evaluator(0).getPawnScore())),
       configuredClock_(logic.search().getClock()),
+      hashOption_(SearchAlgorithm::tableMegabytesFor(logic.config())),
       ownBook_(logic.search().isOpeningBook()),
       threads_(logic.search().getThreadCount()) {
     search_.setIterationListener(
@@ -128,10 +106,8 @@ bool UciEngine::isSearching() const {
 }
 
 std::size_t UciEngine::tableEntriesForMegabytes(int megabytes) {
-    const std::size_t bytes = static_cast<std::size_t>(std::clamp(megabytes, 1, MAX_HASH_MB)) << 20;
-    std::size_t entries = 1;
-    while (entries * 2 * TranspositionTable::BYTES_PER_ENTRY <= bytes) entries *= 2;
-    return entries;
+    return TranspositionTable::entriesForMegabytes(
+        static_cast<std::size_t>(std::clamp(megabytes, 1, MAX_HASH_MB)));
 }
 
 int UciEngine::tableMegabytes() const {
@@ -186,7 +162,7 @@ void UciEngine::identify() {
     const auto [name, author] = nameAndAuthor();
     send("id name " + name);
     send("id author " + author);
-    send("option name Hash type spin default " + std::to_string(tableMegabytes()) + " min 1 max " +
+    send("option name Hash type spin default " + std::to_string(hashOption_) + " min 1 max " +
          std::to_string(MAX_HASH_MB));
     send("option name Clear Hash type button");
     send("option name Threads type spin default " + std::to_string(threads_) + " min 1 max " +
@@ -210,33 +186,45 @@ void UciEngine::setOption(const std::vector<std::string>& words) {
         name += (name.empty() ? "" : " ") + words[i];
     for (++i; i < words.size(); ++i) value += (value.empty() ? "" : " ") + words[i];
     name = lowerCase(name);
-    const std::optional<std::int64_t> number = wholeNumber(value);
     const std::string flag = lowerCase(value);
-
-    if (name == "hash" && number) {
-        const int megabytes = static_cast<int>(std::clamp<std::int64_t>(*number, 1, MAX_HASH_MB));
-        const std::size_t entries = tableEntriesForMegabytes(megabytes);
-        if (entries == search_.getTableSize()) return;
+    // The number of a spin option within its range; a value that is none is named for the host
+    // and the option keeps its value.
+    auto spin = [&](const char* option, long long low, long long high) -> std::optional<int> {
         try {
-            search_.resizeTranspositionTable(entries);
+            return static_cast<int>(numberArgument(value, low, high));
+        } catch (const NumberError& refused) {
+            note(std::string(option) + ": " + refused.what() + "; the option keeps its value");
+            return std::nullopt;
+        }
+    };
+
+    if (name == "hash") {
+        const std::optional<int> megabytes = spin("Hash", 1, MAX_HASH_MB);
+        if (!megabytes) return;
+        const std::size_t entries = tableEntriesForMegabytes(*megabytes);
+        try {
+            if (entries != search_.getTableSize()) search_.resizeTranspositionTable(entries);
+            hashOption_ = *megabytes;
         } catch (const FatalConfigError&) {
-            note("Hash " + std::to_string(megabytes) +
+            note("Hash " + std::to_string(*megabytes) +
                  " MB is more memory than is free; the table keeps " +
                  std::to_string(tableMegabytes()) + " MB");
         }
     } else if (name == "clear hash") {
         search_.clearTranspositionTable();
-    } else if (name == "threads" && number) {
-        threads_ = static_cast<int>(std::clamp<std::int64_t>(*number, 1, logic_.threadCount()));
+    } else if (name == "threads") {
+        const std::optional<int> threads = spin("Threads", 1, logic_.threadCount());
+        if (!threads) return;
+        threads_ = *threads;
         search_.setThreadCount(threads_);
     } else if (name == "ownbook" && (flag == "true" || flag == "false")) {
         ownBook_ = flag == "true";
     } else if (name == "ponder" && (flag == "true" || flag == "false")) {
         ponderOption_ = flag == "true";
-    } else if (name == "depth" && number) {
-        depthOption_ = static_cast<int>(std::clamp<std::int64_t>(*number, 0, MAX_DEPTH));
-    } else if (name == "multipv" && number) {
-        multiPv_ = static_cast<int>(std::clamp<std::int64_t>(*number, 1, MAX_MULTI_PV));
+    } else if (name == "depth") {
+        depthOption_ = spin("Depth", 0, MAX_DEPTH).value_or(depthOption_);
+    } else if (name == "multipv") {
+        multiPv_ = spin("MultiPV", 1, MAX_MULTI_PV).value_or(multiPv_);
     }
 }
 
@@ -272,11 +260,9 @@ void UciEngine::setPosition(const std::vector<std::string>& words) {
         if (fen.empty()) {
             board_.newGame(false);
         } else {
-            if (const auto problem = fenFieldProblem(fen)) throw PositionError("FEN: " + *problem);
             std::string text;
             for (const std::string& field : fen) text += field + " ";
             board_.setBoardFromFen(text);
-            if (const auto problem = unplayable()) throw PositionError("FEN: " + *problem);
         }
         for (++i; i < words.size(); ++i) {
             const std::optional<Move> move = generator_.findMove(words[i]);
@@ -289,23 +275,26 @@ void UciEngine::setPosition(const std::vector<std::string>& words) {
     }
 }
 
-std::optional<std::string> UciEngine::unplayable() {
-    for (int file = 0; file < 8; ++file) {
-        for (int rank : {0, 7}) {
-            const char letter = board_.getPieceLetter(file, rank);
-            if (letter == 'P' || letter == 'p')
-                return std::string("a pawn on the ") + (rank == 0 ? "first" : "last") + " rank";
-        }
-    }
-    // The side not to move in check could have its king taken: no position of a game.
-    board_.switchSide();
-    const bool attacked = board_.isInCheck();
-    board_.switchSide();
-    if (attacked) return std::string("the side that is not to move is in check");
-    return std::nullopt;
-}
-
 UciEngine::Limits UciEngine::parseGo(const std::vector<std::string>& words) {
+    // The parameters that take a number, with the numbers that make sense for them. Times beyond
+    // LONGEST_TIME are taken as that long.
+    struct Parameter {
+        std::string_view name;
+        long long low;
+        long long high;
+    };
+    constexpr long long ANY = std::numeric_limits<long long>::max();
+    static constexpr Parameter NUMBERS[] = {
+        {"wtime", 0, ANY},
+        {"btime", 0, ANY},
+        {"winc", 0, ANY},
+        {"binc", 0, ANY},
+        {"movestogo", 1, ANY},
+        {"depth", 1, MAX_DEPTH},
+        {"mate", 1, (MAX_DEPTH + 1) / 2},  // a mate in n moves lies within 2n - 1 plies
+        {"nodes", 1, ANY},
+        {"movetime", 0, ANY},
+    };
     Limits limits;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -317,23 +306,28 @@ UciEngine::Limits UciEngine::parseGo(const std::vector<std::string>& words) {
             limits.ponder = true;
             continue;
         }
-        if (i + 1 >= words.size()) break;
-        const std::optional<std::int64_t> value = wholeNumber(words[i + 1]);
-        if (!value) continue;
-        ++i;
-        if (word == "wtime") limits.whiteTime = clampTime(*value);
-        if (word == "btime") limits.blackTime = clampTime(*value);
-        if (word == "winc") limits.whiteIncrement = clampTime(*value);
-        if (word == "binc") limits.blackIncrement = clampTime(*value);
-        if (word == "movestogo")
-            limits.movesToGo = static_cast<int>(std::clamp<std::int64_t>(*value, 0, 1000));
-        if (word == "depth")
-            limits.depth = static_cast<int>(std::clamp<std::int64_t>(*value, 1, MAX_DEPTH));
-        // A mate in n moves lies within 2n - 1 plies.
-        if (word == "mate")
-            limits.depth = static_cast<int>(std::clamp<std::int64_t>(2 * *value - 1, 1, MAX_DEPTH));
-        if (word == "nodes") limits.nodes = std::max<std::int64_t>(*value, 1);
-        if (word == "movetime") limits.moveTime = clampTime(*value);
+        const auto parameter = std::find_if(std::begin(NUMBERS), std::end(NUMBERS),
+                                            [&](const Parameter& p) { return p.name == word; });
+        // Other words ("searchmoves" and its moves) are passed over.
+        if (parameter == std::end(NUMBERS)) continue;
+        const std::string text = i + 1 < words.size() ? words[++i] : std::string();
+        long long value = 0;
+        try {
+            value = numberArgument(text, parameter->low, parameter->high);
+        } catch (const NumberError& refused) {
+            limits.refused.push_back(word + ": " + refused.what());
+            continue;
+        }
+        if (word == "wtime") limits.whiteTime = clampTime(value);
+        if (word == "btime") limits.blackTime = clampTime(value);
+        if (word == "winc") limits.whiteIncrement = clampTime(value);
+        if (word == "binc") limits.blackIncrement = clampTime(value);
+        // The clock shares the time out the same way over any more moves than these.
+        if (word == "movestogo") limits.movesToGo = static_cast<int>(std::min(value, 1000LL));
+        if (word == "depth") limits.depth = static_cast<int>(value);
+        if (word == "mate") limits.depth = static_cast<int>(2 * value - 1);
+        if (word == "nodes") limits.nodes = value;
+        if (word == "movetime") limits.moveTime = clampTime(value);
     }
     return limits;
 }
@@ -387,6 +381,7 @@ void UciEngine::configureSearch(const Limits& limits) {
 }
 
 void UciEngine::startSearch(const Limits& limits) {
+    for (const std::string& refused : limits.refused) note("go " + refused + "; it is left out");
     configureSearch(limits);
     MoveList list;
     generator_.generateMoves(list, false, false, false);
@@ -411,9 +406,6 @@ void UciEngine::runSearch(std::vector<Move> legal) {
         } catch (const std::exception& failure) {
             Main::reportException(failure);
         }
-        // With several lines the host shows, the move played is the first of the best line.
-        if (multiPv_ > 1 && !lastLine_.empty() && contains(legal, lastLine_.front()))
-            best = lastLine_.front();
         // The search gives none when every move loses at once; the host still gets a move.
         if (!best || !contains(legal, *best)) best = legal.front();
     }

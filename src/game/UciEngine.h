@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "chess/model/Move.h"
+#include "engine/search/SearchSettings.h"
 #include "engine/search/TimeControl.h"
+#include "game/GameLogic.h"
 
 namespace talvora {
 
 class Board;
-class GameLogic;
 class MoveGenerator;
 class SearchAlgorithm;
 struct IterationReport;
@@ -41,9 +42,9 @@ class UciEngine final {
     bool isSearching() const;
 
     // Deepest iteration the host can ask for; analyses without a limit end there too.
-    static constexpr int MAX_DEPTH = 64;
+    static constexpr int MAX_DEPTH = GameLogic::MAX_DEPTH;
     // Largest table the Hash option offers, in MB.
-    static constexpr int MAX_HASH_MB = 65536;
+    static constexpr int MAX_HASH_MB = MAX_TABLE_MEGABYTES;
     // Most lines the MultiPV option offers (no position has more legal moves).
     static constexpr int MAX_MULTI_PV = 256;
 
@@ -59,11 +60,16 @@ class UciEngine final {
         std::int64_t moveTime = -1;
         bool infinite = false;
         bool ponder = false;
+        // Parameters left out, each with why its number was refused ("depth: Number too large
+        // for its field: ...").
+        std::vector<std::string> refused;
     };
-    // The words of a "go" line; a parameter without a readable value is left out.
+    // The words of a "go" line; a parameter whose number makes no sense is left out and named in
+    // `refused`.
     static Limits parseGo(const std::vector<std::string>& words);
 
-    // Table slots for a Hash option of `megabytes` (16 bytes a slot, a power of two).
+    // Table slots for a Hash option of `megabytes` (16 bytes a slot, a power of two, at most that
+    // much memory).
     static std::size_t tableEntriesForMegabytes(int megabytes);
 
   private:
@@ -84,9 +90,6 @@ class UciEngine final {
     void stopSearch(bool silent);
     void ponderHit();
     void joinSearch();
-    // What keeps a position set up from FEN from being one the search can work on: a pawn on the
-    // first or last rank, the side that has just moved in check; none when it is sound.
-    std::optional<std::string> unplayable();
     int tableMegabytes() const;
 
     GameLogic& logic_;
@@ -99,6 +102,9 @@ class UciEngine final {
     // The options as the host set them; the search reads its own copies only while no search
     // runs.
     int depthOption_ = 0;  // a depth limit for every search, 0 none
+    // The table memory the host asked for, at first the configured one (the table itself has a
+    // power of two slots, which may take a little less).
+    int hashOption_;
     bool ownBook_;
     int threads_;
     bool ponderOption_ = false;

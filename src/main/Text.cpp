@@ -1,6 +1,7 @@
 #include "main/Text.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace talvora {
 
@@ -80,6 +81,37 @@ std::string printableText(std::string_view text, std::size_t limit) {
     }
     if (pos < text.size()) shown += "...";
     return shown;
+}
+
+long long numberArgument(std::string_view text, long long low, long long high) {
+    const bool negative = text.starts_with('-');
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty()) throw NumberError("Not a whole number: " + quotedText(text));
+    // Digits beyond what a long long holds are a number all the same, only out of every range.
+    constexpr unsigned long long LIMIT = std::numeric_limits<unsigned long long>::max();
+    bool huge = false;
+    unsigned long long magnitude = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') throw NumberError("Not a whole number: " + quotedText(text));
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (magnitude > (LIMIT - digit) / 10) huge = true;
+        if (!huge) magnitude = magnitude * 10 + digit;
+    }
+    // The value, as far as a long long holds it; beyond that it lies outside every range.
+    constexpr unsigned long long LARGEST = std::numeric_limits<long long>::max();
+    const bool fits = !huge && magnitude <= LARGEST + (negative ? 1 : 0);
+    long long value = 0;
+    if (fits)
+        value = !negative                  ? static_cast<long long>(magnitude)
+                : magnitude == LARGEST + 1 ? std::numeric_limits<long long>::min()
+                                           : -static_cast<long long>(magnitude);
+    if ((!fits && !negative) || (fits && value > high))
+        throw NumberError("Number too large for its field: " + quotedText(text) + " (at most " +
+                          std::to_string(high) + ")");
+    if ((!fits && negative) || (fits && value < low))
+        throw NumberError("Number too small for its field: " + quotedText(text) + " (at least " +
+                          std::to_string(low) + ")");
+    return value;
 }
 
 std::string quotedText(std::string_view text) {

@@ -252,7 +252,7 @@ TEST(CommandTable, UserMoveThatEndsTheGame) {
     const GameEndCase cases[] = {
         {"FoolsMate", "new\nforce\nf2f3\ne7e5\ng2g4\n", "d8h4", "0-1 {Black mates}"},
         {"BackRankMate", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - -\n", "a1a8", "1-0 {White mates}"},
-        {"Stalemate", "setboard k7/8/2Q5/8/8/8/8/7K w - -\n", "c6b6", "1/2-1/2 {Stalemate}"},
+        {"Stalemate", "setboard k7/8/3Q4/8/8/8/8/7K w - -\n", "d6b6", "1/2-1/2 {Stalemate}"},
         {"InsufficientMaterial", "setboard 7k/8/8/8/8/8/1r6/K1B5 w - -\n", "a1b2",
          "1/2-1/2 {Draw by insufficient material}"},
     };
@@ -309,7 +309,7 @@ TEST(CommandTable, TableInfoAndDebugPath) {
     };
     const auto [before, size] = usedAndSize(out.front());
     EXPECT_EQ(before, 0);
-    EXPECT_EQ(size, 32768);
+    EXPECT_EQ(size, 131072);  // the test configuration's 2 MB, 16 bytes a slot
     const auto [after, sizeAfter] = usedAndSize(out.back());
     EXPECT_GT(after, 0);
     EXPECT_LE(after, sizeAfter);
@@ -332,16 +332,31 @@ TEST(CommandTable, TableInfoAndDebugPath) {
 namespace talvora {
 namespace {
 
-// XBoard hosts send SIGINT; the console modes carry on as if nothing happened.
+// XBoard hosts send SIGINT; the console modes carry on as if nothing happened. A shell starts
+// background programs with the signal ignored, so the program is started through a wrapper that
+// gives it the signal's default action, and a program without a handler of its own shows that the
+// signal then ends it. The signal is sent once the program has answered a first "ping", so that it
+// arrives while commands are read however slowly the program starts.
 TEST(CommandTable, InterruptSignalIsIgnoredInTheConsoleModes) {
+    const std::string defaultAction = "perl -e '$SIG{INT}=q(DEFAULT); exec @ARGV or die' ";
+    Console control;
+    const std::string unprotected =
+        "perl -e '$SIG{INT}=q(DEFAULT); $|=1; print qq(ready\\n); sleep 60' >out & pid=$!; "
+        "until grep -q ready out; do sleep 0.05; done; kill -INT $pid; wait $pid; "
+        "echo \"status=$?\"";
+    auto ended = test::runProcess("/bin/sh", {"-c", unprotected}, "", control.dir.path(), 120);
+    EXPECT_TRUE(hasLine(lines(ended.out), "status=130")) << ended.out << ended.err;
     for (const char* mode : {"xboard", "textmode"}) {
         SCOPED_TRACE(mode);
         Console console;
         const std::string script =
-            "(sleep 2; echo 'ping 1'; sleep 1; echo quit) | \"$0\" \"$1\" & pid=$!; "
-            "sleep 1; kill -INT $pid; wait $pid; echo \"status=$?\"";
+            "mkfifo in; " + defaultAction +
+            "\"$0\" \"$1\" <in >out & pid=$!; exec 3>in; echo 'ping 0' >&3; "
+            "until grep -q '^pong 0' out; do kill -0 $pid 2>/dev/null || break; sleep 0.05; "
+            "done; kill -INT $pid; echo 'ping 1' >&3; echo quit >&3; exec 3>&-; wait $pid; "
+            "echo \"status=$?\"; cat out";
         auto result = test::runProcess("/bin/sh", {"-c", script, test::binaryPath(), mode}, "",
-                                       console.dir.path(), 60);
+                                       console.dir.path(), 120);
         auto out = lines(result.out);
         EXPECT_TRUE(hasLine(out, "pong 1")) << result.out;
         EXPECT_TRUE(hasLine(out, "status=0")) << result.out;

@@ -179,14 +179,14 @@ TEST(PositionFiles, ASecondKingOfOneSideIsReported) {
     EXPECT_TRUE(hasLineStarting(out, "nodes 21 ")) << result.out;
 }
 
-TEST(TreeCount, CountsEveryNodeAndAddsUpOverRuns) {
+TEST(TreeCount, CountsEveryNodeAndStartsFromNothingEachTime) {
     Console console;
     auto result = console.text("perftest 1\nperftest 1\nperftest 0\ntreetest 3\nquit\n");
     auto out = lines(result.out);
     std::vector<std::string> counts;
     for (const auto& line : out)
         if (line.starts_with("nodes ")) counts.push_back(line.substr(0, line.find(" time ")));
-    EXPECT_EQ(counts, (std::vector<std::string>{"nodes 21", "nodes 42", "nodes 43", "nodes 9366"}));
+    EXPECT_EQ(counts, (std::vector<std::string>{"nodes 21", "nodes 21", "nodes 1", "nodes 9323"}));
     for (const auto& line : out) {
         if (line.starts_with("nodes ")) {
             EXPECT_TRUE(test::isTreeCountLine(line)) << line;
@@ -234,17 +234,20 @@ TEST(EpdSuite, EveryPositionGetsThePeriodAndTheClockIsKept) {
                       "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQ1RK1 w - - bm Bg5;\n"
                       "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8+;\n"
                       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - bm Ng5;\n");
-    auto result = console.xboard("levelmode time\nlevel 0 0:01 0\nepdtest three\ngo\nquit\n");
+    // "time 100" reports the second the "level" command set: the clock takes no correction (a
+    // log line) only when it has exactly that second left, untouched by the suite.
+    auto result = console.xboard(
+        "levelmode time\nlevel 0 0:01 0\nepdtest three\ntime 100\ngo\nquit\n");
     ASSERT_EQ(result.exitStatus, 0) << result.out;
     auto out = lines(result.out);
     EXPECT_EQ(std::count(out.begin(), out.end(), "timeForPuzzle = 1000"), 3) << result.out;
-    // The move after the run sees the clock the "level" command set: the whole second.
+    EXPECT_EQ(test::readFile(console.dir / "Talvora.log").find("Time correction"),
+              std::string::npos);
+    // The move after the run plays on that clock: at most the second is left when it starts.
     const auto left = std::find_if(
         out.begin(), out.end(), [](const std::string& l) { return l.starts_with("timeLeft = "); });
     ASSERT_NE(left, out.end()) << result.out;
-    const int ms = std::stoi(left->substr(11));
-    EXPECT_LE(ms, 1000) << *left;
-    EXPECT_GE(ms, 950) << *left;
+    EXPECT_LE(std::stoi(left->substr(11)), 1000) << *left;
 }
 
 TEST(EpdSuite, ShortAndBrokenLinesAreSkippedButCounted) {

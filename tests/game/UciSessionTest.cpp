@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -208,7 +209,7 @@ TEST(UciSession, HandshakeNamesTheEngineAndItsOptions) {
     EXPECT_TRUE(title.starts_with(name[0].substr(8)));
     EXPECT_TRUE(title.ends_with(author[0].substr(10)));
     // The quick test configuration: one thread, a small table, the book on.
-    for (const char* option : {"option name Hash type spin default 1 min 1 max 65536",
+    for (const char* option : {"option name Hash type spin default 2 min 1 max 65536",
                                "option name Clear Hash type button",
                                "option name Threads type spin default 1 min 1 max 1",
                                "option name OwnBook type check default true",
@@ -237,15 +238,19 @@ TEST(UciSession, DepthSearchReportsEveryIterationAndOneLegalMove) {
     const auto search = uci.ask("go depth 4", "bestmove ");
     Referee referee("startpos", "e2e4 e7e5 g1f3");
     const auto infos = infosOf(search);
-    ASSERT_EQ(infos.size(), 4u) << Uci::joined(search);
+    // One line per iteration; the last again, with the move played first, when that move was
+    // chosen among equally good ones and was not the first of its line.
+    ASSERT_GE(infos.size(), 4u) << Uci::joined(search);
+    ASSERT_LE(infos.size(), 5u) << Uci::joined(search);
     for (std::size_t i = 0; i < infos.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(infos[i].fields.at("depth"), std::to_string(i + 1));
+        EXPECT_EQ(infos[i].fields.at("depth"), std::to_string(std::min<std::size_t>(i + 1, 4)));
         expectWellFormed(infos[i], referee);
         EXPECT_EQ(infos[i].scoreKind, "cp");
     }
     const std::string best = bestMoveOf(search);
     EXPECT_TRUE(referee.isLegal(best)) << best;
+    EXPECT_EQ(infos.back().pv.front(), best);
     // A Black move, and nothing more follows: one bestmove per go.
     EXPECT_TRUE(best[1] == '7' || best[1] == '8') << best;
     EXPECT_EQ(uci.sync(), std::vector<std::string>{"readyok"});
@@ -254,6 +259,31 @@ TEST(UciSession, DepthSearchReportsEveryIterationAndOneLegalMove) {
     // The search's own lines went to the log file only.
     EXPECT_NE(uci.log().find("Depth 3 done"), std::string::npos);
     EXPECT_NE(uci.log().find("bestmove " + best), std::string::npos);
+}
+
+// Past the fifty-move count every move draws: all root moves score the same and the engine draws
+// its move among them. The last "info ... pv" line still starts with the move it plays, search
+// after search.
+TEST(UciSession, BestMoveIsTheFirstMoveOfTheLastLineAmongEqualMoves) {
+    Console console;
+    Uci uci(console);
+    uci.ask("uci", "uciok");
+    std::set<std::string> played;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        uci.send("position fen 8/8/4k3/8/8/4K3/8/R7 w - - 120 100");
+        const auto search = uci.ask("go depth 3", "bestmove ");
+        const auto infos = infosOf(search);
+        ASSERT_FALSE(infos.empty()) << Uci::joined(search);
+        EXPECT_EQ(infos.back().scoreKind + " " + infos.back().scoreValue, "cp 0");
+        ASSERT_FALSE(infos.back().pv.empty());
+        const std::string best = bestMoveOf(search);
+        EXPECT_EQ(infos.back().pv.front(), best) << Uci::joined(search);
+        played.insert(best);
+    }
+    // The engine did choose among several moves.
+    EXPECT_GT(played.size(), 1u);
+    EXPECT_EQ(uci.quit(), 0);
 }
 
 TEST(UciSession, PositionsFromFenWithMovesMatesAndForcedMoves) {
@@ -353,33 +383,55 @@ TEST(UciSession, UnknownCommandsAndMalformedLinesAreIgnored) {
     Console console;
     Uci uci(console);
     uci.ask("uci", "uciok");
-    for (const char* line : {"",
-                             "   ",
-                             "\t",
-                             "hello world",
-                             "xboard",
-                             "protover 2",
-                             "new",
-                             "e2e4",
-                             "setoption",
-                             "setoption name",
-                             "setoption name Hash value lots",
-                             "setoption name Threads value -",
-                             "setoption name OwnBook value maybe",
-                             "setoption name Nonsense value 3",
-                             "setoption Hash value 8",
-                             "debug on",
-                             "register later",
-                             "stop",
-                             "ponderhit",
-                             "ucinewgame"})
+    for (const char* line : {"", "   ", "\t", "hello world", "xboard", "protover 2", "new", "e2e4",
+                             "setoption", "setoption name", "setoption name OwnBook value maybe",
+                             "setoption name Nonsense value 3", "setoption Hash value 8",
+                             "debug on", "register later", "stop", "ponderhit", "ucinewgame"})
         uci.send(line);
     EXPECT_EQ(uci.sync(), std::vector<std::string>{"readyok"});
     // Words before a command are passed over, as the protocol asks.
     EXPECT_EQ(uci.ask("joho isready", "readyok"), std::vector<std::string>{"readyok"});
     // The table kept its size through the unreadable Hash values.
     const auto options = uci.ask("uci", "uciok");
-    EXPECT_TRUE(test::hasLine(options, "option name Hash type spin default 1 min 1 max 65536"));
+    EXPECT_TRUE(test::hasLine(options, "option name Hash type spin default 2 min 1 max 65536"));
+    EXPECT_EQ(uci.quit(), 0);
+    expectOnlyProtocolLines(uci.transcript());
+}
+
+// Option values and "go" numbers that make no sense are named for the host in the number
+// messages; options keep their values, and a "go" still gets its one bestmove without them.
+TEST(UciSession, NumbersThatMakeNoSenseAreNamed) {
+    Console console;
+    Uci uci(console);
+    uci.ask("uci", "uciok");
+    for (const char* line : {"setoption name Hash value lots", "setoption name Hash value 0",
+                             "setoption name Hash value 70000", "setoption name Threads value -",
+                             "setoption name Threads value 0", "setoption name Depth value -1",
+                             "setoption name Depth value 65"})
+        uci.send(line);
+    EXPECT_EQ(uci.sync(),
+              (std::vector<std::string>{
+                  "info string Hash: Not a whole number: \"lots\"; the option keeps its value",
+                  "info string Hash: Number too small for its field: \"0\" (at least 1); the "
+                  "option keeps its value",
+                  "info string Hash: Number too large for its field: \"70000\" (at most 65536); "
+                  "the option keeps its value",
+                  "info string Threads: Not a whole number: \"-\"; the option keeps its value",
+                  "info string Threads: Number too small for its field: \"0\" (at least 1); the "
+                  "option keeps its value",
+                  "info string Depth: Number too small for its field: \"-1\" (at least 0); the "
+                  "option keeps its value",
+                  "info string Depth: Number too large for its field: \"65\" (at most 64); the "
+                  "option keeps its value",
+                  "readyok"}));
+    const auto search = uci.ask("go depth 0 nodes -5 depth 2", "bestmove ");
+    EXPECT_TRUE(test::hasLine(search,
+                              "info string go depth: Number too small for its field: \"0\" (at "
+                              "least 1); it is left out"));
+    EXPECT_TRUE(test::hasLine(search,
+                              "info string go nodes: Number too small for its field: \"-5\" (at "
+                              "least 1); it is left out"));
+    EXPECT_EQ(withPrefix(search, "bestmove ").size(), 1u);
     EXPECT_EQ(uci.quit(), 0);
     expectOnlyProtocolLines(uci.transcript());
 }
@@ -510,7 +562,13 @@ TEST(UciSession, OwnBookAnswersFromTheBookButAnalysisSearches) {
     EXPECT_FALSE(bestMoveOf(analysed).empty());
     uci.send("setoption name OwnBook value false");
     const auto searched = uci.ask("go depth 2", "bestmove ");
-    EXPECT_EQ(infosOf(searched).size(), 2u);
+    // One line a depth, and a repeat of depth 2 when the move played is not the first of its line.
+    const auto infos = infosOf(searched);
+    ASSERT_GE(infos.size(), 2u);
+    EXPECT_LE(infos.size(), 3u);
+    EXPECT_EQ(infos.back().fields.at("depth"), "2");
+    ASSERT_FALSE(infos.back().pv.empty());
+    EXPECT_EQ(infos.back().pv.front(), bestMoveOf(searched));
     EXPECT_EQ(uci.quit(), 0);
 }
 
@@ -576,15 +634,26 @@ TEST(UciEngine, GoParametersAndTableSizes) {
     EXPECT_EQ(flags.moveTime, 300);
     EXPECT_EQ(flags.depth, 3);  // a mate in two lies within three plies
 
-    // Unreadable, negative and huge values.
-    const Limits odd = UciEngine::parseGo(
-        words("go wtime -50 btime x depth 1000 nodes 0 movetime 99999999999999 winc"));
-    EXPECT_EQ(odd.whiteTime, 0);
+    // Numbers that make no sense are left out and named; a huge time is as good as unlimited.
+    const Limits odd =
+        UciEngine::parseGo(words("go wtime -50 btime x depth 1000 nodes 0 mate 33 movetime "
+                                 "99999999999999 movestogo 0 winc"));
+    EXPECT_EQ(odd.whiteTime, -1);
     EXPECT_EQ(odd.blackTime, -1);
-    EXPECT_EQ(odd.depth, UciEngine::MAX_DEPTH);
-    EXPECT_EQ(odd.nodes, 1);
+    EXPECT_EQ(odd.depth, 0);
+    EXPECT_EQ(odd.nodes, 0);
     EXPECT_EQ(odd.moveTime, 1'000'000'000);
+    EXPECT_EQ(odd.movesToGo, 0);
     EXPECT_EQ(odd.whiteIncrement, 0);
+    EXPECT_EQ(odd.refused, (std::vector<std::string>{
+                               "wtime: Number too small for its field: \"-50\" (at least 0)",
+                               "btime: Not a whole number: \"x\"",
+                               "depth: Number too large for its field: \"1000\" (at most 64)",
+                               "nodes: Number too small for its field: \"0\" (at least 1)",
+                               "mate: Number too large for its field: \"33\" (at most 32)",
+                               "movestogo: Number too small for its field: \"0\" (at least 1)",
+                               "winc: Not a whole number: \"\"",
+                           }));
 
     EXPECT_EQ(UciEngine::tableEntriesForMegabytes(1), std::size_t{1} << 16);
     EXPECT_EQ(UciEngine::tableEntriesForMegabytes(3), std::size_t{1} << 17);

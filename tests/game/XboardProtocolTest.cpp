@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "game/CommandProcessor.h"
 #include "game/ConsoleSupport.h"
 #include "main/Main.h"
 
@@ -99,15 +100,21 @@ TEST(XboardProtocol, PostShowsOneThinkingLinePerIterationUntilNopost) {
     // Off until "post".
     EXPECT_TRUE(thinkingBetween(out, 0, moves[0]).empty()) << result.out;
     // One line per iteration, in order: ply, score, centiseconds, nodes so far, the line of
-    // Black's moves and White's replies.
+    // Black's moves and White's replies; the last iteration's line again when the move played,
+    // chosen among equally good ones, is not the first of that line.
     const auto posted = thinkingBetween(out, moves[0], moves[1]);
-    ASSERT_EQ(posted.size(), 3u) << result.out;
+    ASSERT_GE(posted.size(), 3u) << result.out;
+    ASSERT_LE(posted.size(), 4u) << result.out;
     long long nodes = 0;
     for (std::size_t i = 0; i < posted.size(); ++i) {
         const ThinkingLine& line = posted[i];
-        EXPECT_EQ(line.ply, static_cast<int>(i) + 1);
+        EXPECT_EQ(line.ply, std::min(static_cast<int>(i) + 1, 3));
         EXPECT_LT(std::abs(line.score), 1000) << "centipawns of an opening position";
-        EXPECT_GT(line.nodes, nodes);
+        if (i < 3) {
+            EXPECT_GT(line.nodes, nodes);
+        } else {
+            EXPECT_EQ(line.nodes, nodes);
+        }
         nodes = line.nodes;
         ASSERT_FALSE(line.line.empty());
         EXPECT_LE(line.line.size(), static_cast<std::size_t>(line.ply));
@@ -115,6 +122,8 @@ TEST(XboardProtocol, PostShowsOneThinkingLinePerIterationUntilNopost) {
             EXPECT_TRUE(m % 2 == 0 ? isBlackMove(line.line[m]) : isWhiteMove(line.line[m]))
                 << out[moves[0] + 1 + i];
     }
+    // The last line shown starts with the move played.
+    EXPECT_EQ("move " + posted.back().line.front(), out[moves[1]]) << result.out;
     // Off again after "nopost".
     EXPECT_TRUE(thinkingBetween(out, moves[1], out.size()).empty()) << result.out;
 }
@@ -151,11 +160,20 @@ TEST(XboardProtocol, FixedTimePerMove) {
             spent = std::stoll(line.substr(at + 12));
     }
     ASSERT_TRUE(spent.has_value()) << result.out;
-    EXPECT_GE(*spent, 300);
-    EXPECT_LT(*spent, 1500);
+    // The clock gives the move its second, not a share of the game's five minutes...
+    const auto left = std::find_if(
+        out.begin(), out.end(), [](const std::string& l) { return l.starts_with("timeLeft = "); });
+    ASSERT_NE(left, out.end()) << result.out;
+    EXPECT_LE(std::stoi(left->substr(11)), 1000) << *left;
+    // ...and the search goes on deepening until most of it is used: it starts no iteration it
+    // could not finish in time, and below two fifths of the second each one can. (When it ends
+    // is the clock's rule, tested with a clock of the test's own; a busy machine only makes the
+    // move later.)
+    EXPECT_GE(*spent, 360);
     EXPECT_EQ(moveLines(out).size(), 1u);
     // A time of no seconds is refused with a report.
-    EXPECT_TRUE(hasLine(out, "Exception: The time per move is at least one second")) << result.out;
+    EXPECT_TRUE(hasLine(out, "Exception: Number too small for its field: \"0\" (at least 1)"))
+        << result.out;
 }
 
 TEST(XboardProtocol, WhiteAndBlackSetTheSideOnMoveAndTheEnginePlaysTheOther) {
@@ -238,9 +256,10 @@ TEST(ConsoleInput, LongAndBinaryInputIsQuotedShortAndEscaped) {
     auto out = lines(result.out);
     EXPECT_TRUE(hasLine(out, "Exception: Not a whole number: \"" + std::string(40, 'z') + "...\""))
         << result.out.substr(0, 500);
-    EXPECT_TRUE(hasLine(
-        out, "Exception: FEN: \"x\\x01\\x1b[31m\\xff\\xc3(/8\" describes fewer than eight ranks"))
-        << result.out;
+    // A host hears of the position in the protocol's words; the log says why.
+    EXPECT_TRUE(hasLine(out, "tellusererror Illegal position")) << result.out;
+    EXPECT_TRUE(hasLine(lines(test::readFile(console.dir / "Talvora.log")),
+                        "FEN: \"x\\x01\\x1b[31m\\xff\\xc3(/8\" describes fewer than eight ranks"));
     EXPECT_TRUE(hasLineStarting(out, "Exception: Can't read the game file \\x1b[2J\\x9b2J.pgn"))
         << result.out;
     // Well-formed UTF-8 is shown as it is.
@@ -250,20 +269,53 @@ TEST(ConsoleInput, LongAndBinaryInputIsQuotedShortAndEscaped) {
         << result.out;
 }
 
-TEST(ConsoleInput, NumbersTooLargeForTheirFieldSaySo) {
+// Every number argument of the console and the protocol is checked against what makes sense
+// for it (a clock cannot be negative, a depth is at least 1, nothing stops a search but its depth)
+// and refused with the number messages; the program goes on.
+TEST(ConsoleInput, NumbersThatMakeNoSenseAreRefused) {
+    const std::string tooSmall = "Exception: Number too small for its field: ";
+    const std::string tooLarge = "Exception: Number too large for its field: ";
+    const std::string notANumber = "Exception: Not a whole number: ";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ping 99999999999",
-         "Exception: Number too large for its field: \"99999999999\" (at most "
-         "2147483647)"},
-        {"sd 2147483648",
-         "Exception: Number too large for its field: \"2147483648\" (at most "
-         "2147483647)"},
-        {"ping -2147483649",
-         "Exception: Number too small for its field: \"-2147483649\" (at "
-         "least -2147483648)"},
-        {"time 999999999", "Exception: The time is too large"},
-        {"level 40 99999999 0", "Exception: The period time is too large"},
-        {"ping 12a", "Exception: Not a whole number: \"12a\""},
+        {"level -40 -5 -1", tooSmall + "\"-40\" (at least 0)"},
+        {"level 40 -5 0", tooSmall + "\"-5\" (at least 0)"},
+        {"level 40 5 -1", tooSmall + "\"-1\" (at least 0)"},
+        {"level 40 5:60 0", tooLarge + "\"60\" (at most 59)"},
+        {"level 40 5:x 0", notANumber + "\"x\""},
+        {"level 40 99999999 0", tooLarge + "\"99999999\" (at most 35790)"},
+        {"level 40 5 0.5", notANumber + "\"0.5\""},
+        {"st 0", tooSmall + "\"0\" (at least 1)"},
+        {"st 9999999", tooLarge + "\"9999999\" (at most 2147483)"},
+        {"st 40 -1 0", tooSmall + "\"-1\" (at least 0)"},
+        {"time -100", tooSmall + "\"-100\" (at least 0)"},
+        {"time 999999999", tooLarge + "\"999999999\" (at most 214748364)"},
+        {"otim abc", notANumber + "\"abc\""},
+        {"otim -5", tooSmall + "\"-5\" (at least 0)"},
+        {"sd -1", tooSmall + "\"-1\" (at least 1)"},
+        {"sd 0", tooSmall + "\"0\" (at least 1)"},
+        {"depth 65", tooLarge + "\"65\" (at most 64)"},
+        {"sd 2147483648", tooLarge + "\"2147483648\" (at most 64)"},
+        {"debugpath 100000", tooLarge + "\"100000\" (at most 64)"},
+        {"debugpath 0", tooSmall + "\"0\" (at least 1)"},
+        {"perftest -1", tooSmall + "\"-1\" (at least 0)"},
+        {"treetest 65", tooLarge + "\"65\" (at most 64)"},
+        {"generatortest -1", tooSmall + "\"-1\" (at least 0)"},
+        {"setcastlingflags 16", tooLarge + "\"16\" (at most 15)"},
+        {"setcastlingflags -1", tooSmall + "\"-1\" (at least 0)"},
+        {"setenpassant 8", tooLarge + "\"8\" (at most 7)"},
+        {"setenpassant -2", tooSmall + "\"-2\" (at least -1)"},
+        {"loadboard -1", tooSmall + "\"-1\" (at least 0)"},
+        {"loadboard Talvora.bench x", notANumber + "\"x\""},
+        {"ping 99999999999", tooLarge + "\"99999999999\" (at most 2147483647)"},
+        {"ping 99999999999999999999999",
+         tooLarge + "\"99999999999999999999999\" (at most 2147483647)"},
+        {"ping -2147483649", tooSmall + "\"-2147483649\" (at least -2147483648)"},
+        {"ping 12a", notANumber + "\"12a\""},
+        {"ping -", notANumber + "\"-\""},
+        {"protover 0", tooSmall + "\"0\" (at least 1)"},
+        {"protover two", notANumber + "\"two\""},
+        {"rating -5 1800", tooSmall + "\"-5\" (at least 0)"},
+        {"rating 2000 x", notANumber + "\"x\""},
     };
     std::string input;
     for (const auto& [command, report] : cases) input += command + "\n";
@@ -273,89 +325,59 @@ TEST(ConsoleInput, NumbersTooLargeForTheirFieldSaySo) {
     for (const auto& [command, report] : cases) expected.push_back(report);
     expected.push_back("pong 2147483647");
     EXPECT_EQ(lines(result.out), expected);
+    // A refused time leaves the clock as it was: no correction was made.
+    EXPECT_EQ(test::readFile(console.dir / "Talvora.log").find("Time correction"),
+              std::string::npos);
 }
 
+// "help" is made from the command table that dispatch reads: every name the program answers to
+// is listed once, each command on a line of its own, and nothing else is listed.
 TEST(ConsoleInput, HelpListsEveryCommandOnOneLine) {
+    const std::vector<ConsoleCommand>& table = CommandProcessor::commands();
+    std::vector<std::string> names;
+    for (const ConsoleCommand& command : table)
+        for (const std::string_view name : command.names) names.emplace_back(name);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << "a name given to two commands";
+
     Console console;
     auto result = console.text("help\nquit\n");
     ASSERT_EQ(result.exitStatus, 0);
     auto out = lines(result.out);
-    // The command words, each at the start of a help line (alone or in a list with others).
-    const std::vector<std::string> commands = {"e2e4",
-                                               "go",
-                                               "force",
-                                               "new",
-                                               "newgame",
-                                               "undo",
-                                               "takeback",
-                                               "remove",
-                                               "print",
-                                               "eval",
-                                               "hint",
-                                               "level",
-                                               "st",
-                                               "depth",
-                                               "sd",
-                                               "levelmode",
-                                               "time",
-                                               "post",
-                                               "nopost",
-                                               "usebook",
-                                               "quiescencesearch",
-                                               "clearboard",
-                                               "setfield",
-                                               "setplayer",
-                                               "white",
-                                               "black",
-                                               "setcastlingflags",
-                                               "setenpassant",
-                                               "setboard",
-                                               "savegame",
-                                               "loadgame",
-                                               "exportpgn",
-                                               "importpgn",
-                                               "loadboard",
-                                               "perftest",
-                                               "treetest",
-                                               "generatortest",
-                                               "epdtest",
-                                               "tableinfo",
-                                               "debugpath",
-                                               "createopenbook",
-                                               "createfullbook",
-                                               "bookproduct",
-                                               "draw",
-                                               "ping",
-                                               "xboard",
-                                               "protover",
-                                               "help",
-                                               "quit",
-                                               "exit"};
-    std::vector<std::string> listed;
     std::size_t start = out.size();
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i].starts_with("e2e4 ")) start = i;
-    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i].starts_with(std::string(CommandProcessor::MOVE_USAGE) + " ")) start = i;
     ASSERT_LT(start, out.size()) << result.out;
     std::size_t end = start;
     while (end < out.size() && !out[end].empty()) ++end;
-    for (std::size_t i = start; i < end; ++i) {
+    // The move line, then one line per command.
+    ASSERT_EQ(end - start, table.size() + 1) << result.out;
+    std::vector<std::string> listed;
+    for (std::size_t i = start + 1; i < end; ++i) {
         EXPECT_LE(out[i].size(), 100u) << out[i];
-        // The command column: the words before the description, which starts after a gap.
+        // The command column: the usages before the meaning, which starts after a gap.
         const std::size_t gap = out[i].find("  ");
         ASSERT_NE(gap, std::string::npos) << out[i];
-        std::istringstream words(out[i].substr(0, gap));
+        EXPECT_EQ(out[i].substr(gap).find_first_not_of(' ') + gap,
+                  out[i].find(table[i - start - 1].meaning))
+            << out[i];
+        std::istringstream usages(out[i].substr(0, gap));
+        std::string usage;
+        // "depth N, sd N": each name starts a usage, after the line's start or a comma.
+        bool nameNext = true;
         std::string word;
-        while (words >> word) {
-            if (word.ends_with(',')) word.pop_back();
-            listed.push_back(word);
+        while (usages >> word) {
+            const bool comma = word.ends_with(',');
+            if (comma) word.pop_back();
+            if (nameNext) listed.push_back(word);
+            nameNext = comma;
         }
     }
-    for (const auto& command : commands)
-        EXPECT_NE(std::find(listed.begin(), listed.end(), command), listed.end()) << command;
-    // One line each: no command is listed twice.
-    for (const auto& command : commands)
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), command), 1) << command;
+    std::vector<std::string> listedSorted = listed;
+    std::sort(listedSorted.begin(), listedSorted.end());
+    EXPECT_EQ(listedSorted, sorted) << result.out;
     // Then the usual empty line of the text console.
     ASSERT_LT(end, out.size());
     EXPECT_EQ(out[end], "");

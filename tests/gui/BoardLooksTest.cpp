@@ -9,17 +9,14 @@ namespace talvora::test {
 namespace {
 
 // Paints a middle-game position in every board style, piece set, image depth and filtering, and
-// keeps the pictures in build/screenshots/ for a person to look at: board-<style>-<set>-<depth>.png
+// keeps the pictures in the screenshot folder (GuiTestSupport.h) for a person to look at:
+// board-<style>-<set>-<depth>.png
 // at a middle size, board-<style>-<set>-<board pixels>.png for a small and a large board, and
 // sets-<board pixels>.png with all of them side by side. Each picture must show every piece: the
 // squares of the pieces differ from the same squares when empty.
 class BoardLooksTest : public GuiTest {
   protected:
-    static QString folder() {
-        QString path = QString(TALVORA_SOURCE_DIR) + "/build/screenshots";
-        QDir().mkpath(path);
-        return path;
-    }
+    static QString folder() { return screenshotFolder(); }
     // The panel size whose board is about the given number of pixels (a board is 16/17 of the
     // width of the 34:37 drawing area).
     static QSize panelForBoard(int board) { return {board * 17 / 16, (board * 37 + 31) / 32}; }
@@ -125,8 +122,7 @@ TEST_F(BoardLooksTest, paletteButtonsAndChooserAreDrawnInTheStripAboveTheBoard) 
     panel.resize(476, 518);
     panel.setBoardStyle(BOARD_WOODEN1);
     const int s = panel.squareSize();
-    QString folder = QString(TALVORA_SOURCE_DIR) + "/build/screenshots";
-    QDir().mkpath(folder);
+    const QString folder = screenshotFolder();
     auto stripInk = [&](const QImage& image) {
         int n = 0;
         for (int y = panel.stripTop(); y < panel.boardTop(); ++y)

@@ -1,6 +1,6 @@
 // The column beside the board: the status line's texts, the move list's rows, both following a
 // real game through the window, and pictures of the window with them for a person to look at
-// (build/screenshots/record-*.png).
+// (record-*.png in the screenshot folder, see GuiTestSupport.h).
 #include <QDir>
 #include <QScrollBar>
 #include <fstream>
@@ -108,14 +108,12 @@ class GameRecordWindowTest : public WindowTest {
         }
         QCoreApplication::processEvents();
     }
-    static QString folder() {
-        QString path = QString(TALVORA_SOURCE_DIR) + "/build/screenshots";
-        QDir().mkpath(path);
-        return path;
-    }
-    void shoot(const QString& name) {
+    // The window as shown, also kept as record-<name>.png in the screenshot folder.
+    QImage shoot(const QString& name) {
         QCoreApplication::processEvents();
-        window->grab().save(folder() + "/record-" + name + ".png");
+        const QImage shot = render(window.get());
+        shot.save(screenshotFolder() + "/record-" + name + ".png");
+        return shot;
     }
 };
 
@@ -220,16 +218,32 @@ TEST_F(GameRecordWindowTest, picturesOfTheWindowWithTheRecord) {
     play({"e2e4", "c7c5", "g1f3", "d7d6", "d2d4", "c5d4", "f3d4", "g8f6", "b1c3", "a7a6", "c1e3",
           "e7e5", "d4b3", "c8e6", "f2f3", "f8e7", "d1d2", "e8g8", "e1c1", "b8d7", "g2g4", "b7b5",
           "g4g5", "b5b4", "c3e2", "f6e8", "f3f4", "a6a5", "f4f5", "a5a4", "f5e6", "a4b3", "e6f7"});
+    // The record beside the board: seventeen rows, the last with White's move only, in sight.
+    ASSERT_EQ(list()->rowCount(), 17);
+    EXPECT_EQ(list()->rowText(16, 0), "17.");
+    EXPECT_FALSE(list()->rowText(16, 1).isEmpty());
+    EXPECT_EQ(list()->rowText(16, 2), "");
+    EXPECT_EQ(list()->currentRow(), 16);
+    EXPECT_TRUE(record()->status().startsWith("Black to move")) << record()->status().toStdString();
+    // Each board style shows: the three pictures differ.
     const char* styles[3] = {"stone", "wood1", "wood2"};
+    std::vector<QImage> games;
     for (int style = 0; style < 3; ++style) {
         window->appearanceItem(STONE_BOARD + style)->trigger();
-        shoot(QString("game-") + styles[style]);
+        games.push_back(shoot(QString("game-") + styles[style]));
     }
-    // The computer thinking, and a position being set up.
+    EXPECT_NE(games[0], games[1]);
+    EXPECT_NE(games[1], games[2]);
+    EXPECT_NE(games[0], games[2]);
+    // The computer thinking, and a position being set up: the record says so, and the picture
+    // shows the editing palette the game's lacks.
     window->appearanceItem(WOODEN_BOARD1)->trigger();
     dialogs->answers.push_back(Answer::YES);
     window->fileItem(EDIT_BOARD)->trigger();
-    shoot("edit");
+    const QImage edit = shoot("edit");
+    EXPECT_EQ(record()->status().toStdString(), "Editing · Black to move");
+    EXPECT_EQ(record()->players().toStdString(), "Exit Editing to play from here");
+    EXPECT_NE(edit, games[1]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -196,6 +197,15 @@ void release(QWidget* widget, int x, int y, bool right) {
 
 QImage render(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString screenshotFolder() {
+    if (const char* chosen = std::getenv("TALVORA_SCREENSHOTS"); chosen != nullptr && *chosen) {
+        QDir().mkpath(chosen);
+        return QString::fromLocal8Bit(chosen);
+    }
+    static QTemporaryDir pictures;
+    return pictures.path();
 }
 
 }  // namespace talvora::test

@@ -104,4 +104,9 @@ void release(QWidget* widget, int x, int y, bool right = false);
 // The widget as painted.
 QImage render(QWidget* widget);
 
+// Where the tests leave pictures for a person to look at: the folder TALVORA_SCREENSHOTS names
+// (made when missing), otherwise a temporary folder removed when the test program ends. Never a
+// folder of the source tree.
+QString screenshotFolder();
+
 }  // namespace talvora::test

@@ -114,8 +114,7 @@ TEST_P(LevelGames, aWholeGameWithoutTheWindowStalling) {
         ++moves;
         if (moves == 6) {
             QImage shot = render(window.get());
-            shot.save(QString(TALVORA_SOURCE_DIR) + "/build/screenshots/level-" +
-                      QString::number(level) + ".png");
+            shot.save(screenshotFolder() + "/level-" + QString::number(level) + ".png");
         }
     }
     ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }, 4 * 3600 * 1000));

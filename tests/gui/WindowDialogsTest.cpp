@@ -1,10 +1,13 @@
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -37,14 +40,20 @@ TEST_F(WindowDialogsTest, gameFileFilterWantsExactlyPgn) {
 }
 
 // The chooser as the window opens it: its filter reads "Game files (pgn)" and it lists the
-// directories and the files ending in ".pgn", nothing else.
+// directories and the files ending in ".pgn", nothing else. The directory is read in the
+// background; the listing is taken once the chooser's file model says it has read all of it,
+// which it does only after the test listens (the chooser starts in another, empty folder and is
+// then sent to the one under test).
 TEST_F(WindowDialogsTest, theChooserListsFoldersAndPgnFilesUnderItsFilterName) {
     QDir(dir_.path()).mkdir("games");
     for (const char* name : {"a.pgn", "b.PGN", "notes.txt", "pgn"}) {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    QTemporaryDir start;
+    ASSERT_TRUE(start.isValid());
     QStringList filters, listed;
+    bool loaded = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -52,15 +61,27 @@ TEST_F(WindowDialogsTest, theChooserListsFoldersAndPgnFilesUnderItsFilterName) {
             for (int i = 0; i < box->count(); ++i) filters << box->itemText(i);
         auto* view = dialog->findChild<QListView*>("listView");
         ASSERT_NE(view, nullptr);
-        // The directory is read in the background: wait until its entries are there.
-        waitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000);
-        waitFor([] { return false; }, 300);  // and nothing more comes
+        auto* proxy = qobject_cast<QAbstractProxyModel*>(view->model());
+        ASSERT_NE(proxy, nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        ASSERT_NE(files, nullptr);
+        const QString folder = QDir(dir_.path()).canonicalPath();
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog,
+                         [&](const QString& read) {
+                             if (QDir(read).canonicalPath() == folder) loaded = true;
+                         });
+        dialog->setDirectory(folder);
+        // Not a time the test relies on, only a bound for a chooser that never finishes.
+        waitFor([&] { return loaded; }, 120000);
+        // The rows the model took from the reading, after any insertion it had put off.
+        QCoreApplication::processEvents();
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
         dialog->reject();
     });
     QtWindowDialogs dialogs;
-    EXPECT_TRUE(dialogs.chooseOpenFile(dir_.path()).isEmpty());
+    EXPECT_TRUE(dialogs.chooseOpenFile(start.path()).isEmpty());
+    ASSERT_TRUE(loaded) << "the chooser never finished reading the folder";
     EXPECT_EQ(filters.join("|").toStdString(), "Game files (pgn)");
     listed.sort();
     EXPECT_EQ(listed.join("|").toStdString(), "a.pgn|games");

@@ -22,8 +22,9 @@ for _ in $(seq 300); do
 done
 [ -n "$window" ] || report_failure "no message box appeared"
 sleep 0.5
-mkdir -p "$source_dir/build/screenshots"
-command -v import >/dev/null && import -window root "$source_dir/build/screenshots/missing-config.png" 2>/dev/null
+shots="${TALVORA_SCREENSHOTS:-$work/screenshots}"
+mkdir -p "$shots"
+command -v import >/dev/null && import -window root "$shots/missing-config.png" 2>/dev/null
 xdotool windowactivate --sync "$window" 2>/dev/null
 xdotool key Return
 wait_for_app 300 || report_failure "program still running after the box was confirmed"

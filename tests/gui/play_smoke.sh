@@ -11,7 +11,7 @@
 # Square positions come from the window's geometry and the board's geometry rules.
 #
 # Usage: bash play_smoke.sh <talvora binary> <source directory>
-# Screenshots: <source directory>/build/screenshots/play-*.png
+# Screenshots: play-*.png in the folder TALVORA_SCREENSHOTS names (else a temporary folder).
 # Exit 77 (skipped) when Xvfb or one of the X tools is missing.
 
 set -u
@@ -20,7 +20,7 @@ source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
 require_tools Xvfb openbox xdotool wmctrl import convert xwininfo
-shots="$source_dir/build/screenshots"
+shots="${TALVORA_SCREENSHOTS:-$work/screenshots}"
 mkdir -p "$shots"
 
 fail() {

@@ -4,7 +4,7 @@
 # manager before any move. Expects exit status 0 and no "LastGame.pgn".
 #
 # Usage: bash window_smoke.sh <talvora binary> <source directory>
-# Screenshots: <source directory>/build/screenshots/window-*.png
+# Screenshots: window-*.png in the folder TALVORA_SCREENSHOTS names (else a temporary folder).
 # Exit 77 (skipped) when Xvfb or one of the X tools is missing.
 
 set -u
@@ -13,7 +13,7 @@ source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
 require_tools Xvfb openbox xdotool wmctrl import xwininfo xprop
-shots="$source_dir/build/screenshots"
+shots="${TALVORA_SCREENSHOTS:-$work/screenshots}"
 mkdir -p "$shots"
 # A common laptop screen: the window must open on it whole, with the largest board that fits.
 start_x_session 1366x768

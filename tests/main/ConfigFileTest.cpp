@@ -147,7 +147,7 @@ TEST(ConfigFileRead, ShippedConfigurationReads) {
     EXPECT_EQ(file.getString("BoardStructure"), "BitBoard");
     EXPECT_EQ(file.getString("LogicalProcessorsCount"), "Auto");
     EXPECT_EQ(file.getInt("Evaluator.Material.PawnScore"), 100);
-    EXPECT_EQ(file.getInt("TranspositionTableMemory(MB)"), 64);
+    EXPECT_EQ(file.getInt("TranspositionTableMemory(MB)"), 16);
     EXPECT_EQ(file.getIntList("Evaluator.PositionTable.PawnScore.Line2").size(), 8u);
 }
 

@@ -1,6 +1,7 @@
 #include "chess/model/Board.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "chess/model/PositionTables.h"
 #include "main/ConfigFile.h"
@@ -61,6 +62,152 @@ int fenNumber(const std::string& field, const char* what, int low, int high) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string squareName(int file, int rank) {
+    return {static_cast<char>('a' + file), static_cast<char>('1' + rank)};
+}
+
+const char* colourName(int colour) {
+    return colour == WHITE ? "white" : "black";
+}
+
+// Is the square attacked by a piece of `colour` on the letter grid?
+bool attackedOnGrid(const PositionSetup& setup, int file, int rank, int colour) {
+    auto pieceAt = [&](int f, int r) -> char {
+        if (f < 0 || f > 7 || r < 0 || r > 7) return '\0';
+        return setup.letters[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)];
+    };
+    auto is = [&](int f, int r, int type) { return pieceAt(f, r) == letterOf(colour, type); };
+    // A pawn attacks forwards: a white pawn from the rank below, a black one from the rank above.
+    const int pawnRank = colour == WHITE ? rank - 1 : rank + 1;
+    if (is(file - 1, pawnRank, PAWN) || is(file + 1, pawnRank, PAWN)) return true;
+    static constexpr int KNIGHT_STEPS[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                               {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (const auto& step : KNIGHT_STEPS)
+        if (is(file + step[0], rank + step[1], KNIGHT)) return true;
+    for (int df = -1; df <= 1; ++df) {
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0) continue;
+            if (is(file + df, rank + dr, KING)) return true;
+            // Along the line to the first piece: a rook or queen straight, a bishop or queen
+            // diagonally.
+            const int slider = df == 0 || dr == 0 ? ROOK : BISHOP;
+            int f = file + df;
+            int r = rank + dr;
+            while (pieceAt(f, r) == '.') {
+                f += df;
+                r += dr;
+            }
+            if (is(f, r, slider) || is(f, r, QUEEN)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> Board::positionProblem(const PositionSetup& setup) {
+    std::array<std::array<int, 7>, 2> count{};
+    std::array<int, 2> kingFile = {-1, -1};
+    std::array<int, 2> kingRank = {-1, -1};
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int file = 0; file < 8; ++file) {
+            int colour = WHITE;
+            const int type = typeOfLetter(
+                setup.letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)],
+                colour);
+            if (type == NO_PIECE) continue;
+            ++count[static_cast<std::size_t>(colour)][static_cast<std::size_t>(type)];
+            // A pawn on its own first rank could never have got there; on the last it would
+            // have been promoted.
+            if (type == PAWN && (rank == 0 || rank == 7))
+                return "the position has a pawn on " + squareName(file, rank) +
+                       ", on the first or last rank";
+            if (type == KING) {
+                kingFile[static_cast<std::size_t>(colour)] = file;
+                kingRank[static_cast<std::size_t>(colour)] = rank;
+            }
+        }
+    }
+    for (int colour : {WHITE, BLACK}) {
+        const auto& pieces = count[static_cast<std::size_t>(colour)];
+        const std::string name = colourName(colour);
+        // Check, mate and the legality of moves all rest on one king per side.
+        if (pieces[KING] == 0) return "the position has no " + name + " king";
+        if (pieces[KING] > 1) return "the position has more than one " + name + " king";
+        if (pieces[PAWN] > 8) return "the position has more than eight " + name + " pawns";
+        // Every piece beyond the starting set was a pawn once.
+        const int promoted = std::max(0, pieces[QUEEN] - 1) + std::max(0, pieces[ROOK] - 2) +
+                             std::max(0, pieces[BISHOP] - 2) + std::max(0, pieces[KNIGHT] - 2);
+        if (pieces[PAWN] + promoted > 8)
+            return "the position has more " + name + " pieces than promotions could give";
+    }
+    // A castling right needs its king and rook where they started.
+    struct Right {
+        int bit;
+        int colour;
+        int rookFile;
+        char letter;
+    };
+    static constexpr Right RIGHTS[] = {{WHITE_SHORT, WHITE, 7, 'K'},
+                                       {WHITE_LONG, WHITE, 0, 'Q'},
+                                       {BLACK_SHORT, BLACK, 7, 'k'},
+                                       {BLACK_LONG, BLACK, 0, 'q'}};
+    for (const Right& right : RIGHTS) {
+        if ((setup.castlingRights & right.bit) == 0) continue;
+        const int home = right.colour == WHITE ? 0 : 7;
+        const auto& row = setup.letters[static_cast<std::size_t>(home)];
+        if (row[4] != letterOf(right.colour, KING) ||
+            row[static_cast<std::size_t>(right.rookFile)] != letterOf(right.colour, ROOK))
+            return std::string("the castling right ") + right.letter + " needs the " +
+                   colourName(right.colour) + " king on " + squareName(4, home) +
+                   " and a rook on " + squareName(right.rookFile, home);
+    }
+    if (setup.enPassantFile >= 0) {
+        // The pawn that has just made a double step stands beside the square it passed, which
+        // is empty.
+        const int file = setup.enPassantFile;
+        const bool whiteToMove = setup.sideToMove == WHITE;
+        const int passedRank = whiteToMove ? 5 : 2;
+        const int pawnRank = whiteToMove ? 4 : 3;
+        if (file > 7 ||
+            setup.letters[static_cast<std::size_t>(passedRank)][static_cast<std::size_t>(file)] !=
+                '.' ||
+            setup.letters[static_cast<std::size_t>(pawnRank)][static_cast<std::size_t>(file)] !=
+                letterOf(whiteToMove ? BLACK : WHITE, PAWN))
+            return "the en-passant square " + squareName(file, passedRank) +
+                   " does not follow a double pawn step";
+    }
+    // The side that has just moved cannot have left its king in check.
+    const int moved = 1 - setup.sideToMove;
+    if (attackedOnGrid(setup, kingFile[static_cast<std::size_t>(moved)],
+                       kingRank[static_cast<std::size_t>(moved)], setup.sideToMove))
+        return std::string("the side not to move (") + (moved == WHITE ? "White" : "Black") +
+               ") is in check";
+    return std::nullopt;
+}
+
+std::optional<std::string> Board::positionProblem() const {
+    PositionSetup setup;
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file)
+            setup.letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)] =
+                getPieceLetter(file, rank);
+    setup.sideToMove = sideToMove;
+    setup.castlingRights = castlingRights;
+    setup.enPassantFile = getEnPassantFile();
+    return positionProblem(setup);
+}
+
+void Board::requirePlayablePosition() const {
+    if (std::optional<std::string> problem = positionProblem()) {
+        problem->front() =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(problem->front())));
+        throw PositionError(*problem);
+    }
+}
 
 Board::Board(const OrderingScores& ordering, std::size_t repetitionEntries)
     : captureOrder(ordering.captureOrder), promotionOrder(ordering.promotionOrder) {
@@ -168,72 +315,82 @@ void Board::setBoardFromFen(const std::string& text) {
     const std::vector<std::string> ranks = splitAt(fields[0], '/');
     if (ranks.size() < 8)
         throw PositionError("FEN: " + quotedText(fields[0]) + " describes fewer than eight ranks");
-    std::array<std::array<char, 8>, 8> grid;  // [rank][file]
-    for (auto& row : grid) row.fill('.');
-    int kings[2] = {0, 0};
+    PositionSetup setup;
     for (int i = 0; i < 8; ++i) {
         const int rank = 7 - i;
         int file = 0;
-        for (char c : ranks[i]) {
+        for (char c : ranks[static_cast<std::size_t>(i)]) {
             if (c >= '0' && c <= '9') {
                 file += c - '0';
             } else {
                 int colour = 0;
-                const int type = typeOfLetter(c, colour);
-                if (type == NO_PIECE)
+                if (typeOfLetter(c, colour) == NO_PIECE)
                     throw PositionError("FEN: unknown piece letter " +
                                         quotedText(std::string(1, c)) + " in rank " +
                                         std::to_string(rank + 1));
-                if (file < 8) grid[rank][file] = c;
-                if (type == KING) ++kings[colour];
+                if (file < 8)
+                    setup.letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)] =
+                        c;
                 ++file;
             }
             if (file > 8)
                 throw PositionError("FEN: rank " + std::to_string(rank + 1) + " " +
-                                    quotedText(ranks[i]) + " describes more than eight squares");
+                                    quotedText(ranks[static_cast<std::size_t>(i)]) +
+                                    " describes more than eight squares");
         }
     }
-    if (kings[WHITE] == 0) throw PositionError("FEN: the position has no white king");
-    if (kings[BLACK] == 0) throw PositionError("FEN: the position has no black king");
-    // Check, mate and legality all follow one king per side.
-    if (kings[WHITE] > 1) throw PositionError("FEN: the position has more than one white king");
-    if (kings[BLACK] > 1) throw PositionError("FEN: the position has more than one black king");
-    int side = WHITE;
-    if (fields.size() > 1 && fields[1] == "b") side = BLACK;
-    int epFile = -1;
-    if (fields.size() > 3 && fields[3][0] >= 'a' && fields[3][0] <= 'h') {
-        epFile = fields[3][0] - 'a';
-        // The passed square must be empty and the pawn that passed it must stand behind it.
-        const int passedRank = side == WHITE ? 5 : 2;
-        const int pawnRank = side == WHITE ? 4 : 3;
-        const char pawn = side == WHITE ? 'p' : 'P';
-        if (grid[passedRank][epFile] != '.' || grid[pawnRank][epFile] != pawn)
-            throw PositionError("FEN: the en-passant square " + quotedText(fields[3]) +
+    // The side is w or b; an upper-case letter reads as White, as it always has.
+    if (fields.size() > 1) {
+        const std::string& side = fields[1];
+        if (side != "w" && side != "b" && side != "W" && side != "B")
+            throw PositionError("FEN: the side to move " + quotedText(side) +
+                                " is neither w nor b");
+        if (side == "b") setup.sideToMove = BLACK;
+    }
+    if (fields.size() > 2 && fields[2] != "-") {
+        for (char c : fields[2]) {
+            // Repeated letters add up as they always did; the key table has sixteen entries.
+            if (c == 'K')
+                setup.castlingRights += WHITE_SHORT;
+            else if (c == 'Q')
+                setup.castlingRights += WHITE_LONG;
+            else if (c == 'k')
+                setup.castlingRights += BLACK_SHORT;
+            else if (c == 'q')
+                setup.castlingRights += BLACK_LONG;
+            else
+                throw PositionError("FEN: the castling rights " + quotedText(fields[2]) +
+                                    " are not made of K, Q, k and q");
+        }
+        setup.castlingRights &= 15;
+    }
+    if (fields.size() > 3 && fields[3] != "-") {
+        const std::string& square = fields[3];
+        // The square the pawn passed: on the sixth rank when White is to move, else the third.
+        const char passedRank = setup.sideToMove == WHITE ? '6' : '3';
+        if (square.size() != 2 || square[0] < 'a' || square[0] > 'h' || square[1] != passedRank)
+            throw PositionError("FEN: the en-passant square " + quotedText(square) +
                                 " does not follow a double pawn step");
+        setup.enPassantFile = square[0] - 'a';
     }
     int clock = 0;
     int fullMove = 0;
-    if (fields.size() > 4) clock = fenNumber(fields[4], "half-move clock", 0, 30000);
-    if (fields.size() > 5) fullMove = fenNumber(fields[5], "move number", 1, 30000);
+    if (fields.size() > 4) clock = fenNumber(fields[4], "half-move clock", 0, MAX_FEN_COUNTER);
+    if (fields.size() > 5) fullMove = fenNumber(fields[5], "move number", 1, MAX_FEN_COUNTER);
+    if (const std::optional<std::string> problem = positionProblem(setup))
+        throw PositionError("FEN: " + *problem);
 
     clearBoard(false);
     for (int rank = 0; rank < 8; ++rank)
-        for (int file = 0; file < 8; ++file)
-            if (grid[rank][file] != '.') placeLetter(file, rank, grid[rank][file]);
-    finishSetup();
-    if (fields.size() > 1) setSideToMove(side);
-    if (fields.size() > 2) {
-        int rights = 0;
-        for (char c : fields[2]) {
-            if (c == 'K') rights += WHITE_SHORT;
-            if (c == 'Q') rights += WHITE_LONG;
-            if (c == 'k') rights += BLACK_SHORT;
-            if (c == 'q') rights += BLACK_LONG;
+        for (int file = 0; file < 8; ++file) {
+            const char letter =
+                setup.letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)];
+            if (letter != '.') placeLetter(file, rank, letter);
         }
-        // Repeated letters add up as they always did; the key table has sixteen entries.
-        setCastlingRights(rights & 15);
-    }
-    if (epFile >= 0) setEnPassantFile(epFile);
+    finishSetup();
+    if (fields.size() > 1) setSideToMove(setup.sideToMove);
+    if (fields.size() > 2) setCastlingRights(setup.castlingRights);
+    if (setup.enPassantFile >= 0) setEnPassantFile(setup.enPassantFile);
     if (fields.size() > 4) {
         halfMoveClock = clock;
         // Without a move number the start of the game is the position as read, clock included.

@@ -22,6 +22,18 @@ class PositionError final : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A position as a reader has collected it, before a board holds it: the squares, the side to
+// move and the rights.
+struct PositionSetup {
+    PositionSetup() {
+        for (auto& rank : letters) rank.fill('.');
+    }
+    std::array<std::array<char, 8>, 8> letters;  // [rank][file]: FEN piece letters, '.' empty
+    int sideToMove = WHITE;
+    int castlingRights = 0;
+    int enPassantFile = -1;
+};
+
 // Why the board declared the game drawn.
 enum class DrawReason : int {
     NONE = 0,
@@ -40,6 +52,9 @@ class Board {
     static constexpr int MAX_EN_PASSANT_KEYS = 17;  // extended board: board column + 1
     static constexpr std::size_t HISTORY_RESERVE = 4096;
     static constexpr std::size_t MAX_REPETITION_ENTRIES = 16384;
+    // The largest half-move clock and move number a FEN record may give: far beyond any game,
+    // and small enough that the plies they stand for, and many more, fit in an int.
+    static constexpr int MAX_FEN_COUNTER = 500'000'000;
 
     virtual ~Board() = default;
     Board(const Board&) = delete;
@@ -71,10 +86,22 @@ class Board {
     virtual void unmakeMove() = 0;
 
     // ---- operations written once ----
+    // What keeps the position from being one of a game of chess, in plain English ("the
+    // position has no white king", "a pawn on h8, on the first or last rank", "the side not to
+    // move is in check", a castling right without its king and rook at home, an en-passant file
+    // without the pawn that has just passed it, more pieces than promotions could give); none when
+    // it can be played. Every reader of positions from outside asks this before a position is
+    // taken.
+    std::optional<std::string> positionProblem() const;
+    static std::optional<std::string> positionProblem(const PositionSetup& setup);
+    // Throws PositionError with the position's problem, if it has one.
+    void requirePlayablePosition() const;
+
     std::string toFen() const;
     // Sets the position from FEN text. Text that cannot describe a position (fewer than eight
-    // ranks, more than eight squares in a rank, unknown letters, a side without a king,
-    // non-numeric counters, an en-passant square that does not follow a double step) throws
+    // ranks, more than eight squares in a rank, unknown letters, a side to move other than w or b,
+    // castling letters other than KQkq, an en-passant field that is no square of the third or
+    // sixth rank, non-numeric counters) or a position with a problem (positionProblem) throws
     // PositionError before the board is touched.
     void setBoardFromFen(const std::string& text);
     void newGame(bool log);

@@ -149,8 +149,7 @@ void loadBoard(Board& board, const std::string& fileName, int block) {
                 throw GameFileError(fileName + " has no position number " + std::to_string(block));
         // The whole block is read and checked before the board changes, so that a block cut off
         // by the end of the file, or a broken one, leaves the position as it was.
-        std::array<std::array<char, 8>, 8> letters{};  // [rank][file]
-        int kings[2] = {0, 0};
+        PositionSetup setup;  // White to move, no en-passant file
         for (int rank = 7; rank >= 0; --rank) {
             if (!readLine(in, line))
                 throw GameFileError(fileName + " has no complete position number " +
@@ -159,33 +158,36 @@ void loadBoard(Board& board, const std::string& fileName, int block) {
                 if (static_cast<int>(line.size()) <= 2 * file)
                     throw GameFileError("Rank line too short in " + fileName + ": " +
                                         quotedText(line));
-                const char letter = line[2 * file];
-                // Check, mate and the legality test all rest on one king per side.
-                if ((letter == 'K' && ++kings[WHITE] > 1) || (letter == 'k' && ++kings[BLACK] > 1))
-                    throw GameFileError("Position " + std::to_string(block) + " in " + fileName +
-                                        " has more than one " +
-                                        (letter == 'K' ? "white" : "black") + " king");
-                letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)] = letter;
+                int colour = WHITE;
+                // Any character that is no piece letter is an empty square.
+                const char letter = line[static_cast<std::size_t>(2 * file)];
+                if (typeOfLetter(letter, colour) != NO_PIECE)
+                    setup.letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)] =
+                        letter;
             }
         }
         if (!readLine(in, line))
             throw GameFileError(fileName + " has no complete position number " +
                                 std::to_string(block));
-        int rights = 0;
         for (char c : line) {
-            if (c == 'K') rights += WHITE_SHORT;
-            if (c == 'Q') rights += WHITE_LONG;
-            if (c == 'k') rights += BLACK_SHORT;
-            if (c == 'q') rights += BLACK_LONG;
+            if (c == 'K') setup.castlingRights += WHITE_SHORT;
+            if (c == 'Q') setup.castlingRights += WHITE_LONG;
+            if (c == 'k') setup.castlingRights += BLACK_SHORT;
+            if (c == 'q') setup.castlingRights += BLACK_LONG;
         }
+        // Repeated letters add up; the rights are a four-bit set.
+        setup.castlingRights &= 15;
+        if (const std::optional<std::string> problem = Board::positionProblem(setup))
+            throw GameFileError("Position " + std::to_string(block) + " in " + fileName + ": " +
+                                *problem);
         board.clearBoard(false);
         for (int rank = 7; rank >= 0; --rank)
             for (int file = 0; file < 8; ++file)
                 board.setField(
                     file, rank,
-                    letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)], false);
-        // Repeated letters add up; the rights are a four-bit set.
-        board.setCastlingRights(rights & 15);
+                    setup.letters[static_cast<std::size_t>(rank)][static_cast<std::size_t>(file)],
+                    false);
+        board.setCastlingRights(setup.castlingRights);
     } catch (const std::exception& failure) {
         Main::reportException(failure);
     }

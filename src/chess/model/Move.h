@@ -19,13 +19,16 @@ enum class SquareLayout : std::uint8_t { EIGHT_BY_EIGHT = 0, EXTENDED = 1 };
 class Move {
   public:
     std::uint64_t hashBefore = 0;  // position key before the move
+    // Fifty-move counter before the move. A game may go on past the fifty-move rule (the console
+    // and hosts only declare the draw on the engine's move) for any number of moves, so the
+    // counter has all of an int and is restored exactly however long the game.
+    std::int32_t halfMoveClockBefore = 0;
     std::int16_t from = 0;
     std::int16_t to = 0;
     std::int16_t score = 0;  // move-ordering score
-    // Fifty-move counter and reversible plies before the move. Kept 16 bits wide so that a
-    // position set up with a large counter is restored exactly.
-    std::int16_t halfMoveClockBefore = 0;
-    std::int16_t reversibleCountBefore = 0;
+    // Reversible plies before the move. The boards count them only while the fifty-move counter
+    // is below 100, so they never pass 99.
+    std::int8_t reversibleCountBefore = 0;
     std::int8_t captured = 0;   // piece code taken, the passed pawn for en passant
     std::int8_t promotion = 0;  // piece code the pawn turns into, 0 for none
     std::int8_t enPassantFileBefore = -1;
@@ -45,8 +48,8 @@ class Move {
         promotion = static_cast<std::int8_t>(promotionCode);
         enPassantFileBefore = static_cast<std::int8_t>(enPassantFile);
         castlingBefore = static_cast<std::int8_t>(castling);
-        halfMoveClockBefore = static_cast<std::int16_t>(halfMoveClock);
-        reversibleCountBefore = static_cast<std::int16_t>(reversibleCount);
+        halfMoveClockBefore = halfMoveClock;
+        reversibleCountBefore = static_cast<std::int8_t>(reversibleCount);
         hashBefore = hash;
         score = static_cast<std::int16_t>(moveScore);
         return *this;

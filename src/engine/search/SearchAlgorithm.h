@@ -47,6 +47,10 @@ class SearchAlgorithm final {
     static std::size_t tableEntriesFor(const ConfigFile& config) {
         return talvora::tableEntriesFor(config);
     }
+    // The configured table memory in megabytes (see tableMegabytesFor).
+    static int tableMegabytesFor(const ConfigFile& config) {
+        return talvora::tableMegabytesFor(config);
+    }
 
     // One board, generator and evaluator per search thread (index 0 is the game board); their
     // number is the number of search threads. `makeSearch` builds each thread's node search over

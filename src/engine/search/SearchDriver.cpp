@@ -119,6 +119,7 @@ std::optional<Move> SearchDriver::think() {
     }
 
     prepareSearch();
+    reportedFirst_.reset();
     logMoveNumber();
     shared_.searchStart = shared_.now();
     ThinkingFlag thinking(shared_.thinking);
@@ -195,7 +196,13 @@ std::optional<Move> SearchDriver::think() {
     lastDepth_ = lastDepth;
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
-    return selectBestMove(lastValue);
+    const std::optional<Move> chosen = selectBestMove(lastValue);
+    // Hosts take the last line reported for the line of the move played. When the choice among
+    // equally good moves fell on another move than the first of that line, the chosen move's
+    // line is reported last.
+    if (chosen && listener_ && !(reportedFirst_ && reportedFirst_->sameAs(*chosen)))
+        reportIteration(lastDepth, lastValue, &*chosen);
+    return chosen;
 }
 
 std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
@@ -207,12 +214,14 @@ std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
     return std::clamp(grown, 3 * last / 2, 5 * last);
 }
 
-void SearchDriver::reportIteration(int depth, int value) {
+void SearchDriver::reportIteration(int depth, int value, const Move* first) {
     if (!listener_) return;
-    listener_(iterationReport(depth, value));
+    const IterationReport report = iterationReport(depth, value, first);
+    if (!report.principalVariation.empty()) reportedFirst_ = report.principalVariation.front();
+    listener_(report);
 }
 
-IterationReport SearchDriver::iterationReport(int depth, int value) {
+IterationReport SearchDriver::iterationReport(int depth, int value, const Move* first) {
     IterationReport report;
     report.depth = depth;
     report.selectiveDepth = deepestPly();
@@ -221,12 +230,14 @@ IterationReport SearchDriver::iterationReport(int depth, int value) {
     report.elapsedMs = shared_.elapsed();
     // The root moves by value, best first; among equal values the search's order decides, so that
     // the first line is the principal variation. Moves without a value were not searched (not
-    // legal).
+    // legal). The move played, when given, leads.
     const RootLists& root = shared_.root;
     std::vector<int> order;
     for (int i = 0; i < root.moves.size(); ++i)
         if (root.values[static_cast<std::size_t>(i)] > -INFINITE_SCORE) order.push_back(i);
+    const auto leads = [&](int i) { return first != nullptr && root.moves[i].sameAs(*first); };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (leads(a) != leads(b)) return leads(a);
         return root.values[static_cast<std::size_t>(a)] > root.values[static_cast<std::size_t>(b)];
     });
     order.resize(std::min(order.size(), static_cast<std::size_t>(std::max(1, shared_.multiPv))));

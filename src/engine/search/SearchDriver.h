@@ -84,8 +84,9 @@ class SearchDriver final {
     // `plies` moves, legal and without repeating a position.
     std::vector<Move> lineAfter(const Move& first, int plies);
     // The report of the iteration of `depth` that has just ended with `value`: counters, time and
-    // the best lines of the root lists (as many as SearchShared::multiPv asks).
-    IterationReport iterationReport(int depth, int value);
+    // the best lines of the root lists (as many as SearchShared::multiPv asks), the line of
+    // `first` leading when given.
+    IterationReport iterationReport(int depth, int value, const Move* first = nullptr);
 
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
@@ -106,7 +107,8 @@ class SearchDriver final {
     static std::int64_t foreseenIteration(const IterationEnds& ends);
 
     std::optional<Move> bookMove();
-    void reportIteration(int depth, int value);
+    // Tells the listener of a completed iteration; its line starts with `first` when given.
+    void reportIteration(int depth, int value, const Move* first = nullptr);
     void updateRootHistory(int value);
     int purgeIllegalRootMoves();
     std::optional<Move> selectBestMove(int value);
@@ -126,6 +128,8 @@ class SearchDriver final {
     int lastDepth_ = 0;
     int lastValue_ = 0;
     IterationListener listener_;
+    // The first move of the line last reported in this search.
+    std::optional<Move> reportedFirst_;
 };
 
 // Sets the thinking flag for its lifetime, so that however a search ends, a failure included,

@@ -1,8 +1,10 @@
 #include "engine/search/SearchSettings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/search/TimeControl.h"
+#include "engine/search/TranspositionTable.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 #include "main/Text.h"
@@ -48,18 +50,19 @@ void readOptionalInt(const ConfigFile& config, const std::string& name, int& val
 
 }  // namespace
 
-std::size_t tableEntriesFor(const ConfigFile& config) {
-    static const std::string KEY = "TranspositionTableMemory(MB)";
-    int megabytes = config.getInt(KEY);
+int tableMegabytesFor(const ConfigFile& config) {
+    const int megabytes = config.getInt(TABLE_MEMORY_KEY);
     // The table needs at least one entry.
     if (megabytes < 1)
-        throw FatalConfigError("Error in config file. Value " + KEY + " not set properly.");
-    if (megabytes > 65536) megabytes = 65536;
-    echo(KEY + " = " + std::to_string(megabytes));
-    const std::size_t budget = static_cast<std::size_t>(megabytes) * 16384;
-    std::size_t entries = 1;
-    while (entries * 2 <= budget) entries *= 2;
-    return entries;
+        throw FatalConfigError(std::string("Error in config file. Value ") + TABLE_MEMORY_KEY +
+                               " not set properly.");
+    return std::min(megabytes, MAX_TABLE_MEGABYTES);
+}
+
+std::size_t tableEntriesFor(const ConfigFile& config) {
+    const int megabytes = tableMegabytesFor(config);
+    echo(std::string(TABLE_MEMORY_KEY) + " = " + std::to_string(megabytes));
+    return TranspositionTable::entriesForMegabytes(static_cast<std::size_t>(megabytes));
 }
 
 void SearchSettings::readOrdering(const ConfigFile& config) {

@@ -72,8 +72,13 @@ struct SearchSettings {
     void readSwitches(const ConfigFile& config, TimeControl& clock);
 };
 
-// Number of transposition-table entries for the configured memory: the largest power of two not
-// above MB x 16384, MB capped at 65536. Shows the value used.
+// The key of the table's memory, and the most memory it may take.
+inline constexpr const char* TABLE_MEMORY_KEY = "TranspositionTableMemory(MB)";
+inline constexpr int MAX_TABLE_MEGABYTES = 65536;
+// The configured table memory in megabytes, capped at MAX_TABLE_MEGABYTES.
+int tableMegabytesFor(const ConfigFile& config);
+// Number of transposition-table entries for the configured memory: as many slots as fit in that
+// many megabytes, a power of two. Shows the value used.
 std::size_t tableEntriesFor(const ConfigFile& config);
 
 }  // namespace talvora

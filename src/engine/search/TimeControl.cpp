@@ -11,10 +11,16 @@ std::int64_t steadyMilliseconds() noexcept {
         .count();
 }
 
+std::int64_t TimeControl::exactAvailableTime() const noexcept {
+    // In 64 bits: over a long game the periods and increments add up to more than an int holds.
+    const std::int64_t periods = movesPerPeriod > 0 ? movesMade / movesPerPeriod + 1 : 1;
+    return periods * periodTime - timeUsed + std::int64_t{increment} * movesMade + timeCorrection;
+}
+
 int TimeControl::availableTime() const noexcept {
     if (moveTime > 0) return moveTime;
-    const int periods = movesPerPeriod > 0 ? movesMade / movesPerPeriod + 1 : 1;
-    return periods * periodTime - timeUsed + increment * movesMade + timeCorrection;
+    return static_cast<int>(
+        std::clamp<std::int64_t>(exactAvailableTime(), -LONGEST_TIME, LONGEST_TIME));
 }
 
 int TimeControl::movesLeftInPeriod() const noexcept {
@@ -90,7 +96,7 @@ void TimeControl::resetClock() noexcept {
 
 bool TimeControl::setRemainingTime(int remaining) noexcept {
     if (moveTime > 0) return false;
-    const int available = availableTime();
+    const std::int64_t available = exactAvailableTime();
     timeCorrection += remaining - available;
     return available != remaining;
 }

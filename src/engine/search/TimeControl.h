@@ -31,7 +31,9 @@ class TimeControl final {
     int increment = 0;
     int movesMade = 0;
     int timeUsed = 0;
-    int timeCorrection = 0;
+    // The host's reports may have to take back what a long game's periods and increments added
+    // up to, more than an int holds.
+    std::int64_t timeCorrection = 0;
     // A fixed time for every move ("st"), in milliseconds; 0: the periods above rule.
     int moveTime = 0;
     bool oneSecondMode = false;
@@ -55,7 +57,11 @@ class TimeControl final {
     // One move may take at most this many shares of the time left for the moves still to come.
     static constexpr int HARD_LIMIT_SHARES = 2;
 
-    // Time the computer may still spend on the game as it stands.
+    // Beyond this many milliseconds (eleven days) the time available is as good as unlimited, or
+    // as spent; the clock's rules compute with times within it.
+    static constexpr int LONGEST_TIME = 1'000'000'000;
+
+    // Time the computer may still spend on the game as it stands, within +-LONGEST_TIME.
     int availableTime() const noexcept;
     // Moves still to be played before the next period adds time, the coming one included;
     // 0 when the whole game is one period.
@@ -81,6 +87,9 @@ class TimeControl final {
     // fixed time per move the host's clock starts afresh every move: nothing to correct.
     bool setRemainingTime(int remaining) noexcept;
     void subtractPeriod() noexcept { timeUsed -= periodTime; }
+
+  private:
+    std::int64_t exactAvailableTime() const noexcept;
 };
 
 // Milliseconds of a monotonic wall clock; replaceable so that the clock rules can be tested.

@@ -50,6 +50,13 @@ class TranspositionTable final {
 
     // Memory of one slot.
     static constexpr std::size_t BYTES_PER_ENTRY = 16;
+    // The most slots that fit in `megabytes` (at least one), a power of two: a table of that
+    // many megabytes, or a little less when the memory is no power of two.
+    static std::size_t entriesForMegabytes(std::size_t megabytes) noexcept {
+        std::size_t entries = 1;
+        while ((entries * 2) * BYTES_PER_ENTRY <= (megabytes << 20)) entries *= 2;
+        return entries;
+    }
 
     std::size_t size() const noexcept { return size_; }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <random>
 
 #include "chess/ChessFixture.h"
 #include "chess/model/ModelSupport.h"
+#include "chess/model/MoveList.h"
 #include "main/Main.h"
 #include "support/CapturedOutput.h"
 
@@ -104,6 +107,94 @@ TEST(Board, RefusesFenThatCannotDescribeAPosition) {
     }
 }
 
+// The one check of every position reader: what cannot arise in a game of chess is named, what
+// can is taken, whatever its oddity.
+TEST(Board, PositionProblemNamesWhatNoGameCanReach) {
+    struct Case {
+        const char* fen;
+        const char* problem;  // "" when the position can be played
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/8 w - - 0 1", "the position has no white king"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "the position has more than one white king"},
+        {"4k3/8/8/8/8/8/8/4K2p w - - 0 1",
+         "the position has a pawn on h1, on the first or last rank"},
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1",
+         "the position has a pawn on h8, on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", ""},    // the side to move in check: a game's position
+        {"4k3/8/8/8/4P3/8/8/4R1K1 w - - 0 1", ""},  // the pawn shields e8 from the rook
+        {"4k3/8/8/8/8/3n4/8/4K3 b - - 0 1", "the side not to move (White) is in check"},
+        {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", "the side not to move (Black) is in check"},
+        {"4k3/8/8/8/B7/8/8/4K3 w - - 0 1", "the side not to move (Black) is in check"},
+        {"8/8/8/8/8/8/8/kK6 w - - 0 1", "the side not to move (Black) is in check"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", ""},
+        {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1",
+         "the castling right K needs the white king on e1 and a rook on h1"},
+        {"r3k2r/8/8/8/8/8/8/4K3 w kq - 0 1", ""},
+        {"r3k2r/8/8/8/8/8/8/4K3 w Kq - 0 1",
+         "the castling right K needs the white king on e1 and a rook on h1"},
+        {"r3k2b/8/8/8/8/8/8/4K3 w k - 0 1",
+         "the castling right k needs the black king on e8 and a rook on h8"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", ""},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - c6 0 1",
+         "the en-passant square c6 does not follow a double pawn step"},
+        {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", ""},
+        {"4k3/8/8/8/8/PPPPPPPP/P7/4K3 w - - 0 1", "the position has more than eight white pawns"},
+        // Nine queens and no pawns: a position with 218 moves, every promotion made.
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", ""},
+        {"4k3/8/8/8/8/8/PPPPPPP1/QQQK4 w - - 0 1",
+         "the position has more white pieces than promotions could give"},
+        {"4k3/8/8/8/8/8/PPPPPPP1/QQ1K4 w - - 0 1", ""},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        // FEN reading refuses exactly those positions, saying why, and leaves the board alone.
+        BitBoardSet reader;
+        const std::string before = reader.board->toFen();
+        if (*c.problem == '\0') {
+            EXPECT_NO_THROW(reader.board->setBoardFromFen(c.fen));
+            EXPECT_NO_THROW(reader.board->requirePlayablePosition());
+        } else {
+            try {
+                reader.board->setBoardFromFen(c.fen);
+                ADD_FAILURE() << "accepted";
+            } catch (const PositionError& failure) {
+                EXPECT_EQ(failure.what(), "FEN: " + std::string(c.problem));
+            }
+            EXPECT_EQ(reader.board->toFen(), before);
+        }
+        // A board the editors have set up square by square gets the same answer (they cannot
+        // put down a second king, nor an en-passant file without its pawn).
+        if (std::string(c.fen).find("KK") != std::string::npos) continue;
+        BitBoardSet edited;
+        try {
+            setUncheckedPosition(*edited.board, c.fen);
+        } catch (const PositionError&) {
+            continue;
+        }
+        EXPECT_EQ(edited.board->positionProblem().value_or(""), c.problem);
+    }
+}
+
+// No move of a game leads to a position the readers would refuse: the engine may always work on
+// the positions its games reach. Random games, captures of rooks at home and castling included.
+TEST(Board, GamesNeverReachAnImpossiblePosition) {
+    BitBoardSet set;
+    std::mt19937 random(20240611u);
+    for (int game = 0; game < 200; ++game) {
+        set.board->newGame(false);
+        for (int ply = 0; ply < 300; ++ply) {
+            MoveList moves;
+            set.generator->generateMoves(moves, false, false, false);
+            if (moves.empty()) break;
+            set.board->makeMove(moves[static_cast<int>(random() % moves.size())]);
+            const std::optional<std::string> problem = set.board->positionProblem();
+            ASSERT_FALSE(problem.has_value()) << *problem << " in " << set.board->toFen();
+        }
+    }
+}
+
 TEST(Board, NewGameAndClearBoardListings) {
     BitBoardSet set;
     const std::string start = printedInTextMode([&] { set.board->print(); });
@@ -198,7 +289,7 @@ TEST(Board, InsufficientMaterial) {
         {"4k3/8/8/8/8/8/6R1/K5r1 w - - 0 1", "g2g1", false},   // K+R against K
         {"4k3/8/8/8/8/5r2/8/K2NN3 w - - 0 1", "e1f3", false},  // K+N+N against K
         {"4k3/8/8/8/8/8/1p6/K7 w - - 0 1", "a1b2", true},      // bare kings
-        {"4k3/8/8/8/8/8/1p6/K1N5 b - - 0 1", "b2c1n", true},   // promotion taking the knight
+        {"4k3/8/8/8/8/8/1p6/2N4K b - - 0 1", "b2c1n", true},   // promotion taking the knight
     };
     for (const Case& c : cases) {
         set.board->setBoardFromFen(c.fen);

@@ -111,7 +111,7 @@ TEST(PgnWriter, ResultFollowsTheGameRules) {
     const ResultCase cases[] = {
         {START, "f2f3 e7e5 g2g4 d8h4", "0-1"},
         {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7", "1-0"},
-        {"7k/8/5QK1/8/8/8/8/8 w - - 0 1", "f6f7", "1/2-1/2"},  // stalemate
+        {"7k/8/4Q1K1/8/8/8/8/8 w - - 0 1", "e6f7", "1/2-1/2"},  // stalemate
         {"7k/8/6K1/8/8/8/1b6/R7 w - - 0 1", "a1a8", "1-0"},
         {"k7/8/8/8/8/8/1n6/B5K1 w - - 0 1", "a1b2", "1/2-1/2"},  // bishop against king
         {"k7/8/8/3n4/8/8/1p6/B5K1 w - - 0 1", "a1b2", "*"},      // against a knight: mate possible

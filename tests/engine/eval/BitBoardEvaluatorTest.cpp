@@ -278,8 +278,10 @@ TEST(BitBoardEvaluator, PinsHangingPiecesAndWeakSquares) {
                      {"Evaluator.BitBoard.AttackingNotProtectedPieceScore", "10"}}));
     EXPECT_EQ(scoreOf(hanging, "7k/8/8/n7/8/8/8/R6K w - - 0 1"), 200 + 10);
     EXPECT_EQ(scoreOf(hanging, "7k/8/8/n7/8/8/8/R6K b - - 0 1"), -200);  // Black saves it
-    // A check counts the king as a hanging piece.
-    EXPECT_EQ(scoreOf(hanging, "k7/8/8/8/8/8/8/R6K w - - 0 1"), 500 + 10);
+    // A check counts the king as a hanging piece (the search meets the position after a move that
+    // left the king in check, before it is found illegal; the readers refuse it).
+    setUncheckedPosition(*hanging.board, "k7/8/8/8/8/8/8/R6K w - - 0 1");
+    EXPECT_EQ(hanging.evaluator->evaluateFull(), 500 + 10);
 
     BitBoardSet weak(quietConfig({{"Evaluator.PawnsAnalyse", "false"},
                                   {"Evaluator.BitBoard.UseAdvanceStrategyAnalyse", "true"},
@@ -345,7 +347,7 @@ TEST(BitBoardEvaluator, EchoesItsConfiguration) {
           "Evaluator.LazyEval = true\n", "Evaluator.BitBoard.UseAdvanceStrategyAnalyse = true\n",
           "MoveOrdering.Takes:\n0 0 0 0 0 0 0 0 \n0 15 35 35 55 95 0 0 \n",
           "MoveOrdering.Nomination:\n0 0 5 1 3 30 0 0 \n\n\n",
-          "TranspositionTableMemory(MB) = 64\n"})
+          "TranspositionTableMemory(MB) = 16\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line;
 }
 

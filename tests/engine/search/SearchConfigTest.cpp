@@ -130,20 +130,20 @@ TEST(SearchConfig, TableSizes) {
         const char* megabytes;
         std::size_t entries;
     };
-    for (const Case c : {Case{"1", 16384}, Case{"3", 32768}, Case{"70000", std::size_t{1} << 30},
-                         Case{"65536", std::size_t{1} << 30}}) {
+    for (const Case c : {Case{"1", 65536}, Case{"3", 131072}, Case{"70000", std::size_t{1} << 32},
+                         Case{"65536", std::size_t{1} << 32}}) {
         const ConfigFile config = test::configWith({{"TranspositionTableMemory(MB)", c.megabytes}});
         EXPECT_EQ(SearchAlgorithm::tableEntriesFor(config), c.entries) << c.megabytes;
     }
     SearchEngine engine(1, {{"TranspositionTableMemory(MB)", "1"}});
-    EXPECT_EQ(engine.search().getTableSize(), 16384u);
+    EXPECT_EQ(engine.search().getTableSize(), 65536u);
     // Only slots that hold a search result count as used: none before the first search.
     EXPECT_EQ(engine.search().countUsedEntries(), 0u);
     engine.depthLevel(3);
     ASSERT_TRUE(engine.search().think().has_value());
     const std::size_t used = engine.search().countUsedEntries();
     EXPECT_GT(used, 0u);
-    EXPECT_LE(used, 16384u);
+    EXPECT_LE(used, 65536u);
     engine.search().clearTranspositionTable();
     EXPECT_EQ(engine.search().countUsedEntries(), 0u);
 }
@@ -184,10 +184,10 @@ TEST(SearchConfig, BadOrMissingKeysAreFatal) {
     }
 }
 
-// The largest table the file can ask for (2^30 entries) is more than most machines have free;
-// there it must be reported as a configuration error instead of failing later.
+// The largest table the file can ask for (64 GB) is more than most machines have free; there it
+// must be reported as a configuration error instead of failing later.
 TEST(SearchConfig, TableTooLargeForTheMachineIsAConfigurationError) {
-    const std::size_t needed = (std::size_t{1} << 30) * TranspositionTable::BYTES_PER_ENTRY;
+    const std::size_t needed = (std::size_t{1} << 32) * TranspositionTable::BYTES_PER_ENTRY;
     if (TranspositionTable::availableMemory() >= needed) GTEST_SKIP() << "machine has the memory";
     test::BitBoardSet set(test::configWith({}));
     const ConfigFile config = test::configWith({{"TranspositionTableMemory(MB)", "65536"}});

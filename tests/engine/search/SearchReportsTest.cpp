@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
 #include "main/Main.h"
@@ -127,11 +129,14 @@ TEST(IterationReports, FollowTheDeepeningWithALegalLine) {
         [&reports](const IterationReport& report) { reports.push_back(report); });
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
-    ASSERT_EQ(reports.size(), 5u);
+    // One report per iteration, and a second of the last when the move chosen among equally good
+    // ones is not the first of its line.
+    ASSERT_GE(reports.size(), 5u);
+    ASSERT_LE(reports.size(), 6u);
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const IterationReport& r = reports[i];
         SCOPED_TRACE(r.depth);
-        EXPECT_EQ(r.depth, static_cast<int>(i) + 1);
+        EXPECT_EQ(r.depth, std::min(static_cast<int>(i) + 1, 5));
         EXPECT_GE(r.selectiveDepth, r.depth);
         if (i > 0) {
             EXPECT_GE(r.nodes, reports[i - 1].nodes);
@@ -151,6 +156,34 @@ TEST(IterationReports, FollowTheDeepeningWithALegalLine) {
     }
     EXPECT_EQ(reports.back().value, engine.search().getLastValue());
     EXPECT_GE(reports.back().principalVariation.size(), 2u);
+}
+
+// Past the fifty-move count every move draws, so all root moves score the same and the move is
+// drawn by chance among them; the last line reported is always the line of the move played.
+TEST(IterationReports, LastLineStartsWithTheMovePlayedAmongEqualMoves) {
+    SearchEngine engine;
+    std::vector<IterationReport> reports;
+    engine.search().setIterationListener(
+        [&reports](const IterationReport& report) { reports.push_back(report); });
+    std::set<std::string> played;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        engine.setFen("8/8/4k3/8/8/4K3/8/R7 w - - 120 100");
+        engine.depthLevel(3);
+        engine.search().seedRandom(seed);
+        reports.clear();
+        const std::optional<Move> move = engine.search().think();
+        ASSERT_TRUE(move.has_value());
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().value, 0);
+        ASSERT_FALSE(reports.back().principalVariation.empty());
+        EXPECT_TRUE(reports.back().principalVariation.front().sameAs(*move))
+            << reports.back().principalVariation.front().toString() << " reported, "
+            << move->toString() << " played";
+        played.insert(move->toString());
+    }
+    // The choice really was among several moves.
+    EXPECT_GT(played.size(), 1u);
 }
 
 // Check extensions find mates deeper than the iteration: the line of a mate score still goes on

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -90,27 +92,47 @@ TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
     }
 }
 
-// The master's first move at the root must be the previous iteration's best, so that the workers
-// search against a good alpha: then two workers visit not many more nodes than one thread (about
-// half as many again to twice as many in these small searches, which depends on how the threads
-// meet: the serial search's history order, learned move by move, helps it more than the workers,
-// who search side by side). Without killer moves to hide it, a first move chosen by capture order
-// alone costs four to five times more.
-TEST(SearchThreads, SplitSearchDoesNotWasteNodes) {
+// The master's first move at the root is the previous iteration's best, the move the table holds
+// for the root, so that the workers search against a good alpha (a first move chosen by capture
+// order alone costs four to five times the nodes). The rule itself is checked at every iteration,
+// which no timing of the threads can change: the first root move of each iteration is the move the
+// iteration before left in the table, one of its best.
+TEST(SearchThreads, SplitSearchStartsWithThePreviousIterationsBest) {
     if (!twoProcessors()) GTEST_SKIP() << "one processor";
+    // Killer moves would hide the fault: the previous best is a killer of ply 0 too.
     const std::map<std::string, std::string> noKillers = {{"MoveOrdering.KillerMove", "0"}};
     for (const char* fen : MIDDLEGAMES) {
         SCOPED_TRACE(fen);
-        std::int64_t nodes[2] = {0, 0};
-        for (int threads = 1; threads <= 2; ++threads) {
-            SearchEngine engine(threads, noKillers);
-            engine.setFen(fen);
-            engine.depthLevel(5);
-            ASSERT_TRUE(engine.search().think().has_value());
-            nodes[threads - 1] =
-                engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
-        }
-        EXPECT_LT(nodes[1], nodes[0] * 5 / 2) << nodes[0] << " vs " << nodes[1];
+        SearchEngine engine(2, noKillers);
+        engine.setFen(fen);
+        engine.depthLevel(5);
+        std::optional<Move> previousBest;
+        int checked = 0;
+        engine.search().setIterationListener([&](const IterationReport& report) {
+            SCOPED_TRACE(report.depth);
+            const MoveList& root = engine.search().getRootMoves();
+            ASSERT_GT(root.size(), 0);
+            if (previousBest) {
+                EXPECT_TRUE(root[0].sameAs(*previousBest))
+                    << root[0].toString() << " first, " << previousBest->toString() << " best";
+                ++checked;
+            }
+            // What this iteration leaves for the next: its root entry holds one of its best moves.
+            const TableEntry entry =
+                engine.search().getTable().snapshot(engine.board().getHashKey());
+            ASSERT_EQ(entry.boundType, Bound::EXACT);
+            previousBest.reset();
+            for (int i = 0; i < root.size(); ++i) {
+                if (root[i].from == entry.moveFrom && root[i].to == entry.moveTo &&
+                    root[i].promotion == entry.movePromotion) {
+                    EXPECT_EQ(engine.search().getRootValue(i), report.value) << root[i].toString();
+                    previousBest = root[i];
+                }
+            }
+            ASSERT_TRUE(previousBest.has_value());
+        });
+        ASSERT_TRUE(engine.search().think().has_value());
+        EXPECT_GE(checked, 4);
     }
 }
 
@@ -126,17 +148,32 @@ TEST(SearchThreads, ManySearchesInARowAndAStopFromOutside) {
         ASSERT_TRUE(engine.isLegal(*move)) << move->toString();
         engine.board().makeMove(*move);
     }
-    // A time search whose clock never moves ends only when someone stops it.
+    // A time search whose clock never moves ends only when someone stops it. The helper waits
+    // for the search to be well under way, but never longer than the search itself: were it to
+    // end by itself or fail, the helper gives up and the test fails instead of hanging.
     engine.search().setLevelMode(LevelMode::TIME);
     engine.search().setMillisecondClock([] { return std::int64_t{5}; });
+    std::atomic<bool> returned{false};
+    std::atomic<bool> stopped{false};
     std::thread stopper([&] {
-        while (!engine.search().isThinking()) std::this_thread::yield();
+        while (!returned && !engine.search().isThinking()) std::this_thread::yield();
         // Let it reach the deeper iterations, then press stop.
-        while (engine.search().alphaBetaNodes() < 20000) std::this_thread::yield();
+        while (!returned && engine.search().alphaBetaNodes() < 20000) std::this_thread::yield();
+        if (returned) return;
+        stopped = true;
         engine.search().setStopFlags(true);
     });
-    const std::optional<Move> move = engine.search().think();
+    std::optional<Move> move;
+    try {
+        move = engine.search().think();
+    } catch (...) {
+        returned = true;
+        stopper.join();
+        throw;
+    }
+    returned = true;
     stopper.join();
+    EXPECT_TRUE(stopped) << "the search ended before anyone stopped it";
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
     EXPECT_FALSE(engine.search().isThinking());
@@ -171,14 +208,21 @@ TEST(SearchThreads, StopRequestsDuringTheFirstIterationStillGiveALegalMove) {
         std::thread stopper([&] {
             while (!done.load()) engine.search().setStopFlags(true);
         });
+        // However the rounds end, the helper is told to finish and is waited for.
+        struct Finish {
+            std::atomic<bool>& done;
+            std::thread& thread;
+            ~Finish() {
+                done = true;
+                thread.join();
+            }
+        } finish{done, stopper};
         for (int round = 0; round < 60; ++round) {
             engine.setFen(positions[round % 3]);
             const std::optional<Move> move = engine.search().think();
             ASSERT_TRUE(move.has_value()) << positions[round % 3];
             EXPECT_TRUE(engine.isLegal(*move)) << positions[round % 3] << " " << move->toString();
         }
-        done = true;
-        stopper.join();
     }
 }
 

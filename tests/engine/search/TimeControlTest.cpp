@@ -61,6 +61,24 @@ TEST(TimeControl, TimeCommandCorrectsTheAvailableTime) {
     EXPECT_EQ(clock.timeUsed, -115000);
 }
 
+// A long game adds up more periods and increments than an int holds: the clock is then as good
+// as unlimited, and the host's report of the time left still brings it back exactly.
+TEST(TimeControl, LongGamesDoNotOverflowTheClock) {
+    TimeControl clock;
+    clock.setTimeControl(1, 35790 * 60000, 2147483 * 1000);
+    clock.movesMade = 65540;
+    EXPECT_EQ(clock.availableTime(), TimeControl::LONGEST_TIME);
+    EXPECT_TRUE(clock.setRemainingTime(60000));
+    EXPECT_EQ(clock.availableTime(), 60000);
+    clock.timeUsed = 0;
+    clock.timeCorrection = 0;
+    clock.increment = 0;
+    clock.movesPerPeriod = 0;
+    clock.periodTime = 1000;
+    clock.timeUsed = 2'000'000'000;
+    EXPECT_EQ(clock.availableTime(), -TimeControl::LONGEST_TIME);
+}
+
 TEST(TimeControl, FirstMoveOfAFiveMinuteGame) {
     TimeControl clock;  // 300000 ms for the game, no increment
     // 16 pieces a side: 48 moves to go, planned with the time less 20 moves' overhead

@@ -90,7 +90,8 @@ TEST(BitBoardFaults, RookTakenOnItsCornerLosesItsRight) {
 
 TEST(BitBoardFaults, CastlingOnlyFromTheKingsHomeSquare) {
     BitBoardSet set;
-    set.board->setBoardFromFen("4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1");
+    // The readers refuse these rights; the board editors can set them.
+    setUncheckedPosition(*set.board, "4k3/8/8/8/8/8/8/R2K3R w KQ - 0 1");
     MoveList moves;
     set.generator->generateMoves(moves, false, true, false);
     EXPECT_EQ(moves.size(), 24);
@@ -149,7 +150,8 @@ TEST(BitBoard, CastlingConditions) {
     BitBoardSet set;
     MoveList moves;
     for (const Case& c : cases) {
-        set.board->setBoardFromFen(c.fen);
+        // "Rook missing" is a position only the board editors can make.
+        setUncheckedPosition(*set.board, c.fen);
         set.generator->generateMoves(moves, false, false, false);
         EXPECT_EQ(contains(moves, "e1g1"), c.shortCastle) << c.fen;
         EXPECT_EQ(contains(moves, "e1c1"), c.longCastle) << c.fen;
@@ -238,7 +240,7 @@ TEST(BitBoard, CheckDetectionAfterMoves) {
         {"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "g1h3", false},
         {"8/8/4k3/8/8/8/8/4K1N1 w - - 0 1", "g1f4", true},  // knight
         {"k7/3P4/8/8/8/8/8/4K3 w - - 0 1", "d7d8q", true},  // promotion on the rank
-        {"4k3/8/8/8/8/8/5p2/4K3 b - - 0 1", "f2f1n", false},
+        {"4k3/8/8/8/8/8/5p2/3K4 b - - 0 1", "f2f1n", false},
         {"8/8/8/2k5/3pP3/8/8/4K2Q b - e3 0 1", "d4e3", false},  // en passant
         {"8/8/8/8/k2pP2Q/8/8/4K3 b - e3 0 1", "d4e3", false},   // (illegal, not played)
         {"4k3/8/8/8/r2pP2K/8/8/8 b - e3 0 1", "d4e3", true},    // en passant opens the rank

@@ -254,10 +254,14 @@ std::string randomPosition(std::mt19937& random, Board& probe) {
         if (grid[7][4] == 'k' && grid[7][0] == 'r' && random() % 2) rights += 'q';
         if (rights.empty()) rights = "-";
         const bool whiteToMove = random() % 2 == 0;
-        // The side that has just moved must not be in check.
-        probe.setBoardFromFen(placement + (whiteToMove ? " b " : " w ") + rights + " - 0 1");
-        if (probe.isInCheck()) continue;
-        return placement + (whiteToMove ? " w " : " b ") + rights + " - 0 1";
+        const std::string fen = placement + (whiteToMove ? " w " : " b ") + rights + " - 0 1";
+        // Only positions of a game: the side that has just moved is not in check, among others.
+        try {
+            probe.setBoardFromFen(fen);
+        } catch (const PositionError&) {
+            continue;
+        }
+        return fen;
     }
 }
 
@@ -309,6 +313,44 @@ TEST(ArrayAgreement, DrawFlagsAgree) {
     expectDraw(false, 0);
     boards.make("e8d8");
     expectDraw(true, 2);
+}
+
+// A game played on past the fifty-move rule for 65,540 plies (more than 16 bits count): every
+// board keeps its counters exactly, as the moves are made and as they are taken back, and its FEN
+// reads back.
+TEST(ArrayAgreement, CountersOfALongGameDoNotWrap) {
+    Lockstep boards(configWith("Evaluator.MaxRandomValue = 0"));
+    boards.setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    constexpr int PLIES = 65'540;
+    auto boardsSay = [&](int clock) {
+        for (const Board* board : {static_cast<const Board*>(boards.bit.board.get()),
+                                   static_cast<const Board*>(boards.classic.board.get()),
+                                   static_cast<const Board*>(boards.extended.board.get())}) {
+            if (board->getHalfMoveClock() != clock || board->historySize() != clock) return false;
+            // The repetition window stays within the fifty moves, whatever the clock.
+            if (board->getReversibleCount() > 99) return false;
+        }
+        return true;
+    };
+    for (int ply = 0; ply < PLIES; ++ply) {
+        boards.make(shuffle[ply % 4]);
+        ASSERT_TRUE(boardsSay(ply + 1)) << "after ply " << ply + 1;
+    }
+    const std::string fen = boards.bit.board->toFen();
+    EXPECT_EQ(fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 65540 32771");
+    EXPECT_EQ(boards.classic.board->toFen(), fen);
+    EXPECT_EQ(boards.extended.board->toFen(), fen);
+    for (int ply = PLIES; ply > 0; --ply) {
+        boards.unmake();
+        ASSERT_TRUE(boardsSay(ply - 1)) << "after taking back ply " << ply;
+    }
+    // The long game's position, read from its FEN, goes on counting from there.
+    boards.setFen(fen);
+    boards.make("g1f3");
+    EXPECT_EQ(boards.bit.board->toFen(),
+              "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 65541 32771");
+    boards.compare(false);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ TYPED_TEST(ArrayBoardTest, OrderWithEveryKindOfMove) {
         EXPECT_EQ(this->generate(c.fen, c.capturesOnly), c.expected) << c.fen;
 }
 
-// Castling is not offered out of check, through an attacked square, or without the rook.
+// Castling is not offered out of check, through an attacked square, or without the rook (a
+// position the readers refuse, but the board editors can make).
 TYPED_TEST(ArrayBoardTest, CastlingConditions) {
     struct Case {
         const char* fen;
@@ -84,7 +85,8 @@ TYPED_TEST(ArrayBoardTest, CastlingConditions) {
         {"4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", false, true},    // g1 occupied
     };
     for (const Case& c : cases) {
-        this->generate(c.fen);
+        setUncheckedPosition(*this->set.board, c.fen);
+        this->set.generator->generateMoves(this->moves, false, false, false);
         const std::vector<std::string> moves = sortedTexts(this->moves);
         auto has = [&moves](const char* text) {
             return std::find(moves.begin(), moves.end(), text) != moves.end();
@@ -105,9 +107,9 @@ TYPED_TEST(ArrayBoardTest, CastlingConditions) {
 // illegal and is neither generated nor counted.
 TYPED_TEST(ArrayBoardTest, EnPassantThatOpensALineToTheKingIsIllegal) {
     auto& board = *this->set.board;
-    board.setBoardFromFen("7k/2p2b2/8/1P6/8/1K6/8/8 b - - 0 1");
+    board.setBoardFromFen("7k/2p2b2/8/1P6/8/8/8/K7 b - - 0 1");
     play(this->set, "c7c5");
-    EXPECT_EQ(board.toFen(), "7k/5b2/8/1Pp5/8/1K6/8/8 w - c6 0 2");
+    EXPECT_EQ(board.toFen(), "7k/5b2/8/1Pp5/8/8/8/K7 w - c6 0 2");
     board.setBoardFromFen("7k/5b2/8/2Pp4/8/1K6/8/8 w - d6 0 1");
     EXPECT_EQ(this->generate(board.toFen()), "b3a2 b3b2 b3c2 b3a3 b3c3 b3a4 b3b4 c5c6");
     // The search's way: the pseudo-legal capture, made, then the partial test.
