@@ -27,7 +27,7 @@ int markGlyph(MoveMark mark);
 // The mark of a move that lost this many percentage points of the mover's winning chances:
 // 15 or more a blunder, 10 a mistake, 5 an inaccuracy.
 MoveMark markForLoss(double winPercentLost);
-// How well a move kept the mover's winning chances, 0 to 100: 100 for no loss, falling
+// How well a move kept the mover's winning chances, 0 to 100: 99.9999 for no loss, falling
 // exponentially, 103.1668 e^(-0.04354 loss) - 3.1669.
 double moveAccuracy(double winPercentLost);
 
