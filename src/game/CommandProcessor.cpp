@@ -562,7 +562,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
             }),
         row({"multipv"}, "N [SECONDS]", "the best N moves with score, depth and line (1 second)", 2,
             [](CommandProcessor& p, const Words& w) {
-                const int lines = number(w[1], 1, MoveList::CAPACITY);
+                const int lines = number(w[1], 1, AnalysisLimits::MAX_LINES);
                 p.showBestLines(lines, w.size() > 2 ? number(w[2], 1, LARGEST_SECONDS) : 1);
                 return DONE;
             }),

@@ -13,6 +13,8 @@ class SearchShared;
 // its limits; without any it deepens to MAX_DEPTH (or until stopped).
 struct AnalysisLimits {
     static constexpr int MAX_DEPTH = 64;
+    // Most lines a host or a user can ask for (no position has more legal moves).
+    static constexpr int MAX_LINES = 256;
     int lines = 1;            // best root moves reported with their lines (multi-PV)
     int depth = 0;            // deepest iteration; 0: MAX_DEPTH
     std::int64_t timeMs = 0;  // thinking time; 0: no limit
