@@ -16,27 +16,12 @@ constexpr int HOST_MATE = 100000;
 std::optional<int> pliesToMate(Board& board, MoveGenerator& generator,
                                const std::vector<Move>& line) {
     if (line.empty()) return std::nullopt;
-    const Board::DrawFlags flags = board.drawFlags();
-    std::size_t made = 0;
-    bool mate = false;
-    try {
-        for (const Move& move : line) {
-            board.makeMove(move);
-            ++made;
-        }
-        if (board.isInCheck()) {
-            MoveList replies;
-            generator.generateMoves(replies, false, false, false);
-            mate = replies.empty();
-        }
-    } catch (...) {
-        for (; made > 0; --made) board.unmakeMove();
-        board.restoreDrawFlags(flags);
-        throw;
-    }
-    for (; made > 0; --made) board.unmakeMove();
-    board.restoreDrawFlags(flags);
-    if (!mate) return std::nullopt;
+    LineWalk walk(board);
+    for (const Move& move : line) walk.make(move);
+    if (!board.isInCheck()) return std::nullopt;
+    MoveList replies;
+    generator.generateMoves(replies, false, false, false);
+    if (!replies.empty()) return std::nullopt;
     return static_cast<int>(line.size());
 }
 

@@ -366,4 +366,27 @@ class Board {
     GameTags gameTags;
 };
 
+// Moves made along a line to look at the positions on it: when it goes, however the walk ends,
+// the moves are taken back and the draw flags are as they were.
+class LineWalk final {
+  public:
+    explicit LineWalk(Board& board) : board_(board), flags_(board.drawFlags()) {}
+    ~LineWalk() {
+        for (; made_ > 0; --made_) board_.unmakeMove();
+        board_.restoreDrawFlags(flags_);
+    }
+    LineWalk(const LineWalk&) = delete;
+    LineWalk& operator=(const LineWalk&) = delete;
+
+    void make(const Move& move) {
+        board_.makeMove(move);
+        ++made_;
+    }
+
+  private:
+    Board& board_;
+    const Board::DrawFlags flags_;
+    int made_ = 0;
+};
+
 }  // namespace talvora

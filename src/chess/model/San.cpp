@@ -349,29 +349,20 @@ std::optional<std::string> sanToCoordinate(Board& board, MoveGenerator& generato
 }
 
 std::string sanLine(Board& board, MoveGenerator& generator, const std::vector<Move>& moves) {
-    const Board::DrawFlags flags = board.drawFlags();
+    LineWalk walk(board);
     int fullMove = (board.getPlyOffset() + board.historySize()) / 2 + 1;
     std::string text;
-    std::size_t made = 0;
-    try {
-        for (; made < moves.size(); ++made) {
-            const int side = board.getSideToMove();
-            if (!text.empty()) text += ' ';
-            if (side == WHITE)
-                text += std::to_string(fullMove) + ". ";
-            else if (made == 0)
-                text += std::to_string(fullMove) + "... ";
-            text += moveToSan(board, generator, moves[made]);
-            board.makeMove(moves[made]);
-            if (side == BLACK) ++fullMove;
-        }
-    } catch (...) {
-        for (; made > 0; --made) board.unmakeMove();
-        board.restoreDrawFlags(flags);
-        throw;
+    for (std::size_t made = 0; made < moves.size(); ++made) {
+        const int side = board.getSideToMove();
+        if (!text.empty()) text += ' ';
+        if (side == WHITE)
+            text += std::to_string(fullMove) + ". ";
+        else if (made == 0)
+            text += std::to_string(fullMove) + "... ";
+        text += moveToSan(board, generator, moves[made]);
+        walk.make(moves[made]);
+        if (side == BLACK) ++fullMove;
     }
-    for (; made > 0; --made) board.unmakeMove();
-    board.restoreDrawFlags(flags);
     return text;
 }
 
