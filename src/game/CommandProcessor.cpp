@@ -712,6 +712,13 @@ void CommandProcessor::userMove(const std::vector<std::string>& words) {
 void CommandProcessor::engineMove(bool silent) {
     if (gameLogic.refuseInFinishedGame("go", false)) return;
     requirePlayablePosition();
+    // Stalemated, the side to move has nothing to play and nothing to resign: a resignation would
+    // turn the draw into a loss. The result is told instead (a host may set up a finished position
+    // and say "go"). Mated, the engine resigns as it always has.
+    if (!board.isInCheck() && !gameLogic.hasLegalMove()) {
+        gameLogic.checkGameEnd(false, true);
+        return;
+    }
     computerSide = board.getSideToMove();
     const std::optional<Move> move = search.think();
     if (!move) {

@@ -121,36 +121,53 @@ SearchAlgorithm& GameLogic::search() {
     return *search_;
 }
 
-bool GameLogic::checkGameEnd(bool allDrawRules, bool report) {
-    Board& board = *boards_[0];
+GameEnd GameLogic::gameEnd(Board& board, MoveGenerator& generator, bool allDrawRules) {
     // The board flags king and minor piece against king and minor piece as drawn material, yet a
     // mate is still possible there (knight against bishop, bishops on squares of both colours):
     // such a game goes on, for a draw claimed there is a false claim and loses the game.
     if (board.isDrawDetected() &&
         (board.getDrawReason() != DrawReason::INSUFFICIENT_MATERIAL || board.mateImpossible())) {
         const DrawReason reason = board.getDrawReason();
-        if (allDrawRules) {
-            if (report) {
-                if (reason == DrawReason::INSUFFICIENT_MATERIAL)
-                    Main::log(INSUFFICIENT_MATERIAL, true, true);
-                if (reason == DrawReason::FIFTY_MOVES) Main::log(FIFTY_MOVES, true, true);
-                if (reason == DrawReason::REPETITION) Main::log(REPETITION, true, true);
-            }
-            Main::log("", true, false);
-            return true;
-        }
-        if (reason == DrawReason::INSUFFICIENT_MATERIAL) {
-            if (report) Main::log(INSUFFICIENT_MATERIAL, true, true);
-            Main::log("", true, false);
-            return true;
-        }
+        if (reason == DrawReason::INSUFFICIENT_MATERIAL) return GameEnd::INSUFFICIENT_MATERIAL;
+        if (allDrawRules && reason == DrawReason::FIFTY_MOVES) return GameEnd::FIFTY_MOVES;
+        if (allDrawRules && reason == DrawReason::REPETITION) return GameEnd::REPETITION;
     }
     MoveList moves;
-    generators_[0]->generateMoves(moves, false, false, false);
-    if (!moves.empty()) return false;
-    const char* result = STALEMATE;
-    if (board.isInCheck()) result = board.getSideToMove() == BLACK ? WHITE_MATES : BLACK_MATES;
-    if (report) Main::log(result, true, true);
+    generator.generateMoves(moves, false, false, false);
+    if (!moves.empty()) return GameEnd::NONE;
+    if (!board.isInCheck()) return GameEnd::STALEMATE;
+    return board.getSideToMove() == BLACK ? GameEnd::WHITE_MATES : GameEnd::BLACK_MATES;
+}
+
+const char* GameLogic::resultText(GameEnd end) {
+    switch (end) {
+        case GameEnd::WHITE_MATES:
+            return WHITE_MATES;
+        case GameEnd::BLACK_MATES:
+            return BLACK_MATES;
+        case GameEnd::STALEMATE:
+            return STALEMATE;
+        case GameEnd::INSUFFICIENT_MATERIAL:
+            return INSUFFICIENT_MATERIAL;
+        case GameEnd::FIFTY_MOVES:
+            return FIFTY_MOVES;
+        case GameEnd::REPETITION:
+            return REPETITION;
+        case GameEnd::NONE:
+            break;
+    }
+    return "";
+}
+
+bool GameLogic::checkGameEnd(bool allDrawRules, bool report) {
+    Board& board = *boards_[0];
+    const GameEnd end = gameEnd(board, *generators_[0], allDrawRules);
+    if (end == GameEnd::NONE) return false;
+    if (report) Main::log(resultText(end), true, true);
+    // A draw the board declared is followed by an empty line; mate and stalemate are not.
+    const bool declaredDraw = end == GameEnd::INSUFFICIENT_MATERIAL ||
+                              end == GameEnd::FIFTY_MOVES || end == GameEnd::REPETITION;
+    if (declaredDraw) Main::log("", true, false);
     return true;
 }
 
@@ -162,14 +179,19 @@ std::string GameLogic::declaredResult() const {
     return boards_[0]->declaredResult();
 }
 
-void GameLogic::resign() {
+bool GameLogic::hasLegalMove() {
     Board& board = *boards_[0];
-    // Without a legal move the game is over already, by mate or stalemate, and that is its result.
     const Board::DrawFlags flags = board.drawFlags();
     MoveList moves;
     generators_[0]->generateMoves(moves, false, false, false);
     board.restoreDrawFlags(flags);
-    if (moves.empty()) return;
+    return !moves.empty();
+}
+
+void GameLogic::resign() {
+    Board& board = *boards_[0];
+    // Without a legal move the game is over already, by mate or stalemate, and that is its result.
+    if (!hasLegalMove()) return;
     board.declareResult(board.getSideToMove() == WHITE ? "0-1" : "1-0");
 }
 

@@ -17,6 +17,17 @@ class SearchShared;
 class ThreadSearch;
 class TreeCounter;
 
+// How a game ended by the rules, as the game-end check sees the position.
+enum class GameEnd : int {
+    NONE,
+    WHITE_MATES,
+    BLACK_MATES,
+    STALEMATE,
+    INSUFFICIENT_MATERIAL,
+    FIFTY_MOVES,
+    REPETITION,
+};
+
 // The engine built from one configuration: one board, move generator and evaluator of the chosen
 // representation per search thread (index 0 holds the game), the search over them, and the rules
 // that end a game.
@@ -68,6 +79,13 @@ class GameLogic final {
     // among the draws (a fifty-move or repetition draw is declared after an engine move only).
     // With report the result text is written.
     bool checkGameEnd(bool allDrawRules, bool report);
+    // The side to move on the main board has a move (it is neither mated nor stalemated).
+    bool hasLegalMove();
+    // The same rules for any board and its generator, without reporting: how the game on the
+    // board has ended, NONE while it goes on.
+    static GameEnd gameEnd(Board& board, MoveGenerator& generator, bool allDrawRules);
+    // The result text of an ending ("1-0 {White mates}" and the others); empty for NONE.
+    static const char* resultText(GameEnd end);
     // Forgets a draw that the boards have detected.
     void clearDrawFlags();
 

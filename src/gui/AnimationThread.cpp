@@ -35,14 +35,21 @@ void AnimationThread::setSleepSlice(int ms) {
 }
 
 void AnimationThread::sleepAndAdvance(int ms) {
-    lastTime_ += ms;
-    resumeAt_ = lastTime_;
+    resumeAt_ = lastTime_ + ms;
 }
 
 void AnimationThread::onTimer() {
-    long long now = currentTimeMs();
-    if (now < resumeAt_ || now - lastTime_ < framePeriod_) return;
+    const long long now = currentTimeMs();
+    if (now - lastTime_ < framePeriod_) return;
     frame(now);
+}
+
+void AnimationThread::stepReplay() {
+    stepPending_ = false;
+    if (panel_.autoPlay() && controller_.reviewMoveLeft())
+        controller_.replayNext();
+    else
+        panel_.setAutoPlay(false);
 }
 
 void AnimationThread::frame(long long now) {
@@ -50,45 +57,32 @@ void AnimationThread::frame(long long now) {
     if (inPass_) return;
     inPass_ = true;
     try {
-        long long elapsed = now - lastTime_;
+        const long long elapsed = now - lastTime_;
         lastTime_ = now;
-        controller_.tickClocks(elapsed);
+        controller_.updateClocks();
         if (waitingForComment_) {
             // nothing moves until the comment on the next move has been shown
-        } else if (stepPending_ && controller_.isThinking()) {
-            // a hint asked for meanwhile holds the next step until it is done
         } else if (stepPending_) {
-            stepPending_ = false;
-            if (panel_.autoPlay_ && controller_.reviewMoveLeft())
-                controller_.replayNext();
-            else
-                panel_.autoPlay_ = false;
-        } else if (panel_.animating_) {
-            panel_.animRemaining_ -= static_cast<int>(elapsed);
-            if (panel_.animRemaining_ < 0) {
-                panel_.animRemaining_ = 0;
-                panel_.animating_ = false;
-                if (panel_.autoPlay_) {
-                    panel_.repaint();
-                    if (panel_.viewMode_ == ViewMode::ANALYSE) {
-                        if (controller_.reviewMoveLeft()) {
-                            // The comment is worked out on the controller thread; the next
-                            // step waits for it (and for the player to close its box).
-                            waitingForComment_ = true;
-                            controller_.commentNextMove([this] {
-                                waitingForComment_ = false;
-                                lastTime_ = currentTimeMs();
-                                sleepAndAdvance(1000);
-                                stepPending_ = true;
-                            });
-                        } else {
-                            panel_.autoPlay_ = false;
-                        }
-                    } else {
-                        sleepAndAdvance(750);
+            if (now >= resumeAt_) stepReplay();
+        } else if (panel_.advanceAnimation(static_cast<int>(elapsed)) && panel_.autoPlay()) {
+            panel_.repaint();
+            if (panel_.viewMode() == ViewMode::ANALYSE) {
+                if (controller_.reviewMoveLeft()) {
+                    // The comment is worked out by the engine; the next step waits for it (and
+                    // for the player to close its box).
+                    waitingForComment_ = true;
+                    controller_.commentNextMove([this] {
+                        waitingForComment_ = false;
+                        lastTime_ = currentTimeMs();
+                        sleepAndAdvance(1000);
                         stepPending_ = true;
-                    }
+                    });
+                } else {
+                    panel_.setAutoPlay(false);
                 }
+            } else {
+                sleepAndAdvance(750);
+                stepPending_ = true;
             }
         }
         panel_.update();

@@ -1,17 +1,16 @@
 #include "gui/ChessBoarPanel.h"
 
-#include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThread>
+#include <QRadialGradient>
 #include <algorithm>
 #include <random>
 #include <stdexcept>
 
 #include "gui/AnimationThread.h"
-#include "gui/GameController.h"
 #include "main/Main.h"
 
 // The images are compiled into the GUI library, which is static: register them explicitly.
@@ -23,27 +22,25 @@ namespace talvora {
 
 namespace {
 
-// R(v) of the geometry: v + 0.5 truncated toward zero.
-int roundHalf(double v) {
-    return static_cast<int>(v + 0.5);
-}
-
 const char kPieceLetterOfImage[PIECE_IMAGE_COUNT + 1] = "PRNBQKprnbqk";
 
 // Colours chosen to sit with the materials of the boards: a dark, slightly tinted surround of
-// the board (the strip of the clocks), light digits and coordinates on it.
+// the board (the strip above it), light coordinates on it.
 QColor surroundColour(int boardStyle) {
     return boardStyle == BOARD_WOODEN2   ? QColor(38, 31, 28)
            : boardStyle == BOARD_WOODEN1 ? QColor(43, 35, 28)
                                          : QColor(42, 47, 45);
 }
 const QColor kCoordinateColour(200, 194, 180);
-const QColor kClockColour(240, 234, 220);
 const QColor kChooserColour(112, 118, 112);
 const QColor kAutoPlayColour(196, 158, 92);
+const QColor kLastMoveColour(192, 128, 128);
 // The piece picked for a move and the squares it can go to.
 const QColor kPickedColour(236, 196, 92, 120);
 const QColor kTargetColour(24, 32, 28, 96);
+const QColor kArrowColour(64, 160, 96, 190);
+const QColor kBrowsingColour(236, 196, 92);
+const QColor kPaletteColour(150, 140, 124);
 
 QImage loadResource(const QString& name) {
     QImage image(":" + name);
@@ -55,9 +52,10 @@ QImage loadResource(const QString& name) {
 
 ChessBoarPanel::ChessBoarPanel(GameController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
-    controller_.setBoardPanel(this);
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A click on the board gives it the keys (Escape closes the promotion chooser).
+    setFocusPolicy(Qt::ClickFocus);
     std::random_device seed;
     std::mt19937 random(seed());
     boardStyle_ =
@@ -72,11 +70,20 @@ ChessBoarPanel::ChessBoarPanel(GameController& controller, QWidget* parent)
     } catch (const std::exception& failure) {
         Main::showMessage(std::string("ChessBoarPanel: ") + failure.what(), true);
     }
+    // The controller's news arrive after the operation that made them.
+    connect(&controller_, &GameController::moveMade, this, &ChessBoarPanel::onMoveMade,
+            Qt::QueuedConnection);
+    connect(&controller_, &GameController::moveTakenBack, this, &ChessBoarPanel::onMoveTakenBack,
+            Qt::QueuedConnection);
+    connect(&controller_, &GameController::positionChanged, this,
+            &ChessBoarPanel::onPositionChanged, Qt::QueuedConnection);
+    connect(&controller_, &GameController::hintMove, this, &ChessBoarPanel::onHintMove,
+            Qt::QueuedConnection);
+    connect(&controller_, &GameController::statusChanged, this, qOverload<>(&QWidget::update),
+            Qt::QueuedConnection);
 }
 
-ChessBoarPanel::~ChessBoarPanel() {
-    controller_.setBoardPanel(nullptr);
-}
+ChessBoarPanel::~ChessBoarPanel() = default;
 
 void ChessBoarPanel::loadImages() {
     squareImages_[0][0] = loadResource("/fwl.png");
@@ -116,24 +123,34 @@ void ChessBoarPanel::setAnimationThread(AnimationThread* thread) {
 void ChessBoarPanel::setViewMode(ViewMode mode) {
     viewMode_ = mode;
     autoPlay_ = mode == ViewMode::REPLAY || mode == ViewMode::ANALYSE;
+    if (mode == ViewMode::EDIT_BOARD) hint_.reset();
     update();
 }
 
 void ChessBoarPanel::rotateBoard() {
-    rotated_ = !rotated_;
+    geometry_.setRotated(!geometry_.rotated());
     update();
+    emit boardTurned(geometry_.rotated());
 }
 
 void ChessBoarPanel::clearSelection() {
     selecting_ = false;
     clickMove_ = false;
-    choosingPromotion_ = false;
+    cancelPromotion();
     dropClickSelection();
     update();
 }
 
+void ChessBoarPanel::cancelPromotion() {
+    choosingPromotion_ = false;
+    pressInChooser_ = false;
+    controller_.clearPendingPromotion();
+    update();
+}
+
 bool ChessBoarPanel::clickedSquare(int& file, int& rank) const {
-    if (!clickPicked_ || clickedFile_ < 0 || clickedAtPly_ != controller_.historySize())
+    if (!clickPicked_ || clickedFile_ < 0 ||
+        clickedAtVersion_ != controller_.session().positionVersion())
         return false;
     file = clickedFile_;
     rank = clickedRank_;
@@ -142,7 +159,6 @@ bool ChessBoarPanel::clickedSquare(int& file, int& rank) const {
 
 void ChessBoarPanel::dropClickSelection() {
     clickedFile_ = clickedRank_ = -1;
-    clickedAtPly_ = -1;
     clickPicked_ = false;
     targets_.clear();
 }
@@ -151,9 +167,8 @@ void ChessBoarPanel::markTargets(int file, int rank) {
     dropClickSelection();
     clickedFile_ = file;
     clickedRank_ = rank;
-    clickedAtPly_ = controller_.historySize();
-    if (viewMode_ == ViewMode::EDIT_BOARD || controller_.isThinking()) return;
-    if (!controller_.record().kings) return;  // no legal moves without both kings
+    clickedAtVersion_ = controller_.session().positionVersion();
+    if (!controller_.session().humanMayMove()) return;
     for (const GuiMove& m : controller_.legalMoves()) {
         if (m.fromFile != file || m.fromRank != rank) continue;
         std::pair<int, int> target{m.toFile, m.toRank};
@@ -163,78 +178,88 @@ void ChessBoarPanel::markTargets(int file, int rank) {
     }
 }
 
-void ChessBoarPanel::drawMarks(QPainter& painter) {
-    // Shown while the piece is held or picked, and only in the position it was marked in.
-    if (clickedFile_ < 0 || clickedAtPly_ != controller_.historySize() ||
-        (!selecting_ && !clickPicked_))
-        return;
-    const int s = squareSize_;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    auto viewOf = [this](int file, int rank) {
-        return QPoint(rotated_ ? 7 - file : file, rotated_ ? 7 - rank : rank);
-    };
-    QPoint picked = viewOf(clickedFile_, clickedRank_);
-    painter.fillRect(QRect(squareX(picked.x()), squareY(picked.y()), s, s), kPickedColour);
-    painter.setPen(Qt::NoPen);
-    for (const auto& [file, rank] : targets_) {
-        QPoint v = viewOf(file, rank);
-        QRectF square(squareX(v.x()), squareY(v.y()), s, s);
-        if (controller_.getGuiPiece(file, rank) != '.') {
-            // A capture: a ring along the square's edge, around the piece.
-            QPainterPath ring;
-            ring.addEllipse(square.adjusted(s * 0.02, s * 0.02, -s * 0.02, -s * 0.02));
-            ring.addEllipse(square.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12));
-            painter.fillPath(ring, kTargetColour);
-        } else {
-            const double r = s * 0.16;
-            painter.setBrush(kTargetColour);
-            painter.drawEllipse(square.center(), r, r);
-        }
-    }
-    painter.restore();
-}
-
 bool ChessBoarPanel::isTarget(int file, int rank) const {
     return std::find(targets_.begin(), targets_.end(), std::make_pair(file, rank)) !=
            targets_.end();
 }
 
-void ChessBoarPanel::requestRepaint() {
-    if (QThread::currentThread() == thread())
-        update();
-    else
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+std::optional<SessionMove> ChessBoarPanel::hintArrow() const {
+    if (!hint_ || hintVersion_ != controller_.session().positionVersion() ||
+        controller_.isBrowsing() || viewMode_ == ViewMode::EDIT_BOARD)
+        return std::nullopt;
+    return hint_;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The controller's news
+
+void ChessBoarPanel::onMoveMade(const SessionMove& move, int source) {
+    // The player's own move is where the player put it; the computer's and a replay's slide.
+    if (source != static_cast<int>(MoveSource::HUMAN) && !controller_.isBrowsing())
+        animateMove(move, false);
+    update();
+}
+
+void ChessBoarPanel::onMoveTakenBack(const SessionMove& move) {
+    // A replay stepping back slides the piece home; a take-back simply shows the position.
+    if (viewMode_ == ViewMode::REPLAY || viewMode_ == ViewMode::ANALYSE) animateMove(move, true);
+    update();
+}
+
+void ChessBoarPanel::onPositionChanged() {
+    if (clickedAtVersion_ != controller_.session().positionVersion()) dropClickSelection();
+    update();
+}
+
+void ChessBoarPanel::onHintMove(const SessionMove& move, quint64 positionVersion) {
+    hint_ = move;
+    hintVersion_ = positionVersion;
+    update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animation
 
 void ChessBoarPanel::startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank) {
-    if (QThread::currentThread() == thread()) {
-        beginAnimation(fromFile, fromRank, toFile, toRank);
-        return;
-    }
-    // The pieces are looked up before the controller shows the move, so read them here.
-    int moving = pieceImageIndex(controller_.getGuiPiece(fromFile, fromRank));
-    int captured = pieceImageIndex(controller_.getGuiPiece(toFile, toRank));
-    QMetaObject::invokeMethod(
-        this,
-        [=, this] {
-            beginAnimation(fromFile, fromRank, toFile, toRank);
-            movingPiece_ = moving;
-            capturedPiece_ = captured;
-        },
-        Qt::QueuedConnection);
+    SessionMove move;
+    move.fromFile = fromFile;
+    move.fromRank = fromRank;
+    move.toFile = toFile;
+    move.toRank = toRank;
+    move.piece = controller_.getGuiPiece(fromFile, fromRank);
+    move.captured = controller_.getGuiPiece(toFile, toRank);
+    animateMove(move, false);
 }
 
-void ChessBoarPanel::beginAnimation(int fromFile, int fromRank, int toFile, int toRank) {
-    movingPiece_ = pieceImageIndex(controller_.getGuiPiece(fromFile, fromRank));
-    capturedPiece_ = pieceImageIndex(controller_.getGuiPiece(toFile, toRank));
-    animFromFile_ = rotated_ ? 7 - fromFile : fromFile;
-    animFromRank_ = rotated_ ? 7 - fromRank : fromRank;
-    animToFile_ = rotated_ ? 7 - toFile : toFile;
-    animToRank_ = rotated_ ? 7 - toRank : toRank;
+void ChessBoarPanel::animateMove(const SessionMove& move, bool backwards) {
+    if (backwards) {
+        animFromFile_ = move.toFile;
+        animFromRank_ = move.toRank;
+        animToFile_ = move.fromFile;
+        animToRank_ = move.fromRank;
+        // The piece goes home; what it had taken stands on its square again meanwhile.
+        capturedPiece_ = -1;
+    } else {
+        animFromFile_ = move.fromFile;
+        animFromRank_ = move.fromRank;
+        animToFile_ = move.toFile;
+        animToRank_ = move.toRank;
+        capturedPiece_ = pieceImageIndex(move.captured);
+    }
+    movingPiece_ = pieceImageIndex(move.piece);
     animRemaining_ = 250;
     animating_ = true;
+    update();
+}
+
+bool ChessBoarPanel::advanceAnimation(int elapsedMs) {
+    if (!animating_) return false;
+    animRemaining_ -= elapsedMs;
+    if (animRemaining_ >= 0) return false;
+    animRemaining_ = 0;
+    animating_ = false;
+    update();
+    return true;
 }
 
 int ChessBoarPanel::pieceImageIndex(char letter) {
@@ -244,69 +269,24 @@ int ChessBoarPanel::pieceImageIndex(char letter) {
 }
 
 int ChessBoarPanel::pieceIndexAt(int viewFile, int viewRank) const {
-    int file = 0, rank = 0;
-    toBoard(viewFile, viewRank, file, rank);
-    return pieceImageIndex(controller_.getGuiPiece(file, rank));
-}
-
-void ChessBoarPanel::toBoard(int viewFile, int viewRank, int& file, int& rank) const {
-    file = rotated_ ? 7 - viewFile : viewFile;
-    rank = rotated_ ? 7 - viewRank : viewRank;
-}
-
-bool ChessBoarPanel::viewSquareAt(int x, int y, int& viewFile, int& viewRank) const {
-    if (!geometryReady_ || squareSize_ <= 0) return false;
-    if (x < boardLeft_ || y < boardTop_ || x >= boardLeft_ + 8 * squareSize_ ||
-        y >= boardTop_ + 8 * squareSize_)
-        return false;
-    viewFile = (x - boardLeft_) / squareSize_;
-    viewRank = 7 - (y - boardTop_) / squareSize_;
-    return true;
+    const QPoint square = geometry_.boardOf(viewFile, viewRank);
+    return pieceImageIndex(controller_.getGuiPiece(square.x(), square.y()));
 }
 
 // ---------------------------------------------------------------------------------------------
-// Geometry
+// Geometry and painting
 
 void ChessBoarPanel::resizeEvent(QResizeEvent*) {
-    computeGeometry();
-    update();
-}
-
-void ChessBoarPanel::computeGeometry() {
-    double w = width(), h = height();
-    double areaWidth, areaHeight;
-    // The drawing area keeps 34:37: eight squares and two quarter squares wide, eight squares,
-    // a strip of one square and a quarter square high.
-    if (37.0 * w / 34.0 <= h) {
-        areaWidth = w;
-        areaHeight = 37.0 * w / 34.0;
-    } else {
-        areaWidth = 34.0 * h / 37.0;
-        areaHeight = h;
-    }
-    double s = 2.0 * areaWidth / 17.0;
-    squareSize_ = roundHalf(s);
-    boardPixels_ = roundHalf(8 * s);
-    margin_ = roundHalf((areaWidth - 8 * s) / 2);
-    stripTop_ = roundHalf((h - areaHeight) / 2);
-    boardLeft_ = roundHalf((w - areaWidth) / 2 + (areaWidth - 8 * s) / 2);
-    boardTop_ = roundHalf(s + (h - areaHeight) / 2);
-    chooserX_ = roundHalf(2 * s + boardLeft_);
-    chooserY_ = stripTop_;
-    double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96.0;
-    double points = (areaWidth - 8 * s) / 2 * 72.0 / dpi;
+    geometry_.resize(width(), height(), logicalDpiY());
     smallFont_ = QFont("Arial");
     smallFont_.setBold(true);
-    smallFont_.setPointSize(std::max(1, roundHalf(points)));
+    smallFont_.setPointSize(geometry_.smallFontPoints());
     largeFont_ = QFont("Arial");
     largeFont_.setBold(true);
-    largeFont_.setPointSize(std::max(1, roundHalf(2 * points)));
+    largeFont_.setPointSize(geometry_.largeFontPoints());
     scaled_.clear();
-    geometryReady_ = true;
+    update();
 }
-
-// ---------------------------------------------------------------------------------------------
-// Painting
 
 void ChessBoarPanel::drawImage(QPainter& painter, const QImage& image, const QRect& target) {
     if (image.isNull() || target.width() <= 0 || target.height() <= 0) return;
@@ -339,150 +319,216 @@ void ChessBoarPanel::drawImage(QPainter& painter, const QImage& image, const QRe
     painter.drawImage(target.topLeft(), it->second);
 }
 
-void ChessBoarPanel::drawPiece(QPainter& painter, int piece, int x, int y) {
+void ChessBoarPanel::drawPiece(QPainter& painter, int piece, QPoint corner) {
     if (piece < 0 || piece >= PIECE_IMAGE_COUNT) return;
-    int set = pieceSet_ <= PIECES_CLASSIC2 ? pieceSet_ : 2;
-    int detail = imageDetail_ == 0 ? 0 : 1;
-    const QImage& image = pieceImages_[set][detail][piece];
-    int s = squareSize_;
-    QRect target(x, y, s, s);
-    if (pieceSet_ == PIECES_3D_MEDIUM)
-        target = QRect(QPoint(x - s / 8, y - s / 4), QPoint(x + s + s / 8 - 1, y + s - 1));
-    else if (pieceSet_ == PIECES_3D_BIG)
-        target = QRect(QPoint(x - s / 4, y - s / 2), QPoint(x + s + s / 4 - 1, y + s - 1));
-    drawImage(painter, image, target);
+    const int set = pieceSet_ <= PIECES_CLASSIC2 ? pieceSet_ : 2;
+    const int detail = imageDetail_ == 0 ? 0 : 1;
+    drawImage(painter, pieceImages_[set][detail][piece], geometry_.pieceRect(pieceSet_, corner));
+}
+
+void ChessBoarPanel::drawPieceIn(QPainter& painter, int piece, const QRect& square) {
+    // A piece of the chosen set scaled into a square of any size (palette, chooser).
+    if (piece < 0 || piece >= PIECE_IMAGE_COUNT) return;
+    const int set = pieceSet_ <= PIECES_CLASSIC2 ? pieceSet_ : 2;
+    const int detail = imageDetail_ == 0 ? 0 : 1;
+    drawImage(painter, pieceImages_[set][detail][piece], square);
+}
+
+void ChessBoarPanel::drawMarks(QPainter& painter) {
+    // Shown while the piece is held or picked, and only in the position it was marked in.
+    if (clickedFile_ < 0 || clickedAtVersion_ != controller_.session().positionVersion() ||
+        (!selecting_ && !clickPicked_))
+        return;
+    const int s = squareSize();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(geometry_.squareRect(clickedFile_, clickedRank_), kPickedColour);
+    painter.setPen(Qt::NoPen);
+    for (const auto& [file, rank] : targets_) {
+        const QRectF square(geometry_.squareRect(file, rank));
+        if (controller_.getGuiPiece(file, rank) != '.') {
+            // A capture: a ring along the square's edge, around the piece.
+            QPainterPath ring;
+            ring.addEllipse(square.adjusted(s * 0.02, s * 0.02, -s * 0.02, -s * 0.02));
+            ring.addEllipse(square.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12));
+            painter.fillPath(ring, kTargetColour);
+        } else {
+            const double r = s * 0.16;
+            painter.setBrush(kTargetColour);
+            painter.drawEllipse(square.center(), r, r);
+        }
+    }
+    painter.restore();
+}
+
+void ChessBoarPanel::drawCheck(QPainter& painter) {
+    const ShownPosition& shown = controller_.session().shown();
+    if (shown.checkFile < 0 || viewMode_ == ViewMode::EDIT_BOARD) return;
+    const QRectF square(geometry_.squareRect(shown.checkFile, shown.checkRank));
+    // A red glow under the king in check.
+    QRadialGradient glow(square.center(), square.width() * 0.75);
+    glow.setColorAt(0.0, QColor(255, 40, 30, 230));
+    glow.setColorAt(0.45, QColor(230, 30, 20, 170));
+    glow.setColorAt(1.0, QColor(200, 0, 0, 0));
+    painter.fillRect(square, glow);
+}
+
+void ChessBoarPanel::drawArrow(QPainter& painter) {
+    const std::optional<SessionMove> arrow = hintArrow();
+    if (!arrow) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(20, 60, 30, 160), 1));
+    painter.setBrush(kArrowColour);
+    painter.drawPath(
+        geometry_.arrow(arrow->fromFile, arrow->fromRank, arrow->toFile, arrow->toRank));
+    painter.restore();
+}
+
+void ChessBoarPanel::drawBrowsingMark(QPainter& painter) {
+    const GameSession& session = controller_.session();
+    if (!session.browsing()) return;
+    // A frame around the board and a line in the strip above it say that this is an earlier
+    // position and how to get back.
+    const int band = std::max(2, squareSize() / 16);
+    const QRect board = geometry_.boardRect();
+    painter.save();
+    painter.fillRect(QRect(board.left(), board.top(), board.width(), band), kBrowsingColour);
+    painter.fillRect(QRect(board.left(), board.bottom() - band + 1, board.width(), band),
+                     kBrowsingColour);
+    painter.fillRect(QRect(board.left(), board.top(), band, board.height()), kBrowsingColour);
+    painter.fillRect(QRect(board.right() - band + 1, board.top(), band, board.height()),
+                     kBrowsingColour);
+    QFont font = smallFont_;
+    font.setPointSize(std::max(1, geometry_.largeFontPoints() * 2 / 3));
+    painter.setFont(font);
+    painter.setPen(kBrowsingColour);
+    const int ply = session.browsePly();
+    const GameRecord& record = session.record();
+    // Numbered as the move list numbers it.
+    const int halves = ply - 1 + (record.firstSide == 1 ? 1 : 0);
+    QString text = ply == 0 ? QString("Start position")
+                            : QString("After %1%2 %3")
+                                  .arg(record.plyOffset / 2 + 1 + halves / 2)
+                                  .arg(halves % 2 == 0 ? "." : "…")
+                                  .arg(QString::fromStdString(record.san[ply - 1]));
+    text += " · click the board to return";
+    painter.drawText(geometry_.stripRect(), Qt::AlignCenter, text);
+    painter.restore();
 }
 
 void ChessBoarPanel::paintEvent(QPaintEvent*) {
-    if (!geometryReady_) return;
+    if (!geometry_.ready()) return;
     QPainter painter(this);
-    const int s = squareSize_;
+    const int s = squareSize();
 
-    // 1. Rendering choices.
+    // Rendering choices.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, bilinearFiltering_);
     painter.setRenderHint(QPainter::Antialiasing, antialiasing_);
     painter.setRenderHint(QPainter::TextAntialiasing, antialiasing_);
 
-    // 2. Background.
+    // Background.
     painter.fillRect(rect(), surroundColour(boardStyle_));
 
-    // 3. The edit palette: the twelve pieces, overlapping by half a square.
+    // The edit palette: the twelve pieces of the chosen set side by side, on a light plate that
+    // the dark pieces stand out against.
     if (viewMode_ == ViewMode::EDIT_BOARD) {
-        int detail = imageDetail_ == 0 ? 0 : 1;
+        const QRect plate =
+            geometry_.paletteRect(0).united(geometry_.paletteRect(PIECE_IMAGE_COUNT - 1));
+        painter.fillRect(plate, kPaletteColour);
         for (int k = 0; k < PIECE_IMAGE_COUNT; ++k)
-            drawImage(painter, pieceImages_[2][detail][k],
-                      QRect(boardLeft_ + (k + 2) * s / 2 - s / 4, boardTop_ - s, s, s));
+            drawPieceIn(painter, k, geometry_.paletteRect(k));
     }
 
-    // 4. Replay buttons.
+    // Replay buttons.
     if (viewMode_ == ViewMode::REPLAY || viewMode_ == ViewMode::ANALYSE) {
-        for (int k = 0; k < 6; ++k) {
-            QRect button(boardLeft_ + 2 * k * s / 3 + s / 6 + 2 * s, boardTop_ - 3 * s / 4, s / 2,
-                         s / 2);
+        for (int k = 0; k < BoardGeometry::REPLAY_BUTTONS; ++k) {
+            const QRect button = geometry_.buttonRect(k);
             if (k == 3 && autoPlay_) painter.fillRect(button, kAutoPlayColour);
             drawImage(painter, buttonImages_[k], button);
         }
     }
 
-    // 5. The last move in view coordinates.
-    std::optional<GuiMove> last = controller_.getLastMove();
-    int lastFrom[2] = {-1, -1}, lastTo[2] = {-1, -1};
-    if (last) {
-        lastFrom[0] = rotated_ ? 7 - last->fromFile : last->fromFile;
-        lastFrom[1] = rotated_ ? 7 - last->fromRank : last->fromRank;
-        lastTo[0] = rotated_ ? 7 - last->toFile : last->toFile;
-        lastTo[1] = rotated_ ? 7 - last->toRank : last->toRank;
-    }
-
-    // 6. Squares, frames of the last move and pieces, from the far rank down so that tall pieces
-    // overlap the square behind them.
+    // Squares and the frames of the last move.
+    const std::optional<GuiMove> last = controller_.getLastMove();
     const int band = (s + 4) / 8;
-    const QColor frameColour(192, 128, 128);
     for (int r = 7; r >= 0; --r)
         for (int f = 0; f < 8; ++f) {
-            int x = squareX(f), y = squareY(r);
-            int colour = (f + r) % 2 == 1 ? 0 : 1;
-            int variant = boardStyle_ == BOARD_STONE     ? 0
-                          : boardStyle_ == BOARD_WOODEN1 ? 1 + squareVariant_[f][r]
-                                                         : 5 + squareVariant_[f][r];
-            drawImage(painter, squareImages_[variant][colour], QRect(x, y, s, s));
-            if ((f == lastFrom[0] && r == lastFrom[1]) || (f == lastTo[0] && r == lastTo[1])) {
-                painter.fillRect(QRect(x, y, s, band), frameColour);
-                painter.fillRect(QRect(x, y + s - band, s, band), frameColour);
-                painter.fillRect(QRect(x, y, band, s), frameColour);
-                painter.fillRect(QRect(x + s - band, y, band, s), frameColour);
+            const QRect square = geometry_.viewSquareRect(f, r);
+            const int colour = (f + r) % 2 == 1 ? 0 : 1;
+            const int variant = boardStyle_ == BOARD_STONE     ? 0
+                                : boardStyle_ == BOARD_WOODEN1 ? 1 + squareVariant_[f][r]
+                                                               : 5 + squareVariant_[f][r];
+            drawImage(painter, squareImages_[variant][colour], square);
+            const QPoint b = geometry_.boardOf(f, r);
+            if (last && ((b.x() == last->fromFile && b.y() == last->fromRank) ||
+                         (b.x() == last->toFile && b.y() == last->toRank))) {
+                const int x = square.x(), y = square.y();
+                painter.fillRect(QRect(x, y, s, band), kLastMoveColour);
+                painter.fillRect(QRect(x, y + s - band, s, band), kLastMoveColour);
+                painter.fillRect(QRect(x, y, band, s), kLastMoveColour);
+                painter.fillRect(QRect(x + s - band, y, band, s), kLastMoveColour);
             }
         }
+    drawCheck(painter);
     drawMarks(painter);
-    // Pieces after all squares of a rank are laid, so that a tall piece reaching into the rank
-    // above is not covered by that rank's squares.
+
+    // Pieces, from the far rank down.
     for (int r = 7; r >= 0; --r)
         for (int f = 0; f < 8; ++f) {
             if (selecting_ && !clickMove_ && f == selectedFile_ && r == selectedRank_) continue;
-            if (animating_ && f == animToFile_ && r == animToRank_) continue;
-            drawPiece(painter, pieceIndexAt(f, r), squareX(f), squareY(r));
+            const QPoint b = geometry_.boardOf(f, r);
+            if (animating_ && b.x() == animToFile_ && b.y() == animToRank_) continue;
+            drawPiece(painter, pieceIndexAt(f, r), geometry_.viewSquareRect(f, r).topLeft());
         }
 
-    // 7. The sliding piece.
+    // The sliding piece.
     if (animating_ && animRemaining_ > 0) {
-        drawPiece(painter, capturedPiece_, squareX(animToFile_), squareY(animToRank_));
-        int t = animRemaining_;
-        int x = (squareX(animFromFile_) * t + squareX(animToFile_) * (250 - t)) / 250;
-        int y = (squareY(animFromRank_) * t + squareY(animToRank_) * (250 - t)) / 250;
-        drawPiece(painter, movingPiece_, x, y);
+        const QRect from = geometry_.squareRect(animFromFile_, animFromRank_);
+        const QRect to = geometry_.squareRect(animToFile_, animToRank_);
+        drawPiece(painter, capturedPiece_, to.topLeft());
+        const int t = animRemaining_;
+        drawPiece(painter, movingPiece_,
+                  QPoint((from.x() * t + to.x() * (250 - t)) / 250,
+                         (from.y() * t + to.y() * (250 - t)) / 250));
     }
+    drawArrow(painter);
 
-    // 8. Coordinates.
-    // Text antialiasing follows the choice through the fonts as well, since some font engines
-    // ignore the painter's hint.
+    // Coordinates. Text antialiasing follows the choice through the fonts as well, since some
+    // font engines ignore the painter's hint.
     const QFont::StyleStrategy textStrategy =
         antialiasing_ ? QFont::PreferAntialias : QFont::NoAntialias;
     smallFont_.setStyleStrategy(textStrategy);
     largeFont_.setStyleStrategy(textStrategy);
     painter.setFont(smallFont_);
     painter.setPen(kCoordinateColour);
-    QFontMetrics small(smallFont_);
     for (int row = 0; row < 8; ++row) {
-        QString label(QChar(rotated_ ? '1' + row : '8' - row));
-        int x = boardLeft_ - margin_ + (margin_ - small.horizontalAdvance(label)) / 2;
-        int y = boardTop_ + row * s + s / 2 + (small.ascent() - small.descent()) / 2;
-        painter.drawText(x, y, label);
+        const QString label(QChar(isRotated() ? '1' + row : '8' - row));
+        painter.drawText(geometry_.rankLabelRect(row), Qt::AlignCenter, label);
     }
     for (int column = 0; column < 8; ++column) {
-        QString label(QChar(rotated_ ? 'H' - column : 'A' + column));
-        int x = boardLeft_ + column * s + (s - small.horizontalAdvance(label)) / 2;
-        int y = boardTop_ + boardPixels_ + margin_ / 2 + (small.ascent() - small.descent()) / 2;
-        painter.drawText(x, y, label);
+        const QString label(QChar(isRotated() ? 'H' - column : 'A' + column));
+        painter.drawText(geometry_.fileLabelRect(column), Qt::AlignCenter, label);
     }
 
-    // 9. Clocks: white's on the left, black's on the right, whatever the board's side. While
-    // editing they do not run and the strip holds the piece palette: they are left out.
-    if (viewMode_ != ViewMode::EDIT_BOARD) {
-        painter.setFont(largeFont_);
-        painter.setPen(kClockColour);
-        QFontMetrics large(largeFont_);
-        int clockY = (stripTop_ + boardTop_) / 2 + (large.ascent() - large.descent()) / 2;
-        painter.drawText(boardLeft_, clockY, QString::fromStdString(controller_.clockText(0)));
-        QString black = QString::fromStdString(controller_.clockText(1));
-        painter.drawText(boardLeft_ + boardPixels_ - large.horizontalAdvance(black), clockY, black);
-    }
+    drawBrowsingMark(painter);
 
-    // 10. The dragged piece.
+    // The dragged piece.
     if (selecting_ && !clickMove_ && !choosingPromotion_)
-        drawPiece(painter, draggedPiece_, dragX_, dragY_);
+        drawPiece(painter, draggedPiece_, QPoint(dragX_, dragY_));
 
-    // 11. The promotion chooser: queen, rook, knight, bishop of the side to move.
+    // The promotion chooser: queen, rook, knight, bishop of the side to move.
     if (choosingPromotion_) {
-        painter.fillRect(QRect(chooserX_, chooserY_, 4 * s, s), kChooserColour);
-        bool black = controller_.getSideToMove() == 1;
+        painter.fillRect(geometry_.chooserRect(), kChooserColour);
+        const bool black = controller_.getSideToMove() == 1;
         const int order[4] = {WHITE_QUEN, WHITE_ROOK, WHITE_KNIGHT, WHITE_BISHOP};
         for (int k = 0; k < 4; ++k)
-            drawPiece(painter, order[k] + (black ? 6 : 0), chooserX_ + k * s, chooserY_);
+            drawPieceIn(painter, order[k] + (black ? 6 : 0), geometry_.chooserSquare(k));
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// Mouse
+// Mouse and keys
 
 void ChessBoarPanel::mousePressEvent(QMouseEvent* event) {
     // A failure (a position set up without a king, say) is reported; it must not leave the
@@ -508,64 +554,81 @@ void ChessBoarPanel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void ChessBoarPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && choosingPromotion_) {
+        cancelPromotion();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void ChessBoarPanel::press(QMouseEvent* event) {
-    if (!geometryReady_) return;
-    const int x = static_cast<int>(event->position().x()),
-              y = static_cast<int>(event->position().y());
-    const int s = squareSize_;
-    int viewFile = 0, viewRank = 0;
-    bool onBoard = viewSquareAt(x, y, viewFile, viewRank);
+    if (!geometry_.ready()) return;
+    const QPoint point = event->position().toPoint();
+    const int s = squareSize();
+    const std::optional<QPoint> square = geometry_.squareAt(point);
+    if (choosingPromotion_) {
+        // The chooser picks on release; a press anywhere else closes it without a move.
+        pressInChooser_ = event->button() == Qt::LeftButton && geometry_.chooserAt(point) >= 0;
+        if (!pressInChooser_) cancelPromotion();
+        return;
+    }
     if (event->button() == Qt::RightButton) {
-        if (viewMode_ == ViewMode::EDIT_BOARD && onBoard) {
-            int file = 0, rank = 0;
-            toBoard(viewFile, viewRank, file, rank);
-            controller_.removePiece(file, rank);
+        if (viewMode_ == ViewMode::EDIT_BOARD && square) {
+            controller_.removePiece(square->x(), square->y());
             update();
         }
         return;
     }
-    if (event->button() != Qt::LeftButton || choosingPromotion_) return;
-    if (viewMode_ == ViewMode::EDIT_BOARD && y < boardTop_ && x >= boardLeft_ + s) {
-        int k = (x - boardLeft_ - s) / (s / 2);
-        if (k >= 0 && k < PIECE_IMAGE_COUNT) {
+    if (event->button() != Qt::LeftButton) return;
+    if (viewMode_ == ViewMode::EDIT_BOARD && !square) {
+        const int k = geometry_.paletteAt(point);
+        if (k >= 0) {
             draggedPiece_ = WHITE_PAWN + k;
             selectedFile_ = selectedRank_ = -1;
             selecting_ = true;
-            dragX_ = x - s / 2;
-            dragY_ = y - s / 2;
+            dragX_ = point.x() - s / 2;
+            dragY_ = point.y() - s / 2;
             update();
         }
         return;
     }
-    if ((viewMode_ == ViewMode::REPLAY || viewMode_ == ViewMode::ANALYSE) &&
-        y >= boardTop_ - 3 * s / 4 && y < boardTop_ - s / 4 && x >= boardLeft_ + 2 * s) {
-        int k = (x - boardLeft_ - 2 * s) / (2 * s / 3);
-        if (k >= 0 && k < 6) pressReplayButton(k);
+    if (viewMode_ == ViewMode::REPLAY || viewMode_ == ViewMode::ANALYSE) {
+        const int k = geometry_.buttonAt(point);
+        if (k >= 0) {
+            pressReplayButton(k);
+            return;
+        }
+    }
+    if (!square) return;
+    if (controller_.isBrowsing()) {
+        // One click on the board brings the game's own position back.
+        controller_.stopBrowsing();
         return;
     }
-    if (onBoard) {
-        int file = 0, rank = 0, pickedFile = 0, pickedRank = 0;
-        toBoard(viewFile, viewRank, file, rank);
-        const bool picked = clickedSquare(pickedFile, pickedRank);
-        clickMove_ = false;
-        pressOnPicked_ = false;
-        if (picked && isTarget(file, rank)) {
-            // The second click of a move by clicks: the release here moves the picked piece.
-            clickMove_ = true;
-            selectedFile_ = rotated_ ? 7 - pickedFile : pickedFile;
-            selectedRank_ = rotated_ ? 7 - pickedRank : pickedRank;
-        } else {
-            pressOnPicked_ = picked && file == pickedFile && rank == pickedRank;
-            selectedFile_ = viewFile;
-            selectedRank_ = viewRank;
-            markTargets(file, rank);
-        }
-        selecting_ = true;
-        draggedPiece_ = pieceIndexAt(selectedFile_, selectedRank_);
-        dragX_ = x - s / 2;
-        dragY_ = y - s / 2;
-        update();
+    const int file = square->x(), rank = square->y();
+    int pickedFile = 0, pickedRank = 0;
+    const bool picked = clickedSquare(pickedFile, pickedRank);
+    clickMove_ = false;
+    pressOnPicked_ = false;
+    const QPoint view = geometry_.viewOf(file, rank);
+    if (picked && isTarget(file, rank)) {
+        // The second click of a move by clicks: the release here moves the picked piece.
+        clickMove_ = true;
+        const QPoint from = geometry_.viewOf(pickedFile, pickedRank);
+        selectedFile_ = from.x();
+        selectedRank_ = from.y();
+    } else {
+        pressOnPicked_ = picked && file == pickedFile && rank == pickedRank;
+        selectedFile_ = view.x();
+        selectedRank_ = view.y();
+        markTargets(file, rank);
     }
+    selecting_ = true;
+    draggedPiece_ = pieceIndexAt(selectedFile_, selectedRank_);
+    dragX_ = point.x() - s / 2;
+    dragY_ = point.y() - s / 2;
+    update();
 }
 
 void ChessBoarPanel::pressReplayButton(int button) {
@@ -601,8 +664,10 @@ void ChessBoarPanel::pressReplayButton(int button) {
             autoPlay_ = true;
             setPeriod(50);
             update();
-            if (viewMode_ != ViewMode::ANALYSE ||
-                !controller_.commentNextMove([this] { controller_.replayNext(); }))
+            // The comment first; the move follows unless STOP came meanwhile.
+            if (viewMode_ != ViewMode::ANALYSE || !controller_.commentNextMove([this] {
+                    if (autoPlay_) controller_.replayNext();
+                }))
                 controller_.replayNext();
             break;
         case NEXT:
@@ -621,60 +686,70 @@ void ChessBoarPanel::pressReplayButton(int button) {
 
 void ChessBoarPanel::mouseMoveEvent(QMouseEvent* event) {
     if (!selecting_ || choosingPromotion_) return;
-    dragX_ = static_cast<int>(event->position().x()) - squareSize_ / 2;
-    dragY_ = static_cast<int>(event->position().y()) - squareSize_ / 2;
+    dragX_ = static_cast<int>(event->position().x()) - squareSize() / 2;
+    dragY_ = static_cast<int>(event->position().y()) - squareSize() / 2;
     update();
 }
 
 void ChessBoarPanel::afterUserMove() {
-    if (controller_.isTwoHumans())
+    // Two humans: the player to move sees the board from their side, unless it is kept still.
+    if (controller_.isTwoHumans() && !keepBoardStill_ &&
+        isRotated() != (controller_.getSideToMove() == 1))
         rotateBoard();
-    else
-        controller_.startComputerMove();
+}
+
+void ChessBoarPanel::playUserMove(int fromFile, int fromRank, int toFile, int toRank) {
+    if (GameSession::isPromotion(controller_.getGuiPiece(fromFile, fromRank), toRank)) {
+        controller_.setPendingPromotion(fromFile, fromRank, toFile, toRank);
+        choosingPromotion_ = true;
+        return;
+    }
+    if (controller_.playMove(GameController::moveText(fromFile, fromRank, toFile, toRank)))
+        afterUserMove();
 }
 
 void ChessBoarPanel::release(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !geometryReady_) return;
-    const int x = static_cast<int>(event->position().x()),
-              y = static_cast<int>(event->position().y());
-    const int s = squareSize_;
+    if (event->button() != Qt::LeftButton || !geometry_.ready()) return;
+    const QPoint point = event->position().toPoint();
     if (choosingPromotion_) {
-        if (x >= chooserX_ && x < chooserX_ + 4 * s && y >= chooserY_ && y < chooserY_ + s) {
+        const int k = geometry_.chooserAt(point);
+        if (k >= 0 && (pressInChooser_ || !selecting_)) {
             const char letters[4] = {'q', 'r', 'n', 'b'};
-            choosingPromotion_ = false;
-            if (controller_.completePromotion(letters[(x - chooserX_) / s])) afterUserMove();
+            const std::string text = controller_.pendingPromotionText() + letters[k];
+            cancelPromotion();
+            if (controller_.playMove(text)) afterUserMove();
         }
-    } else if (selecting_ && !controller_.isThinking()) {
-        int viewFile = 0, viewRank = 0, toFile = -1, toRank = -1, fromFile = -1, fromRank = -1;
-        bool onBoard = viewSquareAt(x, y, viewFile, viewRank);
-        if (onBoard) toBoard(viewFile, viewRank, toFile, toRank);
-        if (selectedFile_ >= 0) toBoard(selectedFile_, selectedRank_, fromFile, fromRank);
+        pressInChooser_ = false;
+    } else if (selecting_) {
+        const std::optional<QPoint> target = geometry_.squareAt(point);
+        int fromFile = -1, fromRank = -1;
+        if (selectedFile_ >= 0) {
+            const QPoint from = geometry_.boardOf(selectedFile_, selectedRank_);
+            fromFile = from.x();
+            fromRank = from.y();
+        }
         if (viewMode_ == ViewMode::EDIT_BOARD) {
-            if (onBoard) {
+            if (target) {
                 if (fromFile >= 0)
-                    controller_.movePieceInEdit(fromFile, fromRank, toFile, toRank);
+                    controller_.movePieceInEdit(fromFile, fromRank, target->x(), target->y());
                 else if (draggedPiece_ >= 0)
-                    controller_.putPiece(toFile, toRank, kPieceLetterOfImage[draggedPiece_]);
+                    controller_.putPiece(target->x(), target->y(),
+                                         kPieceLetterOfImage[draggedPiece_]);
             } else if (fromFile >= 0) {
                 controller_.removePiece(fromFile, fromRank);
             }
-        } else if (onBoard && fromFile >= 0 && !clickMove_ && fromFile == toFile &&
-                   fromRank == toRank) {
+        } else if (target && fromFile >= 0 && !clickMove_ && fromFile == target->x() &&
+                   fromRank == target->y()) {
             // A click on a piece picks it and marks where it can go; a click on the picked piece,
             // or on one that cannot move, picks nothing.
             clickPicked_ = !targets_.empty() && !pressOnPicked_;
             if (!clickPicked_) dropClickSelection();
-        } else if (onBoard && fromFile >= 0) {
+        } else if (target && fromFile >= 0) {
             dropClickSelection();
-            char piece = controller_.getGuiPiece(fromFile, fromRank);
-            if ((piece == 'P' && toRank == 7) || (piece == 'p' && toRank == 0)) {
-                controller_.setPendingPromotion(fromFile, fromRank, toFile, toRank);
-                choosingPromotion_ = true;
-            } else if (std::optional<GuiMove> move = controller_.findMove(
-                           GameController::moveText(fromFile, fromRank, toFile, toRank))) {
-                controller_.makeMove(*move);
-                afterUserMove();
-            }
+            if (controller_.session().humanMayMove())
+                playUserMove(fromFile, fromRank, target->x(), target->y());
+            else if (!controller_.record().kings && viewMode_ == ViewMode::GAME)
+                Main::showMessage("A king is missing: this position cannot be played.", true);
         }
     }
     if (!clickPicked_) dropClickSelection();

@@ -4,21 +4,27 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "gui/BoardGeometry.h"
+#include "gui/GameController.h"
 #include "gui/GuiTypes.h"
 
 namespace talvora {
 
 class AnimationThread;
-class GameController;
 
-// The board view: paints the board, pieces, coordinates, clocks, last move, the edit palette,
-// the promotion chooser and the replay buttons, and turns mouse presses, drags and releases into
-// moves, edit operations and replay commands on the game controller.
+// The board view: paints the board, pieces, coordinates, the last move, the king in check, the
+// hint's arrow, the edit palette, the promotion chooser, the replay buttons and the mark of a
+// browsed position, and turns mouse presses, drags and releases into the user's intents on the
+// game controller (moves, edit operations, replay commands). It listens to the controller's
+// signals (moves to slide, positions to redraw, hints) and reads the position shown from it.
+// Where things lie is the geometry's business, for painting and for the mouse alike.
 class ChessBoarPanel final : public QWidget {
     Q_OBJECT
 
@@ -33,14 +39,19 @@ class ChessBoarPanel final : public QWidget {
     void setViewMode(ViewMode mode);
     ViewMode viewMode() const { return viewMode_; }
     void rotateBoard();
-    bool isRotated() const { return rotated_; }
+    bool isRotated() const { return geometry_.rotated(); }
+    // Two humans: the board turns to the side to move after every move, unless kept still.
+    void setKeepBoardStill(bool on) { keepBoardStill_ = on; }
+    bool keepBoardStill() const { return keepBoardStill_; }
     void clearSelection();
 
-    // Starts the slide of a move given in board coordinates. May be called from any thread: the
-    // request is carried out on the GUI thread.
+    // Starts the slide of a move given in board coordinates, with the pieces of the position
+    // shown before the move (the moving piece on the origin, the captured one on the target).
     void startMoveAnimation(int fromFile, int fromRank, int toFile, int toRank);
-    // Repaint request from any thread.
-    void requestRepaint();
+    // The slide of a move of the game, forwards or back (a replay stepping back).
+    void animateMove(const SessionMove& move, bool backwards);
+    // Moves the slide on by `elapsedMs`; true when the slide ended with this step.
+    bool advanceAnimation(int elapsedMs);
 
     static int pieceImageIndex(char letter);
     int pieceIndexAt(int viewFile, int viewRank) const;
@@ -58,15 +69,16 @@ class ChessBoarPanel final : public QWidget {
     void setAntialiasing(bool on) { antialiasing_ = on; }
 
     // Geometry of the last resize.
-    bool geometryReady() const { return geometryReady_; }
-    int squareSize() const { return squareSize_; }
-    int boardLeft() const { return boardLeft_; }
-    int boardTop() const { return boardTop_; }
-    int boardPixels() const { return boardPixels_; }
-    int margin() const { return margin_; }
-    int stripTop() const { return stripTop_; }
-    int chooserX() const { return chooserX_; }
-    int chooserY() const { return chooserY_; }
+    const BoardGeometry& geometry() const { return geometry_; }
+    bool geometryReady() const { return geometry_.ready(); }
+    int squareSize() const { return geometry_.squareSize(); }
+    int boardLeft() const { return geometry_.boardLeft(); }
+    int boardTop() const { return geometry_.boardTop(); }
+    int boardPixels() const { return geometry_.boardPixels(); }
+    int margin() const { return geometry_.margin(); }
+    int stripTop() const { return geometry_.stripTop(); }
+    int chooserX() const { return geometry_.chooserX(); }
+    int chooserY() const { return geometry_.chooserY(); }
     const QFont& smallFont() const { return smallFont_; }
     const QFont& largeFont() const { return largeFont_; }
 
@@ -76,16 +88,28 @@ class ChessBoarPanel final : public QWidget {
     bool clickedSquare(int& file, int& rank) const;
     const std::vector<std::pair<int, int>>& targetSquares() const { return targets_; }
     bool choosingPromotion() const { return choosingPromotion_; }
+    // Closes the promotion chooser without a move.
+    void cancelPromotion();
     int draggedPiece() const { return draggedPiece_; }
     bool animating() const { return animating_; }
     int animRemaining() const { return animRemaining_; }
     bool autoPlay() const { return autoPlay_; }
     void setAutoPlay(bool on) { autoPlay_ = on; }
+    // The hint's move, drawn as an arrow while the position it was given for is shown.
+    std::optional<SessionMove> hintArrow() const;
 
     // Whether every image resource was found.
     bool imagesComplete() const { return imagesComplete_; }
 
     QSize sizeHint() const override { return {544, 592}; }
+    QSize minimumSizeHint() const override { return {170, 185}; }
+
+    // The replay buttons BEGIN, PREV, STOP, PLAY, NEXT, END (0..5), as a press on them does.
+    void pressReplayButton(int button);
+
+  signals:
+    // The board was turned: Black's pieces stand at the bottom when `turned`.
+    void boardTurned(bool turned);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,38 +117,42 @@ class ChessBoarPanel final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    friend class AnimationThread;
-
     void loadImages();
-    void computeGeometry();
     void drawImage(class QPainter& painter, const QImage& image, const QRect& target);
-    void drawPiece(QPainter& painter, int piece, int x, int y);
-    int squareX(int viewFile) const { return boardLeft_ + viewFile * squareSize_; }
-    int squareY(int viewRank) const { return boardTop_ + (7 - viewRank) * squareSize_; }
-    // View square under a point, or false when the point is off the board.
-    bool viewSquareAt(int x, int y, int& viewFile, int& viewRank) const;
-    void toBoard(int viewFile, int viewRank, int& file, int& rank) const;
+    void drawPiece(QPainter& painter, int piece, QPoint corner);
+    void drawPieceIn(QPainter& painter, int piece, const QRect& square);
+    void drawMarks(QPainter& painter);
+    void drawCheck(QPainter& painter);
+    void drawArrow(QPainter& painter);
+    void drawBrowsingMark(QPainter& painter);
     void press(QMouseEvent* event);
     void release(QMouseEvent* event);
-    void pressReplayButton(int button);
+    // After the player's move: two humans see the board from the side to move.
     void afterUserMove();
+    void playUserMove(int fromFile, int fromRank, int toFile, int toRank);
     // Marks the legal targets of the piece on a board square (none when it cannot move now).
     void markTargets(int file, int rank);
     void dropClickSelection();
     bool isTarget(int file, int rank) const;
-    void drawMarks(QPainter& painter);
-    void beginAnimation(int fromFile, int fromRank, int toFile, int toRank);
+    // The view's answers to the controller's news.
+    void onMoveMade(const SessionMove& move, int source);
+    void onMoveTakenBack(const SessionMove& move);
+    void onPositionChanged();
+    void onHintMove(const SessionMove& move, quint64 positionVersion);
 
     GameController& controller_;
     AnimationThread* animationThread_ = nullptr;
+    BoardGeometry geometry_;
     ViewMode viewMode_ = ViewMode::GAME;
     int pieceSet_ = PIECES_3D_MEDIUM;
     int boardStyle_ = BOARD_STONE;
     int imageDetail_ = 1;
     bool bilinearFiltering_ = true;
     bool antialiasing_ = true;
+    bool keepBoardStill_ = false;
     std::array<std::array<int, 8>, 8> squareVariant_{};
 
     std::array<std::array<QImage, 2>, 9> squareImages_;
@@ -133,36 +161,34 @@ class ChessBoarPanel final : public QWidget {
     bool imagesComplete_ = false;
     // Images scaled to the current square size, rebuilt after a resize.
     std::map<std::tuple<const QImage*, int, int, bool>, QImage> scaled_;
-
-    bool rotated_ = false;
-    bool geometryReady_ = false;
-    int squareSize_ = 0, boardLeft_ = 0, boardTop_ = 0, boardPixels_ = 0, margin_ = 0,
-        stripTop_ = 0;
     QFont smallFont_, largeFont_;
 
     bool selecting_ = false;
-    int selectedFile_ = -1, selectedRank_ = -1;
+    int selectedFile_ = -1, selectedRank_ = -1;  // view coordinates; -1: from the palette
     // A press on a target of the piece picked by a click: its release makes the move, nothing
     // is dragged.
     bool clickMove_ = false;
     // The piece whose targets are marked (pressed or picked by a click), in board coordinates
-    // (-1 none), the position it was marked in (number of moves played) and its targets; a click
-    // keeps it picked until the next click.
+    // (-1 none), the position it was marked in and its targets; a click keeps it picked until
+    // the next click.
     int clickedFile_ = -1, clickedRank_ = -1;
-    int clickedAtPly_ = -1;
+    std::uint64_t clickedAtVersion_ = 0;
     bool clickPicked_ = false;
     bool pressOnPicked_ = false;
     std::vector<std::pair<int, int>> targets_;
     int draggedPiece_ = -1;
     int dragX_ = 0, dragY_ = 0;
     bool choosingPromotion_ = false;
-    int chooserX_ = 0, chooserY_ = 0;
+    bool pressInChooser_ = false;
 
     bool animating_ = false;
-    int animFromFile_ = 0, animFromRank_ = 0, animToFile_ = 0, animToRank_ = 0;
+    int animFromFile_ = 0, animFromRank_ = 0, animToFile_ = 0, animToRank_ = 0;  // board
     int movingPiece_ = -1, capturedPiece_ = -1;
     int animRemaining_ = 0;
     bool autoPlay_ = false;
+
+    std::optional<SessionMove> hint_;
+    std::uint64_t hintVersion_ = 0;
 };
 
 }  // namespace talvora

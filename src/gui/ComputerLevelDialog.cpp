@@ -82,8 +82,9 @@ QComboBox* box(QWidget* parent, const QStringList& choices) {
 }  // namespace
 
 ComputerLevelDialog::ComputerLevelDialog(MainWindow& mainWindow, int availableProcessors)
-    : QWidget(nullptr, Qt::Window), mainWindow_(mainWindow) {
+    : QDialog(&mainWindow), mainWindow_(mainWindow) {
     setWindowTitle("Computer Level Settings");
+    setWindowModality(Qt::WindowModal);
     grid_ = new QGridLayout(this);
     const QStringList noYesWeaker = {"NO (weaker)", "YES (better)"};
     QStringList processors;
@@ -115,6 +116,7 @@ ComputerLevelDialog::ComputerLevelDialog(MainWindow& mainWindow, int availablePr
         grid_->addWidget(new QLabel(rowLabels[row], this), row, 0);
         grid_->addWidget(optionBoxes_[row], row, 1);
         helpButtons_[row] = new QPushButton("Help", this);
+        helpButtons_[row]->setAutoDefault(false);
         grid_->addWidget(helpButtons_[row], row, 2);
         QPushButton* help = helpButtons_[row];
         connect(help, &QPushButton::clicked, this, [this, help] { onDialogAction(help); });
@@ -125,6 +127,8 @@ ComputerLevelDialog::ComputerLevelDialog(MainWindow& mainWindow, int availablePr
             [this] { onDialogAction(depthBoxQuiescence_); });
     okButton_ = new QPushButton("OK", this);
     cancelButton_ = new QPushButton("Cancel", this);
+    okButton_->setDefault(true);
+    cancelButton_->setAutoDefault(false);
     grid_->addWidget(okButton_, LEVEL_OPTION_COUNT, 0);
     grid_->addWidget(cancelButton_, LEVEL_OPTION_COUNT, 1);
     connect(okButton_, &QPushButton::clicked, this, [this] { onDialogAction(okButton_); });
@@ -258,6 +262,10 @@ void ComputerLevelDialog::closeDialog() {
 
 void ComputerLevelDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
+    closeDialog();
+}
+
+void ComputerLevelDialog::reject() {
     closeDialog();
 }
 

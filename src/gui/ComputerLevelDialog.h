@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <array>
 
 class QComboBox;
@@ -27,10 +27,10 @@ enum LevelOption : int {
 };
 
 // The "Computer Level Settings" window opened by "Custom Level": one row per setting with its
-// choices and a "Help" button, then "OK" and "Cancel". It is a window of its own (the main window
-// is disabled while it is open) and gives the main window back on "OK", "Cancel" or its close
-// request.
-class ComputerLevelDialog final : public QWidget {
+// choices and a "Help" button, then "OK" and "Cancel". It belongs to the main window and is modal
+// over it (the main window takes no input while it is open, and cannot cover it), and gives the
+// main window back on "OK", "Cancel", Escape or its close request.
+class ComputerLevelDialog final : public QDialog {
     Q_OBJECT
 
   public:
@@ -58,6 +58,8 @@ class ComputerLevelDialog final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape.
+    void reject() override;
 
   private:
     void placeDepthBox(bool quiescence);

@@ -1,7 +1,9 @@
 #include "gui/GameRecordPanel.h"
 
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -25,6 +27,8 @@ const QColor kText(236, 230, 216);
 const QColor kDimText(150, 144, 132);
 const QColor kCurrent(196, 158, 92);
 const QColor kCurrentText(28, 24, 20);
+const QColor kClockActive(236, 230, 216);
+const QColor kClockActiveText(28, 24, 20);
 
 QString sideName(int side) {
     return side == 0 ? "White" : "Black";
@@ -123,6 +127,23 @@ void MoveListView::scrollToCurrent() {
         bar->setValue(bottom - viewport()->height());
 }
 
+int MoveListView::movesUpTo(QPoint point) const {
+    const int h = rowHeight();
+    const int row = (point.y() + verticalScrollBar()->value()) / h;
+    const int numberWidth = fontMetrics().horizontalAdvance("888.") + h / 2;
+    const int moveWidth = (viewport()->width() - numberWidth) / 2;
+    if (row < 0 || row >= rowCount() || point.x() < numberWidth || moveWidth <= 0) return -1;
+    const int column = std::min(2, (point.x() - numberWidth) / moveWidth + 1);
+    const int k = moveIndex(row, column);
+    return k < 0 ? -1 : k + 1;
+}
+
+void MoveListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int moves = movesUpTo(event->position().toPoint());
+    if (moves >= 0) emit moveChosen(moves);
+}
+
 void MoveListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
@@ -166,6 +187,60 @@ void MoveListView::paintEvent(QPaintEvent*) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// A clock
+
+ClockLabel::ClockLabel(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 10, 4);
+    side_ = new QLabel(this);
+    time_ = new QLabel(this);
+    QFont big = time_->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    time_->setFont(big);
+    side_->setObjectName("side");
+    time_->setObjectName("time");
+    row->addWidget(side_);
+    row->addStretch(1);
+    row->addWidget(time_);
+    setColours(columnColour(BOARD_STONE), kText);
+}
+
+void ClockLabel::show(int side, const QString& time, bool active) {
+    side_->setText(sideName(side));
+    time_->setText(time);
+    if (active != active_) {
+        active_ = active;
+        applyColours();
+    }
+}
+
+QString ClockLabel::sideText() const {
+    return side_->text();
+}
+
+QString ClockLabel::timeText() const {
+    return time_->text();
+}
+
+void ClockLabel::setColours(const QColor& background, const QColor& text) {
+    background_ = background;
+    text_ = text;
+    applyColours();
+}
+
+void ClockLabel::applyColours() {
+    // The clock of the side to move is lit: light face, dark digits.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, active_ ? kClockActive : background_.darker(115));
+    p.setColor(QPalette::WindowText, active_ ? kClockActiveText : text_);
+    setPalette(p);
+    side_->setPalette(p);
+    time_->setPalette(p);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The column
 
 GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
@@ -173,6 +248,10 @@ GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 8, 12);
     layout->setSpacing(6);
+    topClock_ = new ClockLabel(this);
+    bottomClock_ = new ClockLabel(this);
+    topClock_->setObjectName("topClock");
+    bottomClock_->setObjectName("bottomClock");
     status_ = new QLabel(this);
     QFont bold = status_->font();
     bold.setBold(true);
@@ -182,11 +261,18 @@ GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
     players_ = new QLabel(this);
     players_->setObjectName("players");
     moves_ = new MoveListView(this);
+    layout->addWidget(topClock_);
+    layout->addSpacing(4);
     layout->addWidget(status_);
     layout->addWidget(players_);
     layout->addSpacing(4);
     layout->addWidget(moves_, 1);
-    // Room for the longest status on one line and for moves such as "Qxe8=Q+" in both columns.
+    layout->addSpacing(4);
+    layout->addWidget(bottomClock_);
+    status_->setWordWrap(true);
+    players_->setWordWrap(true);
+    // Room for the longest status on one line and for moves such as "Qxe8=Q+" in both columns;
+    // a narrow window may squeeze the column (the texts then wrap) before the board shrinks.
     const QFontMetrics metrics(bold);
     int width = fontMetrics().horizontalAdvance("888.  Qxe8=Q+  Qxe8=Q+") + 48;
     for (const char* text : {"Black to move · thinking…", "Draw by insufficient material",
@@ -194,8 +280,17 @@ GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
         width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(text)) + 24);
     for (const char* text : {"You: White · Computer: Black", "Exit Editing to play from here"})
         width = std::max(width, fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + 24);
-    setFixedWidth(width);
+    preferredWidth_ = std::max(width, PREFERRED_WIDTH);
+    setMinimumWidth(NARROWEST);
     setBoardStyle(BOARD_STONE);
+}
+
+QSize GameRecordPanel::sizeHint() const {
+    return {preferredWidth_, QWidget::sizeHint().height()};
+}
+
+void GameRecordPanel::setBoardTurned(bool turned) {
+    turned_ = turned;
 }
 
 void GameRecordPanel::setBoardStyle(int style) {
@@ -207,12 +302,20 @@ void GameRecordPanel::setBoardStyle(int style) {
     dim.setColor(QPalette::WindowText, kDimText);
     players_->setPalette(dim);
     moves_->setColours(columnColour(style), kText);
+    topClock_->setColours(columnColour(style), kText);
+    bottomClock_->setColours(columnColour(style), kText);
 }
 
 QString GameRecordPanel::statusText(const GameRecord& record, ControllerMode mode,
                                     bool computerThinking, bool analysing) {
     const QString side = sideName(record.sideToMove);
     if (mode == ControllerMode::EDIT_BOARD) return "Editing · " + side + " to move";
+    if (record.browsePly >= 0) {
+        GameRecord game = record;
+        game.browsePly = -1;
+        return "Browsing · " + statusText(game, mode, computerThinking, analysing);
+    }
+    if (!record.over.empty()) return QString::fromStdString(record.over);
     if (record.kings) {
         if (record.noLegalMove && record.inCheck)
             return "Checkmate · " + sideName(1 - record.sideToMove) + " wins";
@@ -254,16 +357,27 @@ QString GameRecordPanel::playersText(ControllerMode mode, bool twoHumans, int co
 void GameRecordPanel::refresh(const GameController& controller) {
     const GameRecord& record = controller.record();
     const ControllerMode mode = controller.getMode();
-    GameRecord shown = record;
-    // Two humans play on through a fifty-move or repetition draw the board has seen: the rules
-    // declare those only after the computer's move.
-    if (controller.isTwoHumans() && mode == ControllerMode::GAME && record.drawReason != 1)
-        shown.drawReason = 0;
-    status_->setText(statusText(shown, mode, controller.isComputerThinking(),
-                                controller.isThinking() && !controller.isComputerThinking()));
+    const std::optional<EngineTask> thinking = controller.session().thinking();
+    const bool computer = thinking == EngineTask::MOVE || thinking == EngineTask::MATCH;
+    status_->setText(statusText(record, mode, computer, thinking.has_value() && !computer));
     players_->setText(playersText(mode, controller.isTwoHumans(), controller.getComputerColor(),
                                   controller.hasMatch()));
-    moves_->setMoves(record.san, record.played, record.plyOffset, record.firstSide == 1);
+    // While browsing, the list marks the move that led to the position shown.
+    const int marked = record.browsePly >= 0 ? record.browsePly : record.played;
+    moves_->setMoves(record.san, marked, record.plyOffset, record.firstSide == 1);
+    refreshClocks(controller);
+}
+
+void GameRecordPanel::refreshClocks(const GameController& controller) {
+    // The player at the top of the board has the top clock.
+    const int top = turned_ ? 0 : 1;
+    const GameSession& session = controller.session();
+    const bool inPlay = controller.getMode() == ControllerMode::GAME && !session.gameOver();
+    const int toMove = session.sideToMove();
+    topClock_->show(top, QString::fromStdString(controller.clockText(top)),
+                    inPlay && toMove == top);
+    bottomClock_->show(1 - top, QString::fromStdString(controller.clockText(1 - top)),
+                       inPlay && toMove == 1 - top);
 }
 
 QString GameRecordPanel::status() const {

@@ -13,7 +13,6 @@ class QLabel;
 namespace talvora {
 
 class GameController;
-struct GameRecord;
 
 // The game's moves in standard algebraic notation, one row per move number with White's and
 // Black's move, the current move marked. During a review the moves still to come are listed too,
@@ -38,10 +37,18 @@ class MoveListView final : public QAbstractScrollArea {
     int currentRow() const;
     int currentColumn() const;
     int rowHeight() const;
+    // The number of moves of the list up to and including the move at a point of the list's
+    // area; -1 where no move is.
+    int movesUpTo(QPoint point) const;
+
+  signals:
+    // A move of the list was clicked: the position after the first `moves` moves is wanted.
+    void moveChosen(int moves);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     // Index in `san_` of row r, column c (1 or 2); -1 when that cell holds no move.
@@ -56,18 +63,48 @@ class MoveListView final : public QAbstractScrollArea {
     QColor background_, text_;
 };
 
-// The column beside the board: a status line (whose move, check, mate, the draw, thinking) with
-// the players below it, and the move list.
+// A player's clock: the side's name and its time; the clock of the side to move is lit.
+class ClockLabel final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit ClockLabel(QWidget* parent = nullptr);
+    void show(int side, const QString& time, bool active);
+    QString sideText() const;
+    QString timeText() const;
+    bool active() const { return active_; }
+    void setColours(const QColor& background, const QColor& text);
+
+  private:
+    void applyColours();
+    QLabel* side_;
+    QLabel* time_;
+    bool active_ = false;
+    QColor background_, text_;
+};
+
+// The column beside the board: the clock of the player at the top of the board, a status line
+// (whose move, check, mate, the draw, thinking) with the players below it, the move list, and
+// the clock of the player at the bottom of the board.
 class GameRecordPanel final : public QWidget {
     Q_OBJECT
 
   public:
+    static constexpr int PREFERRED_WIDTH = 250;
+    static constexpr int NARROWEST = 150;
+
     explicit GameRecordPanel(QWidget* parent = nullptr);
 
-    // Shows the controller's state (GUI thread, between its jobs or while one runs).
+    // Shows the controller's state.
     void refresh(const GameController& controller);
+    // Only the clocks, which change every second.
+    void refreshClocks(const GameController& controller);
     // Colours that go with the board style's surround.
     void setBoardStyle(int style);
+    // Which side's pieces stand at the bottom of the board: its clock goes below the list.
+    void setBoardTurned(bool turned);
+    ClockLabel* topClock() const { return topClock_; }
+    ClockLabel* bottomClock() const { return bottomClock_; }
 
     // The status line's two texts: the state of the game, and who plays.
     static QString statusText(const GameRecord& record, ControllerMode mode, bool computerThinking,
@@ -77,11 +114,16 @@ class GameRecordPanel final : public QWidget {
     QString status() const;
     QString players() const;
     MoveListView* moveList() const { return moves_; }
+    QSize sizeHint() const override;
 
   private:
     QLabel* status_;
     QLabel* players_;
     MoveListView* moves_;
+    ClockLabel* topClock_;
+    ClockLabel* bottomClock_;
+    bool turned_ = false;
+    int preferredWidth_ = PREFERRED_WIDTH;
 };
 
 }  // namespace talvora

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -28,14 +29,24 @@ int applicationArgc = 0;
 // could answer it).
 std::atomic<bool> dialogsClosed{false};
 
+// The window the boxes belong to and the controller whose clocks wait for them; both are used
+// on the GUI thread only.
+QPointer<QWidget> boxOwner;
+GameController* clockOwner = nullptr;
+
 // Message boxes are widgets and live on the GUI thread; another thread waits for the user's
-// answer, but gives up waiting when the window's event loop has ended.
+// answer, but gives up waiting when the window's event loop has ended. A box belongs to the main
+// window, and the human clocks wait while it is open.
 void showDialog(const std::string& text) {
     QString message = QString::fromStdString(text);
     QString caption = QString::fromStdString(Main::title());
     auto show = [message, caption] {
-        QMessageBox box(QMessageBox::Information, caption, message, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Information, caption, message, QMessageBox::Ok,
+                        boxOwner.data());
+        GameController* clocks = clockOwner;
+        if (clocks != nullptr) clocks->pauseClocks();
         box.exec();
+        if (clocks != nullptr && clockOwner == clocks) clocks->resumeClocks();
     };
     if (QThread::currentThread() == qApp->thread()) {
         show();
@@ -73,15 +84,19 @@ GraphicalFrontEnd graphicalFrontEnd() {
             dialogsClosed = false;
             GameController controller(&first, second);
             MainWindow window(controller);
+            boxOwner = &window;
+            clockOwner = &controller;
             AnimationThread animation(*window.getBoardPanel(), controller);
             window.getBoardPanel()->setAnimationThread(&animation);
             animation.start();
             window.show();
-            // The toolkit keeps the main thread; the computer player gets a thread of its own,
-            // which is stopped and joined before the window goes away.
+            // The toolkit keeps the main thread; the engine gets a thread of its own, which is
+            // stopped and joined before the window goes away.
             controller.startThread();
             QApplication::exec();
             dialogsClosed = true;
+            clockOwner = nullptr;
+            boxOwner = nullptr;
             animation.stop();
             controller.shutdown();
         } catch (const std::exception& failure) {

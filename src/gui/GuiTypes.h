@@ -3,9 +3,10 @@
 // Enumerations of the graphical interface. They are used by ordinal to index arrays of menu items,
 // images and saved appearance values, so the order of the constants matters.
 
+#include "game/SessionTypes.h"
+
 namespace talvora {
 
-enum class ControllerMode : int { GAME, EDIT_BOARD, REPLAY, ANALYSE };
 enum class ViewMode : int { GAME, EDIT_BOARD, REPLAY, ANALYSE };
 
 enum PieceImage : int {

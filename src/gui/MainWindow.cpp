@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -66,6 +67,45 @@ const char* const kAppearanceLabels[APPEARANCE_ITEM_COUNT] = {"Stone Board",
                                                               "Antialiasing off",
                                                               "Antialiasing on"};
 
+// The increments a human clock can get per move.
+const char* const kIncrementLabels[5] = {"No Increment", "2 seconds", "5 seconds", "10 seconds",
+                                         "30 seconds"};
+const int kIncrementMilliseconds[5] = {0, 2000, 5000, 10000, 30000};
+
+// The board view and the record column side by side. The column takes its preferred width where
+// the board keeps the size the window's height allows; in a narrow window the column gives up
+// width, down to its narrowest, before the board does.
+class BoardWithRecord final : public QWidget {
+  public:
+    BoardWithRecord(QWidget* board, GameRecordPanel* record, QWidget* parent)
+        : QWidget(parent), board_(board), record_(record) {
+        board_->setParent(this);
+        record_->setParent(this);
+    }
+    QSize sizeHint() const override {
+        return {board_->sizeHint().width() + record_->sizeHint().width(),
+                board_->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {board_->minimumSizeHint().width() + GameRecordPanel::NARROWEST,
+                board_->minimumSizeHint().height()};
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int w = width(), h = height();
+        const int boardWanted = h * 34 / 37;  // the width of the board's area at this height
+        const int column =
+            std::clamp(w - boardWanted, GameRecordPanel::NARROWEST, record_->sizeHint().width());
+        board_->setGeometry(0, 0, std::max(0, w - column), h);
+        record_->setGeometry(std::max(0, w - column), 0, column, h);
+    }
+
+  private:
+    QWidget* board_;
+    GameRecordPanel* record_;
+};
+
 // First item of each appearance group and the number of values it holds, in file order.
 const int kAppearanceGroupStart[5] = {STONE_BOARD, CLASSIC1_PIECES, LOW_DETAIL_IMAGES, NN_FILTERING,
                                       AA_OFF};
@@ -93,23 +133,18 @@ QString MainWindow::aboutText() {
 
 MainWindow::MainWindow(GameController& controller, std::unique_ptr<WindowDialogs> dialogs)
     : gameController_(controller), dialogs_(std::move(dialogs)) {
-    if (!dialogs_) dialogs_ = std::make_unique<QtWindowDialogs>();
+    // The window's questions, boxes and choosers belong to it.
+    if (!dialogs_) dialogs_ = std::make_unique<QtWindowDialogs>(this);
     exitHandler_ = [](int status) { QCoreApplication::exit(status); };
     // Menu choices at their defaults until the saved appearance says otherwise.
     menuSelections_ = {0, 0, 0, 0};
     levelDialog_ = std::make_unique<ComputerLevelDialog>(*this);
     setWindowTitle(QString::fromStdString(Main::title()));
-    // The board view takes all the room the window has; the game's record stands beside it.
-    auto* content = new QWidget(this);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    boardPanel_ = new ChessBoarPanel(controller, content);
-    recordPanel_ = new GameRecordPanel(content);
-    row->addWidget(boardPanel_, 1);
-    row->addWidget(recordPanel_);
-    setCentralWidget(content);
-    gameController_.setChangeListener([this] { recordPanel_->refresh(gameController_); });
+    // The board view takes the room the window has; the game's record stands beside it.
+    boardPanel_ = new ChessBoarPanel(controller);
+    recordPanel_ = new GameRecordPanel();
+    setCentralWidget(new BoardWithRecord(boardPanel_, recordPanel_, this));
+    listenToController();
     menuHolder_ = new QStackedWidget(this);
     gameMenuBar_ = new QMenuBar(menuHolder_);
     editMenuBar_ = new QMenuBar(menuHolder_);
@@ -150,7 +185,106 @@ QSize MainWindow::startupSize(const QRect& available, const QSize& besideView) {
 }
 
 MainWindow::~MainWindow() {
-    gameController_.setChangeListener(nullptr);
+    if (busyCursor_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::listenToController() {
+    // The record column follows the game; the controller's news arrive after its operations,
+    // and a burst of them is shown once.
+    auto refresh = [this] {
+        if (recordRefreshPending_) return;
+        recordRefreshPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                recordRefreshPending_ = false;
+                recordPanel_->refresh(gameController_);
+            },
+            Qt::QueuedConnection);
+    };
+    for (auto signal : {&GameController::positionChanged, &GameController::statusChanged})
+        connect(&gameController_, signal, this, refresh);
+    connect(&gameController_, &GameController::moveMade, this, refresh);
+    connect(&gameController_, &GameController::moveTakenBack, this, refresh);
+    connect(&gameController_, &GameController::thinkingStarted, this, refresh);
+    connect(&gameController_, &GameController::thinkingEnded, this, refresh);
+    connect(&gameController_, &GameController::modeChanged, this, refresh);
+    // A result the player waits for (a hint, the game information, a comment) shows the busy
+    // cursor; the computer's own move does not hold the player up.
+    connect(&gameController_, &GameController::thinkingStarted, this, [this](int task) {
+        const bool waits = task == static_cast<int>(EngineTask::HINT) ||
+                           task == static_cast<int>(EngineTask::GAME_INFO) ||
+                           task == static_cast<int>(EngineTask::COMMENT);
+        if (waits && !busyCursor_) {
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+            busyCursor_ = true;
+        }
+    });
+    connect(&gameController_, &GameController::thinkingEnded, this, [this](int) {
+        if (!busyCursor_) return;
+        QApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+    });
+    connect(&gameController_, &GameController::clocksChanged, this,
+            [this] { recordPanel_->refreshClocks(gameController_); });
+    connect(
+        &gameController_, &GameController::menuSelectionsLoaded, this,
+        [this](const QList<int>& selections) {
+            if (selections.size() == MENU_GROUP_COUNT) restoreMenuSelections(selections.data());
+        },
+        Qt::QueuedConnection);
+    connect(boardPanel_, &ChessBoarPanel::boardTurned, this, [this](bool turned) {
+        recordPanel_->setBoardTurned(turned);
+        recordPanel_->refreshClocks(gameController_);
+    });
+    connect(recordPanel_->moveList(), &MoveListView::moveChosen, this,
+            [this](int moves) { showMovesUpTo(moves); });
+    // Arrows and Home/End step through the game: browsing it in play, replaying it in a review.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_Left), [this] { stepThroughGame(-1); }},
+        {QKeySequence(Qt::Key_Right), [this] { stepThroughGame(+1); }},
+        {QKeySequence(Qt::Key_Home), [this] { stepThroughGame(-1000000); }},
+        {QKeySequence(Qt::Key_End), [this] { stepThroughGame(+1000000); }},
+    };
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QAction(this);
+        shortcut->setShortcut(key);
+        shortcut->setShortcutContext(Qt::WindowShortcut);
+        connect(shortcut, &QAction::triggered, this, step);
+        addAction(shortcut);
+    }
+}
+
+void MainWindow::showMovesUpTo(int moves) {
+    if (gameController_.getMode() == ControllerMode::GAME) {
+        gameController_.browseTo(moves);
+    } else if (gameController_.getMode() != ControllerMode::EDIT_BOARD) {
+        boardPanel_->setAutoPlay(false);
+        gameController_.replayTo(moves);
+    }
+}
+
+void MainWindow::stepThroughGame(int steps) {
+    const ControllerMode mode = gameController_.getMode();
+    if (mode == ControllerMode::GAME) {
+        const int at = gameController_.isBrowsing() ? gameController_.session().browsePly()
+                                                    : gameController_.historySize();
+        gameController_.browseTo(std::clamp(at + steps, 0, gameController_.historySize()));
+        return;
+    }
+    if (mode == ControllerMode::EDIT_BOARD) return;
+    // In a review the keys press the replay buttons.
+    enum { BEGIN, PREV, STOP, PLAY, NEXT, END };
+    boardPanel_->pressReplayButton(steps < -1 ? BEGIN : steps < 0 ? PREV : steps > 1 ? END : NEXT);
+}
+
+MainWindow::ClocksHeld::ClocksHeld(GameController& controller) : controller_(&controller) {
+    controller.pauseClocks();
+}
+
+void MainWindow::ClocksHeld::release() {
+    if (controller_ != nullptr) controller_->resumeClocks();
+    controller_ = nullptr;
 }
 
 QAction* MainWindow::addItem(QMenu* menu, const QString& label, std::function<void()> action,
@@ -196,6 +330,11 @@ void MainWindow::buildGameMenus() {
         players, "Two Humans", [this] { twoHumans(); }, playerGroup);
     playerItems_[REVERSE_BOARD] =
         addItem(players, "Rotate Board", [this] { boardPanel_->rotateBoard(); });
+    // Two humans at one board may want it kept still instead of turned after every move.
+    keepBoardStillItem_ = addItem(players, "Keep Board Still", [this] {
+        boardPanel_->setKeepBoardStill(keepBoardStillItem_->isChecked());
+    });
+    keepBoardStillItem_->setCheckable(true);
     players->addSeparator();
     for (int clock = 0; clock < 2; ++clock) {
         QMenu* sub = players->addMenu(clock == 0 ? "Human Clock 1" : "Human Clock 2");
@@ -205,6 +344,14 @@ void MainWindow::buildGameMenus() {
             clockItems_[clock][i] = addItem(
                 sub, kClockLabels[i], [this, clock, i] { setHumanClock(clock, i); }, group);
     }
+    QMenu* increments = players->addMenu("Clock Increment");
+    auto* incrementGroup = new QActionGroup(this);
+    for (int i = 0; i < 5; ++i)
+        incrementItems_[i] = addItem(
+            increments, kIncrementLabels[i],
+            [this, i] { gameController_.setClockIncrement(kIncrementMilliseconds[i]); },
+            incrementGroup);
+    incrementItems_[0]->setChecked(true);
     playerItems_[COMPUTER_PLAYS_BLACK]->setChecked(true);
     menuSelections_[PLAYER_ITEMS] = 1;
     playerMode_ = COMPUTER_PLAYS_BLACK;
@@ -230,7 +377,9 @@ void MainWindow::buildGameMenus() {
     QMenu* action = gameMenuBar_->addMenu("Action");
     actionItems_[TAKE_BACK] = addItem(action, "Take Back", [this] {
         gameController_.takeBack();
+        boardPanel_->clearSelection();
         boardPanel_->update();
+        gameController_.startComputerIfItsTurn();
     });
     actionItems_[HINT] = addItem(action, "Quick Hint", [this] { gameController_.showHint(); });
     actionItems_[MOVES_AVALIBLE] =
@@ -272,9 +421,7 @@ void MainWindow::buildAppearanceAndHelp() {
     appearanceItems_[BILINEAR_FILTERING]->setChecked(true);
     appearanceItems_[AA_ON]->setChecked(true);
     helpMenu_ = new QMenu("Help", this);
-    helpItems_[ABOUT] = addItem(helpMenu_, "About", [this] {
-        dialogs_->information(QString::fromStdString(Main::title()), aboutText());
-    });
+    helpItems_[ABOUT] = addItem(helpMenu_, "About", [this] { inform(aboutText()); });
 }
 
 void MainWindow::buildReviewAndEditMenus() {
@@ -354,8 +501,24 @@ void MainWindow::installMenuBar(QMenuBar* bar) {
 }
 
 bool MainWindow::confirm(const QString& text) {
+    ClocksHeld held(gameController_);
     return dialogs_->confirm(QString::fromStdString(Main::title()), text) ==
            WindowDialogs::Answer::YES;
+}
+
+void MainWindow::inform(const QString& text) {
+    ClocksHeld held(gameController_);
+    dialogs_->information(QString::fromStdString(Main::title()), text);
+}
+
+QString MainWindow::chooseOpenFile() {
+    ClocksHeld held(gameController_);
+    return dialogs_->chooseOpenFile(lastLoadFile_.isEmpty() ? "." : lastLoadFile_);
+}
+
+bool MainWindow::mayDropGame() {
+    return gameController_.historySize() == 0 ||
+           confirm("Are you sure you want to open a saved game and lose the game in progress?");
 }
 
 void MainWindow::newGame() {
@@ -365,6 +528,8 @@ void MainWindow::newGame() {
     orientBoard();
     boardPanel_->clearSelection();
     boardPanel_->update();
+    // The computer opens the game when it plays White.
+    gameController_.startComputerIfItsTurn();
 }
 
 void MainWindow::twoHumans() {
@@ -382,7 +547,9 @@ void MainWindow::setHumanClock(int clock, int item) {
 
 void MainWindow::openCustomLevel() {
     menuSelections_[LEVEL_ITEMS] = CUSTOM_LEVEL;
-    setEnabled(false);
+    // The dialog is modal over this window: nothing here takes input until it closes, and the
+    // clocks wait for it.
+    levelDialogClocks_ = std::make_unique<ClocksHeld>(gameController_);
     levelDialog_->showDialog();
 }
 
@@ -488,6 +655,7 @@ void MainWindow::restoreMenuSelections(const int* selections) {
 }
 
 void MainWindow::reenableWindow() {
+    levelDialogClocks_.reset();
     setEnabled(true);
     raise();
     activateWindow();
@@ -509,16 +677,35 @@ void MainWindow::quitProgram() {
     exitHandler_(0);
 }
 
+bool MainWindow::event(QEvent* event) {
+    // A click on this window while the level dialog is open gives the keys back to the dialog
+    // (Escape closes it), which stays in front.
+    if (event->type() == QEvent::WindowActivate && levelDialog_ && levelDialog_->isVisible())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!levelDialog_->isVisible()) return;
+                levelDialog_->raise();
+                levelDialog_->activateWindow();
+            },
+            Qt::QueuedConnection);
+    return QMainWindow::event(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     quitProgram();
 }
 
 void MainWindow::openDialog(int item) {
-    QString path = dialogs_->chooseOpenFile(lastLoadFile_.isEmpty() ? "." : lastLoadFile_);
+    QString path = chooseOpenFile();
     if (path.isEmpty()) return;
     lastLoadFile_ = path;
-    gameController_.loadGame(this, path.toStdString());
+    // The game in progress is lost only with the player's consent, and only once the chosen
+    // game has been read: a file that cannot be read leaves it as it was.
+    if (!mayDropGame()) return;
+    if (!gameController_.loadGame(path.toStdString())) return;
+    boardPanel_->clearSelection();
     if (item == LOAD_GAME) {
         orientBoard();
         gameController_.startComputerIfItsTurn();
@@ -528,7 +715,8 @@ void MainWindow::openDialog(int item) {
     boardPanel_->update();
 }
 
-QString MainWindow::chooseFileToWrite() const {
+QString MainWindow::chooseFileToWrite() {
+    ClocksHeld held(gameController_);
     QString chosen = dialogs_->chooseSaveFile(lastSaveFile_.isEmpty() ? "." : lastSaveFile_);
     if (chosen.isEmpty()) return {};
     if (QFileInfo::exists(withPgnExtension(chosen)) &&
@@ -562,6 +750,7 @@ void MainWindow::enterReview(ControllerMode mode) {
 }
 
 void MainWindow::leaveReview() {
+    boardPanel_->setAutoPlay(false);
     gameController_.dropReview();
     gameController_.setMode(ControllerMode::GAME);
     boardPanel_->setViewMode(ViewMode::GAME);
@@ -591,11 +780,14 @@ void MainWindow::enterEditMode() {
 }
 
 void MainWindow::leaveEditMode() {
+    // A position that cannot be played keeps the set-up open and says why.
+    if (const std::optional<std::string> problem = gameController_.finishEditing()) {
+        inform(QString::fromStdString(*problem));
+        return;
+    }
     // Back in play first, so that the player choice below acts on the game.
     boardPanel_->setViewMode(ViewMode::GAME);
     boardPanel_->clearSelection();
-    gameController_.resetHalfMoveClock();
-    gameController_.setMode(ControllerMode::GAME);
     installMenuBar(gameMenuBar_);
     // The human plays the side to move.
     if (gameController_.boardSideToMove() != 0) {
@@ -648,18 +840,19 @@ void MainWindow::exportPgn() {
         gameController_.exportPgn(path.toStdString());
         lastSaveFile_ = chosen;
     } catch (const std::exception& failure) {
-        dialogs_->information(QString::fromStdString(Main::title()), failure.what());
+        inform(failure.what());
     }
 }
 
 void MainWindow::importPgn() {
-    QString path = dialogs_->chooseOpenFile(lastLoadFile_.isEmpty() ? "." : lastLoadFile_);
+    QString path = chooseOpenFile();
     if (path.isEmpty()) return;
+    if (!mayDropGame()) return;
     try {
         // A failure leaves the game in progress as it was.
         gameController_.importPgn(path.toStdString());
     } catch (const std::exception& failure) {
-        dialogs_->information(QString::fromStdString(Main::title()), failure.what());
+        inform(failure.what());
         return;
     }
     lastLoadFile_ = path;

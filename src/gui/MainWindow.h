@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "gui/GuiTypes.h"
 #include "gui/WindowDialogs.h"
@@ -94,10 +95,36 @@ class MainWindow final : public QMainWindow {
     // plus `besideView`, the room the rest of the window (the menu bar) takes.
     static QSize startupSize(const QRect& available, const QSize& besideView);
 
+    QAction* keepBoardStillItem() const { return keepBoardStillItem_; }
+    QAction* incrementItem(int i) const { return incrementItems_[i]; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;  // the frame's close request
+    bool event(QEvent* event) override;
 
   private:
+    // Holds the human clocks while a modal question waits for its answer.
+    class ClocksHeld final {
+      public:
+        explicit ClocksHeld(GameController& controller);
+        ~ClocksHeld() { release(); }
+        ClocksHeld(const ClocksHeld&) = delete;
+        ClocksHeld& operator=(const ClocksHeld&) = delete;
+        void release();
+
+      private:
+        GameController* controller_;
+    };
+
+    void listenToController();
+    // The position after the first `moves` moves: browsed in play, replayed in a review.
+    void showMovesUpTo(int moves);
+    // Steps through the game by the arrow keys (far steps: to its start or end).
+    void stepThroughGame(int steps);
+    void inform(const QString& text);
+    QString chooseOpenFile();
+    // Asks before a game with moves is replaced by one read from a file.
+    bool mayDropGame();
     // A menu item whose choice runs `action` (failures are reported); checkable when in a group.
     QAction* addItem(QMenu* menu, const QString& label, std::function<void()> action,
                      QActionGroup* group = nullptr);
@@ -110,7 +137,7 @@ class MainWindow final : public QMainWindow {
     void saveDialog();
     // Asks for a game file to write and, where the file (with ".pgn" added where the name lacks
     // it) exists, whether to replace it. The name as chosen, or empty when the user declines.
-    QString chooseFileToWrite() const;
+    QString chooseFileToWrite();
     static QString withPgnExtension(const QString& chosen);
     void enterReview(ControllerMode mode);
     void leaveReview();
@@ -159,6 +186,11 @@ class MainWindow final : public QMainWindow {
     std::array<QAction*, EditItem::COUNT> editItems_{};
     std::array<QAction*, CASTLING_ITEM_COUNT> castlingBoxes_{};
     std::array<QAction*, 9> enPassantItems_{};
+    QAction* keepBoardStillItem_ = nullptr;
+    std::array<QAction*, 5> incrementItems_{};
+    std::unique_ptr<ClocksHeld> levelDialogClocks_;
+    bool recordRefreshPending_ = false;
+    bool busyCursor_ = false;
 
     int playerMode_ = COMPUTER_PLAYS_BLACK;
     std::array<int, MENU_GROUP_COUNT> menuSelections_{};

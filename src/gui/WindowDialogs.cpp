@@ -2,8 +2,12 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
+#include <algorithm>
 
 namespace talvora {
 
@@ -21,8 +25,9 @@ class PgnProxyModel final : public QSortFilterProxyModel {
 // A Yes/No box that tells a click on "No" apart from closing the box through its title bar.
 class QuestionBox final : public QMessageBox {
   public:
-    QuestionBox(const QString& title, const QString& text)
-        : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) {}
+    QuestionBox(const QString& title, const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                      parent) {}
     bool closedByWindow() const { return closed_; }
 
   protected:
@@ -35,8 +40,8 @@ class QuestionBox final : public QMessageBox {
     bool closed_ = false;
 };
 
-QString runChooser(const QString& startPath, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(nullptr);
+QString runChooser(const QString& startPath, QFileDialog::AcceptMode mode, QWidget* parent) {
+    QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
@@ -54,6 +59,20 @@ QString runChooser(const QString& startPath, QFileDialog::AcceptMode mode) {
         dialog.setDirectory(start.absolutePath());
         dialog.selectFile(start.fileName());
     }
+    // Wide enough for the names, sizes and dates of the detail view, within the screen: the name
+    // column takes what the size and the date leave (the type says nothing the filter does not).
+    const QSize room = parent != nullptr ? parent->size() : QSize(1024, 700);
+    QSize size(std::max(720, room.width() * 9 / 10), std::max(420, room.height() * 4 / 5));
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : nullptr)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    dialog.resize(size);
+    for (QTreeView* details : dialog.findChildren<QTreeView*>()) {
+        details->setColumnHidden(2, true);
+        details->header()->setStretchLastSection(false);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
@@ -68,22 +87,22 @@ bool PgnFileFilter::accept(const QFileInfo& file) {
 }
 
 WindowDialogs::Answer QtWindowDialogs::confirm(const QString& title, const QString& text) {
-    QuestionBox box(title, text);
+    QuestionBox box(title, text, parent_);
     int result = box.exec();
     if (box.closedByWindow()) return Answer::CLOSED;
     return result == QMessageBox::Yes ? Answer::YES : Answer::NO;
 }
 
 QString QtWindowDialogs::chooseOpenFile(const QString& startPath) {
-    return runChooser(startPath, QFileDialog::AcceptOpen);
+    return runChooser(startPath, QFileDialog::AcceptOpen, parent_);
 }
 
 QString QtWindowDialogs::chooseSaveFile(const QString& startPath) {
-    return runChooser(startPath, QFileDialog::AcceptSave);
+    return runChooser(startPath, QFileDialog::AcceptSave, parent_);
 }
 
 void QtWindowDialogs::information(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent_);
     box.exec();
 }
 

@@ -14,7 +14,7 @@ class WindowDialogs {
     enum class Answer { YES, NO, CLOSED };
 
     virtual ~WindowDialogs() = default;
-    // A Yes/No question box without a parent window, with a question icon.
+    // A Yes/No question box over the window, with a question icon.
     virtual Answer confirm(const QString& title, const QString& text) = 0;
     // An open or save chooser for game files starting at startPath (a file to preselect, or a
     // directory); returns the chosen path, or an empty text when the user did not approve.
@@ -24,13 +24,17 @@ class WindowDialogs {
     virtual void information(const QString& title, const QString& text) = 0;
 };
 
-// The toolkit's own boxes and file choosers.
+// The toolkit's own boxes and file choosers, over the window they belong to.
 class QtWindowDialogs final : public WindowDialogs {
   public:
+    explicit QtWindowDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     Answer confirm(const QString& title, const QString& text) override;
     QString chooseOpenFile(const QString& startPath) override;
     QString chooseSaveFile(const QString& startPath) override;
     void information(const QString& title, const QString& text) override;
+
+  private:
+    QWidget* parent_;
 };
 
 // Which entries the game file chooser lists: every directory, and every file whose extension

@@ -236,8 +236,8 @@ TEST(EpdSuite, EveryPositionGetsThePeriodAndTheClockIsKept) {
                       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - bm Ng5;\n");
     // "time 100" reports the second the "level" command set: the clock takes no correction (a
     // log line) only when it has exactly that second left, untouched by the suite.
-    auto result = console.xboard(
-        "levelmode time\nlevel 0 0:01 0\nepdtest three\ntime 100\ngo\nquit\n");
+    auto result =
+        console.xboard("levelmode time\nlevel 0 0:01 0\nepdtest three\ntime 100\ngo\nquit\n");
     ASSERT_EQ(result.exitStatus, 0) << result.out;
     auto out = lines(result.out);
     EXPECT_EQ(std::count(out.begin(), out.end(), "timeForPuzzle = 1000"), 3) << result.out;

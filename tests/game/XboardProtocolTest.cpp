@@ -195,6 +195,20 @@ TEST(XboardProtocol, WhiteAndBlackSetTheSideOnMoveAndTheEnginePlaysTheOther) {
     EXPECT_TRUE(isBlackMove(out[moves[1]].substr(5))) << go.out;
 }
 
+// A host may set up a stalemate and say "go": the engine tells the draw at once and neither moves
+// nor resigns (nor searches until its time is gone). Mated, it resigns.
+TEST(XboardProtocol, GoInAStalemateTellsTheDraw) {
+    Console console;
+    auto result = console.xboard(
+        "xboard\nprotover 2\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo\nping 1\nquit\n");
+    ASSERT_EQ(result.exitStatus, 0) << result.out;
+    const auto out = lines(result.out);
+    EXPECT_TRUE(hasLine(out, "1/2-1/2 {Stalemate}")) << result.out;
+    EXPECT_FALSE(hasLine(out, "resign")) << result.out;
+    EXPECT_TRUE(moveLines(out).empty()) << result.out;
+    EXPECT_TRUE(hasLine(out, "pong 1")) << result.out;
+}
+
 TEST(XboardProtocol, HintIsOneMoveForTheSideToMove) {
     Console console;
     auto result = console.xboard(
@@ -223,8 +237,16 @@ TEST(XboardProtocol, NewLeavesForceModeAndDropsTheHostsDepth) {
     // The host's move after "new" is answered although "force" came before.
     EXPECT_LT(moves[0], test::indexOf(out, "pong 1"));
     // "sd 1" limits the search to one ply; after "new" the configured depth 3 is back.
-    EXPECT_EQ(thinkingBetween(out, test::indexOf(out, "pong 1"), moves[1]).size(), 1u);
-    EXPECT_EQ(thinkingBetween(out, test::indexOf(out, "pong 2"), moves[2]).size(), 3u);
+    // (The deepest iteration's line may come twice: see the thinking test above.)
+    auto deepest = [&](std::size_t from, std::size_t to) {
+        int ply = 0;
+        for (const ThinkingLine& line : thinkingBetween(out, from, to))
+            ply = std::max(ply, line.ply);
+        return ply;
+    };
+    EXPECT_EQ(deepest(test::indexOf(out, "pong 1"), moves[1]), 1);
+    EXPECT_EQ(deepest(test::indexOf(out, "pong 2"), moves[2]), 3);
+    EXPECT_LE(thinkingBetween(out, test::indexOf(out, "pong 2"), moves[2]).size(), 4u);
     // A new game of a host: the engine plays Black until it is asked to move.
     auto tags = console.xboard("force\ngo\nnew\nquit\n");
     const auto game = lines(test::readFile(console.dir / "LastGame.pgn"));

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,8 @@ class ChessBoarPanelTest : public GuiTest {
         release(panel.get(), to.x(), to.y());
     }
 
-    GameController controller{&freshLogic()};
+    long long now = 1000000;  // the human clocks' time, moved by the test
+    GameController controller{&freshLogic(), nullptr, [this] { return now; }};
     std::unique_ptr<ChessBoarPanel> panel;
 };
 
@@ -176,26 +178,6 @@ TEST_F(ChessBoarPanelTest, coordinatesSitLeftAndBelowAndFollowTheRotation) {
     EXPECT_GT(inkCount(rowLabel(render(panel.get()), 0), qRgb(200, 194, 180)), 3);
 }
 
-TEST_F(ChessBoarPanelTest, clocksStayOnTheirSidesWhenRotated) {
-    panel->setBoardStyle(BOARD_WOODEN2);
-    const int s = panel->squareSize();
-    auto clockInk = [&](const QImage& image, int x0, int x1) {
-        int n = 0;
-        for (int y = panel->stripTop(); y < panel->boardTop(); ++y)
-            for (int x = x0; x < x1; ++x) n += image.pixel(x, y) == qRgb(240, 234, 220) ? 1 : 0;
-        return n;
-    };
-    for (bool rotate : {false, true}) {
-        if (rotate) panel->rotateBoard();
-        QImage image = render(panel.get());
-        int left = clockInk(image, panel->boardLeft(), panel->boardLeft() + 3 * s);
-        int right = clockInk(image, panel->boardLeft() + 5 * s, panel->boardLeft() + 8 * s);
-        EXPECT_GT(left, 20);
-        EXPECT_GT(right, 20);
-        EXPECT_EQ(clockInk(image, 0, panel->boardLeft()), 0);
-    }
-}
-
 TEST_F(ChessBoarPanelTest, dragAndDropPlaysAMoveAndStartsTheComputer) {
     controller.gameLogic().search().setLevelMode(LevelMode::DEPTH);
     controller.gameLogic().search().setDepthLimit(1);
@@ -257,13 +239,18 @@ TEST_F(ChessBoarPanelTest, clickAPieceThenOneOfItsMarkedSquares) {
     EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
     EXPECT_EQ(controller.getLastMove()->text(), "e2e4");
     EXPECT_FALSE(panel->clickedSquare(file, rank));
-    // On the turned board: black's knight from b8 to c6.
+    // On the turned board, two humans: black's knight from b8 to c6. (Against the computer the
+    // player does not move the computer's pieces.)
+    click(centre(7 - 1, 7 - 7));
+    EXPECT_FALSE(panel->clickedSquare(file, rank));
+    controller.setTwoHumans(true);
     panel->rotateBoard();
     click(centre(7 - 1, 7 - 7));
     click(centre(7 - 2, 7 - 5));
     EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    EXPECT_FALSE(panel->isRotated());  // two humans: White to move sees the board from below
     // A pawn reaching the last rank by clicks opens the chooser.
-    panel->rotateBoard();
+    controller.setTwoHumans(false);
     controller.newGame();
     controller.removePiece(0, 7);
     controller.removePiece(0, 6);
@@ -273,19 +260,6 @@ TEST_F(ChessBoarPanelTest, clickAPieceThenOneOfItsMarkedSquares) {
     EXPECT_TRUE(panel->choosingPromotion());
 }
 
-TEST_F(ChessBoarPanelTest, noClocksWhileEditing) {
-    auto clockInk = [this](const QImage& image) {
-        int n = 0;
-        for (int y = panel->stripTop(); y < panel->boardTop(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += image.pixel(x, y) == qRgb(240, 234, 220) ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(clockInk(render(panel.get())), 20);
-    panel->setViewMode(ViewMode::EDIT_BOARD);
-    EXPECT_EQ(clockInk(render(panel.get())), 0);
-}
-
 TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
     controller.setTwoHumans(true);
     mouseMove(centre(4, 1), centre(4, 3));
@@ -293,6 +267,33 @@ TEST_F(ChessBoarPanelTest, twoHumansTurnTheBoardAfterEveryMove) {
     mouseMove(centre(7 - 4, 7 - 6), centre(7 - 4, 7 - 4));  // e7e5 on the turned board
     EXPECT_EQ(controller.getGuiPiece(4, 4), 'p');
     EXPECT_FALSE(panel->isRotated());
+    // Kept still, the board stays as it is.
+    panel->setKeepBoardStill(true);
+    mouseMove(centre(6, 0), centre(5, 2));
+    EXPECT_EQ(controller.getGuiPiece(5, 2), 'N');
+    EXPECT_FALSE(panel->isRotated());
+    mouseMove(centre(1, 7), centre(2, 5));
+    EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    EXPECT_FALSE(panel->isRotated());
+}
+
+TEST_F(ChessBoarPanelTest, theKingInCheckIsMarked) {
+    // The middle of the left edge of a square, beside the piece on it.
+    auto reddish = [this](const QImage& image, QPoint square) {
+        const QRgb p = image.pixel(square.x() - panel->squareSize() / 2 + 3, square.y());
+        return qRed(p) > qGreen(p) + 60;
+    };
+    panel->setBoardStyle(BOARD_STONE);
+    for (const char* m : {"e2e4", "f7f6", "d2d4", "g7g5"})
+        controller.makeMove(*controller.findMove(m));
+    EXPECT_FALSE(reddish(render(panel.get()), centre(4, 7)));
+    controller.makeMove(*controller.findMove("d1h5"));  // check
+    const QImage check = render(panel.get());
+    EXPECT_TRUE(reddish(check, centre(4, 7)));
+    EXPECT_FALSE(reddish(check, centre(4, 0)));  // the other king
+    // Shown from Black's side it is marked on the same square.
+    panel->rotateBoard();
+    EXPECT_TRUE(reddish(render(panel.get()), centre(3, 0)));
 }
 
 TEST_F(ChessBoarPanelTest, promotionChooserOpensAndPicksByItsSquares) {
@@ -306,10 +307,22 @@ TEST_F(ChessBoarPanelTest, promotionChooserOpensAndPicksByItsSquares) {
     // The chooser is painted in its colour at (chooserX, chooserY).
     QImage image = render(panel.get());
     EXPECT_EQ(image.pixel(panel->chooserX() + 1, panel->chooserY() + 1), qRgb(112, 118, 112));
-    // A release outside the strip leaves it open; presses are ignored meanwhile.
+    // Its pieces stand inside it: nothing of them reaches above the view's top.
+    EXPECT_EQ(panel->chooserY(), panel->stripTop());
+    EXPECT_LE(panel->chooserY() + s, panel->boardTop());
+    // A click elsewhere closes it without a move, and so does Escape.
     press(panel.get(), centre(3, 3).x(), centre(3, 3).y());
     release(panel.get(), centre(3, 3).x(), centre(3, 3).y());
-    EXPECT_TRUE(panel->choosingPromotion());
+    EXPECT_FALSE(panel->choosingPromotion());
+    EXPECT_EQ(controller.historySize(), 0);
+    mouseMove(centre(0, 6), centre(0, 7));
+    ASSERT_TRUE(panel->choosingPromotion());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.get(), &escape);
+    EXPECT_FALSE(panel->choosingPromotion());
+    EXPECT_EQ(controller.getGuiPiece(0, 6), 'P');
+    mouseMove(centre(0, 6), centre(0, 7));
+    ASSERT_TRUE(panel->choosingPromotion());
     // The second square is the rook.
     release(panel.get(), panel->chooserX() + s + s / 2, panel->chooserY() + s / 2);
     EXPECT_FALSE(panel->choosingPromotion());
@@ -335,10 +348,18 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
     panel->setViewMode(ViewMode::EDIT_BOARD);
     const int s = panel->squareSize();
     const char letters[12] = {'P', 'R', 'N', 'B', 'Q', 'K', 'p', 'r', 'n', 'b', 'q', 'k'};
-    int y = panel->boardTop() - s / 2;
+    const BoardGeometry& geometry = panel->geometry();
+    const int y = panel->boardTop() - s / 2;
     for (int k = 0; k < 12; ++k) {
-        // Palette piece k is hit at boardLeft + squareSize + k half squares.
-        int x = panel->boardLeft() + s + k * (s / 2) + 1;
+        // The twelve pieces stand side by side across the board's width, none over another.
+        const QRect piece = geometry.paletteRect(k);
+        EXPECT_EQ(piece.width(), panel->boardPixels() / 12);
+        if (k > 0) {
+            EXPECT_GE(piece.left(), geometry.paletteRect(k - 1).right()) << k;
+        }
+        EXPECT_GE(piece.top(), panel->stripTop());
+        EXPECT_LE(piece.bottom(), panel->boardTop());
+        const int x = piece.left() + 1;
         press(panel.get(), x, y);
         EXPECT_TRUE(panel->selecting());
         EXPECT_EQ(panel->draggedPiece(), k);
@@ -349,10 +370,10 @@ TEST_F(ChessBoarPanelTest, editPaletteAndBoardDrops) {
     EXPECT_EQ(controller.getGuiPiece(4, 0), '.');
     EXPECT_EQ(controller.getGuiPiece(4, 7), '.');
     // Left of the palette nothing is picked.
-    press(panel.get(), panel->boardLeft() + s - 2, y);
+    press(panel.get(), panel->boardLeft() - 2, y);
     EXPECT_FALSE(panel->selecting());
     // A palette piece replaces what stands on the target.
-    press(panel.get(), panel->boardLeft() + s + 11 * (s / 2) + 1, y);
+    press(panel.get(), geometry.paletteRect(11).center().x(), y);
     release(panel.get(), centre(0, 0).x(), centre(0, 0).y());
     EXPECT_EQ(controller.getGuiPiece(0, 0), 'k');
     EXPECT_EQ(controller.getGuiPiece(3, 4), '.');
@@ -442,15 +463,19 @@ TEST_F(ChessBoarPanelTest, frameLoopSlidesAMoveFor250Milliseconds) {
     EXPECT_EQ(panel->animRemaining(), 0);
 }
 
-TEST_F(ChessBoarPanelTest, frameLoopTicksTheHumanClockOnceMovesArePlayed) {
+TEST_F(ChessBoarPanelTest, frameLoopBringsTheHumanClockUpToDate) {
     AnimationThread animation(*panel, controller);
     animation.frame(0);
+    now += 500;
     animation.frame(500);
     EXPECT_EQ(controller.clock1Time(), 300000);  // no move yet
     controller.makeMove(*controller.findMove("e2e4"));
+    controller.makeMove(*controller.findMove("e7e5"));
+    now += 1000;
     animation.frame(1500);
     EXPECT_EQ(controller.clock1Time(), 299000);
     controller.setMode(ControllerMode::EDIT_BOARD);
+    now += 1000;
     animation.frame(2500);
     EXPECT_EQ(controller.clock1Time(), 299000);
 }
@@ -462,14 +487,20 @@ TEST_F(ChessBoarPanelTest, automaticReplayStepsAfterEachAnimation) {
     animation.frame(0);
     controller.startReview();  // shows the first move
     EXPECT_EQ(controller.historySize(), 1);
+    QCoreApplication::processEvents();  // the view hears of the move and slides it
+    EXPECT_TRUE(panel->animating());
     animation.frame(300);  // the slide ends; the next move is due 750 ms later
     EXPECT_FALSE(panel->animating());
+    animation.frame(1000);
+    EXPECT_EQ(controller.historySize(), 1);
     animation.frame(1100);
     EXPECT_EQ(controller.historySize(), 2);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(panel->animating());
     animation.frame(1400);
     animation.frame(2200);
     EXPECT_EQ(controller.historySize(), 3);
+    QCoreApplication::processEvents();
     animation.frame(2500);
     animation.frame(3300);  // nothing left: automatic play ends
     EXPECT_FALSE(panel->autoPlay());
@@ -500,30 +531,18 @@ TEST_F(ChessBoarPanelTest, renderingChoicesChangeThePicture) {
                          panel->boardPixels()));
 }
 
-TEST_F(ChessBoarPanelTest, requestsFromOtherThreadsAreCarriedOutOnTheGuiThread) {
-    std::thread computer([this] {
-        panel->startMoveAnimation(6, 0, 5, 2);  // g1f3 as the computer would show it
-        panel->requestRepaint();
-    });
-    computer.join();
-    EXPECT_FALSE(panel->animating());  // not yet: the request waits for the GUI thread
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(panel->animating());
-    EXPECT_EQ(panel->animRemaining(), 250);
-}
-
-TEST(GameControllerClock, formatsClocksAsTheBoardShowsThem) {
-    struct Case {
-        long long ms;
-        bool millis;
-        const char* text;
-    } cases[] = {{300000, false, "05:00"},     {9500, false, "00:09.500"},
-                 {-1500, false, "-00:01.500"}, {9999, false, "00:09.999"},
-                 {10000, false, "00:10"},      {59499, false, "00:59"},
-                 {59500, false, "01:00"},      {6000000, false, "100:00"},
-                 {61000, true, "01:01.000"},   {0, false, "00:00.000"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GameController::formatClock(c.ms, c.millis), c.text) << c.ms;
+TEST_F(ChessBoarPanelTest, theComputersMoveFromTheEngineThreadSlidesOnTheBoard) {
+    controller.gameLogic().search().setLevelMode(LevelMode::DEPTH);
+    controller.gameLogic().search().setDepthLimit(1);
+    controller.startThread();
+    controller.makeMove(*controller.findMove("e2e4"));
+    controller.startComputerMove();
+    // The move comes back to the window's thread, and the view hears of it there.
+    ASSERT_TRUE(waitFor([this] { return panel->animating(); }));
+    EXPECT_EQ(controller.historySize(), 2);
+    const GuiMove reply = *controller.getLastMove();
+    EXPECT_TRUE(std::islower(controller.getGuiPiece(reply.toFile, reply.toRank)));
+    controller.shutdown();
 }
 
 }  // namespace

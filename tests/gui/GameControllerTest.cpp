@@ -15,6 +15,7 @@
 #include "gui/ChessBoarPanel.h"
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
+#include "gui/GameRecordPanel.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/MainWindow.h"
 #include "gui/WindowTest.h"
@@ -47,17 +48,16 @@ TEST_F(GameControllerTest, aUserMoveWithTheMouseIsAnsweredByTheComputer) {
     EXPECT_EQ(controller.historySize(), 2);
 }
 
-TEST_F(GameControllerTest, aMoveWhileTheComputerThinksIsIgnoredAndActionsAreRefused) {
+TEST_F(GameControllerTest, whileTheComputerThinksMovesWaitTakeBackStopsItAndActionsAreRefused) {
     window->levelItem(LEVEL_TIME_4)->trigger();  // a minute on the computer's clock
     controller.makeMove(*controller.findMove("e2e4"));
     controller.startComputerMove();
-    ASSERT_TRUE(controller.isThinking());
-    dragPiece(centre(3, 1), centre(3, 3));
+    ASSERT_TRUE(controller.isComputerThinking());
+    dragPiece(centre(3, 1), centre(3, 3));  // the computer's turn: no move of the player's
     EXPECT_EQ(controller.getGuiPiece(3, 1), 'P');
     clearMessages();
-    for (int item : {TAKE_BACK, HINT, MOVES_AVALIBLE, GAME_INFO})
-        window->actionItem(item)->trigger();
-    ASSERT_EQ(messages().size(), 4u);
+    for (int item : {HINT, MOVES_AVALIBLE, GAME_INFO}) window->actionItem(item)->trigger();
+    ASSERT_EQ(messages().size(), 3u);
     for (const std::string& m : messages()) EXPECT_EQ(m, GameController::BUSY_MESSAGE);
     dialogs->savePaths.push_back(path("busy.pgn"));
     window->fileItem(SAVE_GAME)->trigger();
@@ -67,12 +67,33 @@ TEST_F(GameControllerTest, aMoveWhileTheComputerThinksIsIgnoredAndActionsAreRefu
     // A level chosen meanwhile waits for the search to end.
     window->levelItem(LEVEL_1)->trigger();
     EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), LEVEL_1);
-    // New Game stops the search at once.
-    window->fileItem(NEW_GAME)->trigger();
-    EXPECT_TRUE(controller.isIdle());
+    EXPECT_EQ(controller.levelSettings().levelMode, 1);
+    // Take Back stops the search at once and takes the player's move back.
+    window->actionItem(TAKE_BACK)->trigger();
+    EXPECT_FALSE(controller.isComputerThinking());
+    EXPECT_EQ(controller.historySize(), 0);
+    EXPECT_EQ(controller.getGuiPiece(4, 1), 'P');
+    EXPECT_EQ(controller.takeBacksUsed(), 1);
+    ASSERT_TRUE(idle());  // the stopped search ends without playing its move
     EXPECT_EQ(controller.historySize(), 0);
     EXPECT_EQ(controller.levelSettings().levelMode, 2);
     EXPECT_EQ(controller.levelSettings().depthLimit, 1);
+    // New Game stops the search too, and waits for it.
+    window->levelItem(LEVEL_TIME_4)->trigger();
+    controller.makeMove(*controller.findMove("d2d4"));
+    controller.startComputerMove();
+    ASSERT_TRUE(controller.isComputerThinking());
+    window->fileItem(NEW_GAME)->trigger();
+    EXPECT_TRUE(controller.isIdle());
+    EXPECT_EQ(controller.historySize(), 0);
+    // "Two Humans" while the computer thinks: its search stops, the move is the players'.
+    controller.makeMove(*controller.findMove("e2e4"));
+    controller.startComputerMove();
+    ASSERT_TRUE(controller.isComputerThinking());
+    window->playerItem(TWO_HUMANS)->trigger();
+    EXPECT_FALSE(controller.isComputerThinking());
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(controller.historySize(), 1);
 }
 
 TEST_F(GameControllerTest, promotionGoesThroughTheChooser) {
@@ -130,6 +151,13 @@ TEST_F(GameControllerTest, hintAndGameInfoAreWorkedOutWithoutHoldingTheWindow) {
     ASSERT_FALSE(messages().empty());
     EXPECT_NE(messages().back().find("Best move(s) are:\n"), std::string::npos);
     EXPECT_NE(messages().back().find("Quick analyse depth = "), std::string::npos);
+    // The hint's best move is drawn as an arrow while its position is shown.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel()->hintArrow());
+    const GuiMove best = *panel()->hintArrow();
+    EXPECT_NE(messages().back().find("Best move(s) are:\n" + best.text()), std::string::npos);
+    EXPECT_TRUE(std::islower(controller.getGuiPiece(best.fromFile, best.fromRank)));
+    const QImage arrow = render(panel());
     window->actionItem(GAME_INFO)->trigger();
     ASSERT_TRUE(idle());
     const std::string info = messages().back();
@@ -141,6 +169,11 @@ TEST_F(GameControllerTest, hintAndGameInfoAreWorkedOutWithoutHoldingTheWindow) {
         << info;
     window->actionItem(MOVES_AVALIBLE)->trigger();
     const std::string moves = messages().back();
+    // The arrow goes with the position: a move takes it away.
+    controller.makeMove(controller.legalMoves()[0]);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel()->hintArrow());
+    EXPECT_NE(render(panel()), arrow);
     EXPECT_EQ(moves.rfind("20 moves avalible.\n\n", 0), 0u);
     // Twenty moves fit on one line; the next line would start with the twenty-first.
     EXPECT_EQ(std::count(moves.begin(), moves.end(), '\n'), 2);
@@ -150,26 +183,51 @@ TEST_F(GameControllerTest, humanClocksCountOnlyInPlayAndForTheSideToMove) {
     window->levelItem(LEVEL_TIME_5)->trigger();
     EXPECT_EQ(controller.clockText(0), "05:00");
     EXPECT_EQ(controller.clockText(1), "05:00");  // the computer's clock
-    controller.tickClocks(1000);                  // no move yet: the clocks wait
+    passTime(1000);                               // no move yet: the clocks wait
     EXPECT_EQ(controller.clock1Time(), 300000);
     controller.makeMove(*controller.findMove("e2e4"));
-    controller.tickClocks(290001);
-    EXPECT_EQ(controller.clockText(0), "00:09.999");
-    controller.tickClocks(11500);
-    EXPECT_EQ(controller.clockText(0), "-00:01.501");  // past zero it goes on, with a minus
-    // Two humans: the side to move's clock runs; a stopwatch counts up.
+    passTime(5000);  // the computer's turn: the human's clock stands
+    EXPECT_EQ(controller.clock1Time(), 300000);
+    controller.makeMove(*controller.findMove("e7e5"));
+    passTime(290001);
+    EXPECT_EQ(controller.clockText(0), "00:09.9");
+    // The side panel shows the clocks labelled with their sides, the side to move lit, the
+    // player at the bottom of the board below.
+    QCoreApplication::processEvents();
+    ClockLabel* bottom = window->recordPanel()->bottomClock();
+    ClockLabel* top = window->recordPanel()->topClock();
+    EXPECT_EQ(bottom->sideText(), "White");
+    EXPECT_EQ(bottom->timeText(), "00:09.9");
+    EXPECT_TRUE(bottom->active());
+    EXPECT_EQ(top->sideText(), "Black");
+    EXPECT_FALSE(top->active());
+    window->playerItem(REVERSE_BOARD)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top->sideText(), "White");
+    EXPECT_TRUE(top->active());
+    passTime(11500);  // at zero the flag falls: the game is over, the computer wins
+    EXPECT_EQ(controller.clock1Time(), 0);
+    ASSERT_TRUE(controller.session().gameOver());
+    EXPECT_EQ(controller.session().outcome()->text, "White's time is up. Black wins.");
+    ASSERT_TRUE(waitFor([this] { return !messages().empty(); }));
+    EXPECT_EQ(messages().back(), "White's time is up. Black wins.");
+    // Two humans: the side to move's clock runs; a stopwatch counts up without tenths.
+    window->fileItem(NEW_GAME)->trigger();
     window->playerItem(TWO_HUMANS)->trigger();
     window->clockItem(1, 8)->trigger();
-    controller.tickClocks(61000);
+    controller.makeMove(*controller.findMove("e2e4"));
+    passTime(61000);
     EXPECT_EQ(controller.clockText(1), "01:01");
-    EXPECT_EQ(controller.clock1Time(), -1501);
+    EXPECT_EQ(controller.clock1Time(), 300000);
     window->clockItem(1, 0)->trigger();
     EXPECT_EQ(controller.clockText(1), "--:--");
-    // The animation frames drive the clocks through the controller.
-    window->clockItem(1, 1)->trigger();
-    controller.toggleSideToMove();
-    controller.tickClocks(50);
-    EXPECT_EQ(controller.clock1Time(), -1551);
+    // An increment is added to the clock of the side that has moved.
+    window->incrementItem(2)->trigger();  // 5 seconds
+    controller.makeMove(*controller.findMove("e7e5"));
+    passTime(1000);
+    EXPECT_EQ(controller.clock1Time(), 299000);
+    controller.makeMove(*controller.findMove("g1f3"));
+    EXPECT_EQ(controller.clock1Time(), 304000);
 }
 
 TEST_F(GameControllerTest, aSavedGameReloadsWithClocksLevelCountersAndMenuChoices) {
@@ -180,12 +238,16 @@ TEST_F(GameControllerTest, aSavedGameReloadsWithClocksLevelCountersAndMenuChoice
     window->levelItem(LEVEL_6)->trigger();
     window->clockItem(0, 4)->trigger();
     window->clockItem(1, 8)->trigger();
+    // The player's moves, and the computer's moves made here in its place.
     controller.makeMove(controller.legalMoves()[0]);
-    controller.tickClocks(1234);
+    controller.makeMove(controller.legalMoves()[0]);
+    passTime(1234);  // the player's turn: the player's clock runs
     controller.makeMove(controller.legalMoves()[0]);
     controller.makeMove(controller.legalMoves()[0]);
     window->actionItem(TAKE_BACK)->trigger();
     window->actionItem(HINT)->trigger();
+    ASSERT_TRUE(idle());
+    controller.makeMove(controller.legalMoves()[1]);  // White, the computer, is to move
     ASSERT_TRUE(idle());
     SearchAlgorithm& search = controller.gameLogic().search();
     search.setRandomMistakesPercent(6);
@@ -213,8 +275,12 @@ TEST_F(GameControllerTest, aSavedGameReloadsWithClocksLevelCountersAndMenuChoice
     window->clockItem(0, 1)->trigger();
     window->clockItem(1, 1)->trigger();
     window->playerItem(COMPUTER_PLAYS_BLACK)->trigger();
+    controller.makeMove(*controller.findMove("e2e4"));
     dialogs->openPaths.push_back(path("saved.pgn"));
+    dialogs->answers.push_back(Answer::YES);  // the game in progress may go
     window->fileItem(LOAD_GAME)->trigger();
+    EXPECT_EQ(dialogs->questions.back(),
+              "Are you sure you want to open a saved game and lose the game in progress?");
     ASSERT_TRUE(idle());
     EXPECT_EQ(controller.clock1Time(), 1198766);
     EXPECT_EQ(controller.clock1Direction(), -1);
@@ -282,6 +348,7 @@ TEST_F(GameControllerTest, replayStepsThroughTheLoadedGame) {
     dialogs->savePaths.push_back(path("r.pgn"));
     window->fileItem(SAVE_GAME)->trigger();
     dialogs->openPaths.push_back(path("r.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(LOAD_REPLAY)->trigger();
     EXPECT_EQ(controller.getMode(), ControllerMode::REPLAY);
     EXPECT_EQ(messages().front(),
@@ -453,7 +520,7 @@ TEST_F(LevelDialogTest, okAppliesEveryRowAndCancelNothing) {
     EXPECT_FALSE(l.nullMove || l.lateMoveReduction || l.seePruning || l.lazyEval);
     EXPECT_EQ(controller.clock1Direction(), 1);
     EXPECT_EQ(controller.clock1Time(), 0);
-    EXPECT_EQ(controller.clockText(0), "00:00.000");
+    EXPECT_EQ(controller.clockText(0), "00:00");  // a stopwatch shows no tenths
     EXPECT_TRUE(window->clockItem(0, 8)->isChecked());
     EXPECT_EQ(search.getDepthLimit(), 5);
 }

@@ -1,7 +1,9 @@
 // The column beside the board: the status line's texts, the move list's rows, both following a
 // real game through the window, and pictures of the window with them for a person to look at
 // (record-*.png in the screenshot folder, see GuiTestSupport.h).
+#include <QAction>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <fstream>
 
@@ -186,6 +188,7 @@ TEST_F(GameRecordWindowTest, duringAReviewTheWholeGameIsListedAndTheCurrentMoveF
     dialogs->savePaths.push_back(path("g.pgn"));
     window->fileItem(SAVE_GAME)->trigger();
     dialogs->openPaths.push_back(path("g.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(LOAD_REPLAY)->trigger();
     panel()->setAutoPlay(false);
     QCoreApplication::processEvents();
@@ -211,6 +214,61 @@ TEST_F(GameRecordWindowTest, duringAReviewTheWholeGameIsListedAndTheCurrentMoveF
     QCoreApplication::processEvents();
     EXPECT_EQ(list()->rowCount(), 1);
     EXPECT_EQ(list()->rowText(0, 2), "");
+}
+
+TEST_F(GameRecordWindowTest, aClickOnAMoveBrowsesTheGameAndAClickOnTheBoardReturns) {
+    window->resize(1000, 700);
+    play({"e2e4", "e7e5", "g1f3", "b8c6"});
+    // White's move of the first row: the position after 1. e4, shown read-only and marked.
+    const int h = list()->rowHeight();
+    const int numbers = list()->fontMetrics().horizontalAdvance("888.") + h / 2;
+    const QPoint firstMove(numbers + 4, h / 2);
+    ASSERT_EQ(list()->movesUpTo(firstMove), 1);
+    press(list()->viewport(), firstMove.x(), firstMove.y());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller.isBrowsing());
+    EXPECT_EQ(controller.getGuiPiece(4, 6), 'p');  // e5 not yet played
+    EXPECT_EQ(controller.getGuiPiece(4, 3), 'P');
+    EXPECT_EQ(record()->status().toStdString(), "Browsing · White to move");
+    EXPECT_EQ(list()->currentRow(), 0);
+    EXPECT_EQ(list()->currentColumn(), 1);
+    const QImage browsed = render(panel());
+    shoot("browsing");
+    // The mark: a frame around the board in the browsing colour.
+    const int s = panel()->squareSize();
+    EXPECT_EQ(browsed.pixel(panel()->boardLeft() + 4 * s, panel()->boardTop() + 1),
+              qRgb(236, 196, 92));
+    // The arrows step through the game; no move can be made meanwhile.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    for (QAction* a : window->actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_Right)) a->trigger();
+    EXPECT_EQ(controller.session().browsePly(), 2);
+    dragPiece(centre(3, 1), centre(3, 3));  // the first press returns to the game
+    EXPECT_FALSE(controller.isBrowsing());
+    EXPECT_EQ(controller.historySize(), 4);
+    EXPECT_EQ(controller.getGuiPiece(2, 5), 'n');
+    dragPiece(centre(3, 1), centre(3, 3));  // now the move is made
+    EXPECT_EQ(controller.historySize(), 5);
+    QCoreApplication::processEvents();
+    EXPECT_NE(render(panel()).pixel(panel()->boardLeft() + 4 * s, panel()->boardTop() + 1),
+              qRgb(236, 196, 92));
+}
+
+TEST_F(GameRecordWindowTest, eachClockStandsOnItsPlayersSideOfTheBoard) {
+    play({"e2e4"});
+    QCoreApplication::processEvents();
+    // Black's pieces at the top: Black's clock above the list, White's below it.
+    EXPECT_EQ(record()->topClock()->sideText(), "Black");
+    EXPECT_EQ(record()->bottomClock()->sideText(), "White");
+    EXPECT_TRUE(record()->topClock()->active());  // Black to move
+    EXPECT_LT(record()->topClock()->y(), list()->y());
+    EXPECT_GT(record()->bottomClock()->y(), list()->y());
+    window->playerItem(REVERSE_BOARD)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record()->topClock()->sideText(), "White");
+    EXPECT_EQ(record()->bottomClock()->sideText(), "Black");
+    EXPECT_TRUE(record()->bottomClock()->active());
+    shoot("clocks-turned");
 }
 
 TEST_F(GameRecordWindowTest, picturesOfTheWindowWithTheRecord) {

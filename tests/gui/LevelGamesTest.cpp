@@ -46,9 +46,9 @@ class LevelGames : public WindowTest, public ::testing::WithParamInterface<int> 
 
     // The person's move: a capture of the most valuable piece it can take, otherwise any move.
     Move choose(std::mt19937& random) {
-        Board& board = logic.mainBoard();
+        Board& board = controller.session().board();
         MoveList moves;
-        logic.mainGenerator().generateMoves(moves, false, false, false);
+        controller.session().generator().generateMoves(moves, false, false, false);
         static const std::string values = ".PNBRQK..pnbrqk";
         int best = -1;
         std::vector<Move> candidates;
@@ -76,7 +76,7 @@ class LevelGames : public WindowTest, public ::testing::WithParamInterface<int> 
 
     bool noMoveLeft() {
         MoveList moves;
-        logic.mainGenerator().generateMoves(moves, false, false, false);
+        controller.session().generator().generateMoves(moves, false, false, false);
         return moves.size() == 0;
     }
 };
@@ -104,7 +104,7 @@ TEST_P(LevelGames, aWholeGameWithoutTheWindowStalling) {
     bool ended = false;
     while (moves < movesToPlay) {
         ASSERT_TRUE(waitFor([this] { return controller.isIdle(); }, 4 * 3600 * 1000));
-        if (noMoveLeft() || logic.checkGameEnd(true, false)) {
+        if (noMoveLeft() || controller.session().gameOver()) {
             ended = true;
             break;
         }
@@ -124,8 +124,11 @@ TEST_P(LevelGames, aWholeGameWithoutTheWindowStalling) {
               << (ended ? "game over" : "stopped") << ", longest pause of the window " << longestGap
               << " ms" << (boxes.empty() ? "" : ", last box: " + boxes.back()) << std::endl;
     for (const std::string& box : boxes) EXPECT_EQ(box.find("I give up"), std::string::npos);
-    // Every move made was legal: the board copy shown agrees with the engine's board.
-    EXPECT_EQ(controller.historySize(), logic.mainBoard().historySize());
+    // The position shown is the game's.
+    for (int file = 0; file < 8; ++file)
+        for (int rank = 0; rank < 8; ++rank)
+            EXPECT_EQ(controller.getGuiPiece(file, rank),
+                      controller.session().board().getPieceLetter(file, rank));
     EXPECT_LT(longestGap, 250) << "the window stood still while the computer thought";
 }
 

@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -69,7 +71,14 @@ class MainWindowTest : public GuiTest {
         return nullptr;
     }
 
-    GameController controller{&freshLogic()};
+    // The clock of the human clocks, moved by hand.
+    void passTime(long long ms) {
+        now += ms;
+        controller.updateClocks();
+    }
+
+    long long now = 1000000;
+    GameController controller{&freshLogic(), nullptr, [this] { return now; }};
     std::shared_ptr<ScriptedDialogs::Shared> dialogs;
     std::unique_ptr<MainWindow> window;
     int exitStatus = -100;
@@ -129,6 +138,28 @@ TEST_F(MainWindowTest, startsWithTheLargestBoardTheScreenHolds) {
     EXPECT_GE(window->recordPanel()->x(), panel->x() + panel->width());
 }
 
+TEST_F(MainWindowTest, aNarrowWindowNarrowsTheRecordColumnBeforeTheBoard) {
+    GameRecordPanel* record = window->recordPanel();
+    ChessBoarPanel* board = window->getBoardPanel();
+    window->resize(1200, 600);
+    QCoreApplication::processEvents();
+    const int preferred = record->width();
+    EXPECT_GE(preferred, GameRecordPanel::PREFERRED_WIDTH);
+    const int fullBoard = board->boardPixels();
+    // Narrower: the column gives up its width first, the board keeps its size.
+    window->resize(fullBoard * 17 / 16 + GameRecordPanel::NARROWEST + 4, 600);
+    QCoreApplication::processEvents();
+    EXPECT_LT(record->width(), preferred);
+    EXPECT_GE(board->boardPixels(), fullBoard - 2);
+    // Narrower still: the column at its narrowest, the board takes all the rest.
+    window->resize(480, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(record->width(), GameRecordPanel::NARROWEST);
+    EXPECT_EQ(board->width(), window->centralWidget()->width() - GameRecordPanel::NARROWEST);
+    EXPECT_GE(board->boardPixels(), 16 * board->width() / 17 - 2);
+    EXPECT_GE(record->x(), board->x() + board->width());
+}
+
 TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
     struct Case {
         QMenuBar* bar;
@@ -142,8 +173,8 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
           "Exit Game", "-", "Export PGN…", "Import PGN…"}},
         {window->gameMenuBar(),
          "Players",
-         {"Computer Plays White", "Computer Plays Black", "Two Humans", "Rotate Board", "-",
-          "Human Clock 1", "Human Clock 2"}},
+         {"Computer Plays White", "Computer Plays Black", "Two Humans", "Rotate Board",
+          "Keep Board Still", "-", "Human Clock 1", "Human Clock 2", "Clock Increment"}},
         {window->gameMenuBar(),
          "Level",
          {"It's my first game", "Beginner", "Novice", "Average", "Experienced", "Skilled", "Adept",
@@ -183,6 +214,18 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
                                "30 minutes", "45 minutes", "60 minutes", "Stoper"};
     for (int clock = 0; clock < 2; ++clock)
         EXPECT_EQ(itemLabels(window->playerItem(HUMAN_1_CLOCK + clock)->menu()), clockLabels);
+    QMenu* increments = nullptr;
+    for (QAction* a : menuOf(window->gameMenuBar(), "Players")->actions())
+        if (a->text() == "Clock Increment") increments = a->menu();
+    ASSERT_NE(increments, nullptr);
+    EXPECT_EQ(itemLabels(increments),
+              QStringList({"No Increment", "2 seconds", "5 seconds", "10 seconds", "30 seconds"}));
+    EXPECT_TRUE(window->incrementItem(0)->isChecked());
+    // "Keep Board Still" is a switch of the board view.
+    window->keepBoardStillItem()->trigger();
+    EXPECT_TRUE(window->getBoardPanel()->keepBoardStill());
+    window->keepBoardStillItem()->trigger();
+    EXPECT_FALSE(window->getBoardPanel()->keepBoardStill());
     EXPECT_EQ(itemLabels(window->editItem(EditItem::CASTLING_FLAGS)->menu()),
               QStringList({"Short white castling", "Long white castling", "Short black castling",
                            "Long black castling"}));
@@ -379,16 +422,35 @@ TEST_F(MainWindowTest, fixedLevelsApplyPresetsAndTurnClockOneIntoAStopwatch) {
         EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), i + 7);
         EXPECT_TRUE(window->clockItem(0, 3)->isChecked());  // clocks left alone
         EXPECT_EQ(controller.clock1Direction(), -1);
-        EXPECT_EQ(controller.clockText(1), GameController::formatClock(seconds[i] * 1000LL, false));
+        EXPECT_EQ(controller.clockText(1), GameController::formatClock(seconds[i] * 1000LL, true));
     }
 }
 
-TEST_F(MainWindowTest, customLevelDisablesTheWindowUntilTheDialogCloses) {
+TEST_F(MainWindowTest, customLevelBlocksTheWindowUntilTheDialogCloses) {
     window->levelItem(CUSTOM_LEVEL)->trigger();
     EXPECT_EQ(window->menuSelection(LEVEL_ITEMS), CUSTOM_LEVEL);
-    EXPECT_FALSE(window->isEnabled());
-    EXPECT_TRUE(window->levelDialog()->isVisible());
-    EXPECT_EQ(window->levelDialog()->windowTitle(), "Computer Level Settings");
+    // The dialog belongs to the window and is modal over it: the window takes no input (and
+    // cannot cover it), yet is not greyed out.
+    ComputerLevelDialog* dialog = window->levelDialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), "Computer Level Settings");
+    EXPECT_EQ(dialog->parentWidget(), window.get());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+    EXPECT_TRUE(window->isEnabled());
+    // The clocks wait for it.
+    window->playerItem(TWO_HUMANS)->trigger();
+    controller.makeMove(*controller.findMove("e2e4"));
+    passTime(3000);
+    EXPECT_EQ(controller.clock2Time(), 300000);
+    // Escape closes it as Cancel does.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog, &escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    passTime(3000);
+    EXPECT_EQ(controller.clock2Time(), 297000);
+    window->levelItem(CUSTOM_LEVEL)->trigger();
     window->levelDialog()->cancelButton()->click();
     EXPECT_TRUE(window->isEnabled());
     EXPECT_FALSE(window->levelDialog()->isVisible());
@@ -565,14 +627,26 @@ TEST_F(MainWindowTest, editMenuChangesSideCastlingAndEnPassant) {
 TEST_F(MainWindowTest, leavingEditModeWithBlackToMoveMakesTheComputerPlayWhite) {
     window->fileItem(EDIT_BOARD)->trigger();
     window->editItem(EditItem::BLACK_PLAYER_TO_MOVE)->trigger();
-    controller.gameLogic().mainBoard().setHalfMoveClock(30);
+    controller.session().board().setHalfMoveClock(30);
     window->editItem(EditItem::EXIT_EDITING)->trigger();
     EXPECT_EQ(window->installedMenuBar(), window->gameMenuBar());
     EXPECT_TRUE(window->playerItem(COMPUTER_PLAYS_WHITE)->isChecked());
     EXPECT_EQ(controller.getComputerColor(), 0);
     EXPECT_EQ(controller.getMode(), ControllerMode::GAME);
     EXPECT_EQ(window->getBoardPanel()->viewMode(), ViewMode::GAME);
-    EXPECT_EQ(controller.gameLogic().mainBoard().getHalfMoveClock(), 0);
+    EXPECT_EQ(controller.session().board().getHalfMoveClock(), 0);
+}
+
+TEST_F(MainWindowTest, exitEditingWithoutKingsSaysWhatIsWrongAndStaysInTheSetUp) {
+    dialogs->answers.push_back(Answer::YES);
+    window->fileItem(EDIT_BOARD)->trigger();
+    window->editItem(EditItem::CLEAR_BOARD)->trigger();
+    window->editItem(EditItem::EXIT_EDITING)->trigger();
+    ASSERT_FALSE(dialogs->informations.empty());
+    EXPECT_TRUE(dialogs->informations.back().startsWith("The position has no white king."))
+        << dialogs->informations.back().toStdString();
+    EXPECT_EQ(window->installedMenuBar(), window->editMenuBar());
+    EXPECT_EQ(controller.getMode(), ControllerMode::EDIT_BOARD);
 }
 
 TEST_F(MainWindowTest, switchingMenuBarsNeverResizesTheWindow) {
@@ -587,6 +661,7 @@ TEST_F(MainWindowTest, switchingMenuBarsNeverResizesTheWindow) {
     dialogs->savePaths.push_back(path("g.pgn"));
     window->fileItem(SAVE_GAME)->trigger();
     dialogs->openPaths.push_back(path("g.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(LOAD_REPLAY)->trigger();
     EXPECT_EQ(window->installedMenuBar(), window->watchMenuBar());
     EXPECT_EQ(window->size(), before);
@@ -612,6 +687,7 @@ TEST_F(MainWindowTest, watchingAndAnalysingEnterAndLeaveTheReview) {
     for (const Case& c : cases) {
         window->playerItem(REVERSE_BOARD)->trigger();
         dialogs->openPaths.push_back(path("g.pgn"));
+        dialogs->answers.push_back(Answer::YES);  // the game in progress may go
         window->fileItem(c.item)->trigger();
         // Analysing comments on the first move (on the controller thread) before showing it.
         EXPECT_TRUE(
@@ -641,7 +717,9 @@ TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
     window->fileItem(SAVE_GAME)->trigger();
     makeWindow();
     dialogs->openPaths.push_back(path("g.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(LOAD_GAME)->trigger();
+    QCoreApplication::processEvents();  // the choices arrive with the controller's news
     EXPECT_TRUE(window->clockItem(0, 4)->isChecked());
     EXPECT_TRUE(window->clockItem(1, 8)->isChecked());
     EXPECT_TRUE(window->levelItem(LEVEL_TIME_2)->isChecked());
@@ -656,7 +734,9 @@ TEST_F(MainWindowTest, loadingRestoresTheSavedMenuChoicesWithoutRunningThem) {
         out << "{WindowData 4 1 8 2 }\n1. e2e4\n";
     }
     dialogs->openPaths.push_back(path("menus.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(LOAD_GAME)->trigger();
+    QCoreApplication::processEvents();  // the choices arrive with the controller's news
     EXPECT_TRUE(window->clockItem(0, 4)->isChecked());
     EXPECT_EQ(controller.clock1Direction(), 1);
     EXPECT_EQ(controller.clock1Time(), 0);

@@ -40,6 +40,11 @@ std::string describe(const Case& c) {
            (c.computerBefore == 0 ? "white" : "black");
 }
 
+// Test names (and failure messages) show the case in words, not the structure's bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << describe(c);
+}
+
 class ModeChangeTest : public WindowTest, public ::testing::WithParamInterface<Case> {
   protected:
     void expectTurnAgrees() { EXPECT_EQ(controller.getSideToMove(), controller.boardSideToMove()); }
@@ -198,6 +203,7 @@ TEST_F(BoxesTest, analysingAGameShowsOneBoxAtATime) {
     panel()->setAnimationThread(&animation);
     animation.start();
     dialogs->openPaths.push_back(path("g.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->fileItem(ANALYSE_GAME)->trigger();
     // The whole game plays by itself, each move after the comment on it.
     ASSERT_TRUE(
@@ -307,8 +313,9 @@ TEST_F(WindowFaultsTest, standardPgnOutAndInThroughTheFileMenu) {
         bad << "[Event \"x\"]\n\n1. e4 e5 2. Ke3 *\n";
     }
     dialogs->openPaths.push_back(path("bad.pgn"));
+    dialogs->answers.push_back(Answer::YES);  // the game in progress may go...
     window->importPgnItem()->trigger();
-    ASSERT_EQ(dialogs->informations.size(), 1u);
+    ASSERT_EQ(dialogs->informations.size(), 1u);  // ...but the file cannot be read
     EXPECT_NE(dialogs->informations[0].toStdString().find("Ke3"), std::string::npos);
     EXPECT_EQ(controller.historySize(), 4);
     // Read back: the same moves, and against the computer as Black it is the computer's turn
@@ -320,6 +327,7 @@ TEST_F(WindowFaultsTest, standardPgnOutAndInThroughTheFileMenu) {
         odd << "[Event \"x\"]\n\n1. d4 *\n";
     }
     dialogs->openPaths.push_back(path("odd.pgn"));
+    dialogs->answers.push_back(Answer::YES);
     window->importPgnItem()->trigger();
     EXPECT_EQ(controller.playedMoves().front().toString(), "d2d4");
     EXPECT_TRUE(controller.isComputerThinking());
@@ -328,8 +336,8 @@ TEST_F(WindowFaultsTest, standardPgnOutAndInThroughTheFileMenu) {
     EXPECT_EQ(controller.record().san.front(), "d4");
 }
 
-// Playing on from a position set up without kings: every refusal is a message, nothing ends
-// the program.
+// A position set up without kings cannot be played from: leaving the set-up says so, the set-up
+// stays open, and asking the computer to move meanwhile changes nothing and ends nothing.
 TEST_F(WindowFaultsTest, aPositionWithoutKingsIsReportedNotFatal) {
     window->levelItem(LEVEL_1)->trigger();
     window->fileItem(EDIT_BOARD)->trigger();
@@ -337,17 +345,15 @@ TEST_F(WindowFaultsTest, aPositionWithoutKingsIsReportedNotFatal) {
     window->editItem(EditItem::CLEAR_BOARD)->trigger();
     controller.putPiece(0, 0, 'R');
     window->editItem(EditItem::EXIT_EDITING)->trigger();
-    clearMessages();
-    dragPiece(centre(0, 0), centre(0, 4));
-    EXPECT_EQ(controller.getGuiPiece(0, 0), 'R');
-    ASSERT_FALSE(messages().empty());
-    EXPECT_NE(messages().back().find("no white king"), std::string::npos);
-    window->actionItem(MOVES_AVALIBLE)->trigger();
+    ASSERT_FALSE(dialogs->informations.empty());
+    EXPECT_NE(dialogs->informations.back().toStdString().find("king"), std::string::npos)
+        << dialogs->informations.back().toStdString();
+    EXPECT_EQ(controller.getMode(), ControllerMode::EDIT_BOARD);
+    EXPECT_EQ(window->installedMenuBar(), window->editMenuBar());
     controller.startComputerMove();
     ASSERT_TRUE(idle());
     EXPECT_EQ(controller.historySize(), 0);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->recordPanel()->status().toStdString(), "White to move");
+    EXPECT_EQ(controller.getGuiPiece(0, 0), 'R');
 }
 
 }  // namespace

@@ -60,8 +60,15 @@ class WindowTest : public GuiTest {
         return text.str();
     }
 
+    // The clock of the human clocks, moved by hand (passTime).
+    void passTime(long long ms) {
+        now += ms;
+        controller.updateClocks();
+    }
+
+    long long now = 1000000;
     GameLogic& logic = freshLogic();
-    GameController controller{&logic};
+    GameController controller{&logic, nullptr, [this] { return now; }};
     std::shared_ptr<ScriptedDialogs::Shared> dialogs;
     std::unique_ptr<MainWindow> window;
     int exitStatus = -100;

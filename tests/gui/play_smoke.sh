@@ -7,7 +7,14 @@
 #     to Black's side) and the computer White; Black's move with the mouse, White's answer;
 #  3. "Watch Game" of a saved game that ends with Black to move against the computer as Black,
 #     "Exit from Watch Game": the computer moves at once; White's move by two clicks (click a
-#     piece, click one of its marked squares), the computer's answer.
+#     piece, click one of its marked squares), the computer's answer;
+#  4. with a game in progress, "Load Game" of a file that cannot be read (the game stays), of a
+#     standard PGN game written by xboard (it opens after the question about the game in
+#     progress), and of one that ended "1-0" before mate with Black, the computer, to move: the
+#     computer does not play on;
+#  5. "Computer Plays White", then "New Game": the computer opens the new game too;
+#  6. "Custom Level": a click on the board leaves the dialog in front of the window, Escape
+#     closes it.
 # Square positions come from the window's geometry and the board's geometry rules.
 #
 # Usage: bash play_smoke.sh <talvora binary> <source directory>
@@ -19,7 +26,7 @@ binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
-require_tools Xvfb openbox xdotool wmctrl import convert xwininfo
+require_tools Xvfb openbox xdotool wmctrl import convert xwininfo xprop
 shots="${TALVORA_SCREENSHOTS:-$work/screenshots}"
 mkdir -p "$shots"
 
@@ -65,13 +72,16 @@ find_box() {
     [ -n "$box_window" ]
 }
 
-# Presses Return in the box that is open (the default button: Yes, or OK).
+# Presses Return in the box that is open (the default button: Yes, or OK) and waits until that
+# box has closed (another may follow it).
 answer_box() {
     wait_until find_box 150 || fail "$1: the box did not appear"
-    xdotool windowactivate --sync "$box_window" 2>/dev/null || true
+    local box=$box_window
+    xdotool windowactivate --sync "$box" 2>/dev/null || true
     sleep 0.3
     xdotool key Return
-    wait_until '! find_box' 50 || fail "$1: the box stayed open"
+    wait_until "! xdotool search --onlyvisible --name '^Talvora' 2>/dev/null | grep -qx $box" 50 ||
+        fail "$1: the box stayed open"
 }
 
 # The surround colours of the three board styles, as "r g b" patterns for awk.
@@ -169,18 +179,38 @@ click_square() {
     sleep 0.3
 }
 
-# Opens the first menu of the bar with a click on its title and picks the item (counted from 1,
-# separators not counted).
-first_menu_item() {
+# Opens menu $1 of the bar (counted from 1: the first with a click on its title, the others with
+# the arrow keys from there) and picks item $2 (counted from 1, separators not counted).
+menu_item() {
     pointer_to $((win_x + 20)) $((win_y + menu_h / 2))
     xdotool click 1
     sleep 0.5
-    for _ in $(seq 1 "$1"); do
+    for _ in $(seq 2 "$1"); do
+        xdotool key Right
+        sleep 0.1
+    done
+    # A menu opened with the keys has its first item active already; one opened with the mouse
+    # has none.
+    local downs=$2
+    [ "$1" -gt 1 ] && downs=$(($2 - 1))
+    for _ in $(seq 1 "$downs"); do
         xdotool key Down
         sleep 0.05
     done
     xdotool key Return
     sleep 0.5
+}
+
+first_menu_item() {
+    menu_item 1 "$1"
+}
+
+# Picks a file in the open chooser by its name.
+choose_file() {
+    sleep 1
+    xdotool key ctrl+a  # the chooser may show the file chosen before
+    xdotool type --delay 50 "$1"
+    xdotool key Return
 }
 
 # The computer's moves so far, from the log.
@@ -275,6 +305,79 @@ grep -q "d2d4" "$dir/LastGame.pgn" || {
     fail "replay: the move d2d4 made by clicks is not in LastGame.pgn"
 }
 echo "replay: LastGame.pgn: $(grep -v '^{' "$dir/LastGame.pgn" | tr '\n' ' ')"
+
+# 4. Loading with a game in progress: a file that cannot be read leaves the game as it was; a
+# standard PGN game written by xboard opens (after the question about the game in progress); a
+# game its record ends "1-0" before mate stays over: the computer, Black and to move, does not
+# play on.
+printf '[Event "?"]\n\n1. e4 e5 2. Ke3 *\n' >"$work/broken.pgn"
+printf '[Event "Club"]\n[Site "?"]\n[Date "2024.01.01"]\n[Round "1"]\n[White "A"]\n[Black "B"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O 1-0\n' \
+    >"$work/resigned.pgn"
+start_program load "$work/broken.pgn"
+cp "$source_dir/tests/data/pgn/xboard_fairymax_from_position.pgn" "$dir/xboard.pgn"
+cp "$work/resigned.pgn" "$dir/"
+drag_square 4 1 4 3
+wait_for_computer_moves 1 "load: the computer did not answer e2e4"
+load_file() {
+    first_menu_item 2
+    choose_file "$1"
+    answer_box "load $1: the question before the game in progress is lost"
+}
+load_file broken.pgn
+answer_box "load: the report of the file that cannot be read"
+load_file xboard.pgn
+sleep 1
+import -window root "$shots/play-load-xboard.png"
+load_file resigned.pgn
+sleep 2
+import -window root "$shots/play-load-resigned.png"
+[ "$(computer_moves)" -eq 1 ] || fail "load: the computer played on in a game its record ends 1-0"
+quit_with_yes load
+grep -q "^5\. e1g1" "$dir/LastGame.pgn" && ! grep -q "^5\. e1g1 ." "$dir/LastGame.pgn" || {
+    cat "$dir/LastGame.pgn"
+    fail "load: LastGame.pgn does not hold the finished game read from the standard PGN file"
+}
+echo "load: a broken file was refused, standard PGN games opened, a decided one stayed over"
+
+# 5. The computer as White opens the game, and again after "New Game".
+start_program white
+menu_item 2 1  # Players, "Computer Plays White"
+wait_for_computer_moves 1 "white: the computer (White) did not open the game"
+first_menu_item 1  # "New Game"
+wait_for_computer_moves 2 "white: after New Game the computer (White) did not open the game"
+second=$(grep "^move " "$dir/Talvora.log" | sed -n 2p | cut -d' ' -f2)
+case "$second" in
+    ?[12]??*) echo "white: the computer opened the new game with $second" ;;
+    *) fail "white: the computer's first move of the new game, $second, is not White's" ;;
+esac
+sleep 1
+import -window root "$shots/play-new-game-white.png"
+quit_with_yes white
+
+# 6. The level dialog stays in front of the window it belongs to, and Escape closes it.
+start_program level
+menu_item 3 15  # Level, "Custom Level"
+wait_until 'xdotool search --onlyvisible --name "^Computer Level Settings" >/dev/null' 50 ||
+    fail "level: the dialog did not open"
+click_square 3 3
+sleep 0.5
+dialog=$(xdotool search --onlyvisible --name "^Computer Level Settings" | head -1)
+[ -n "$dialog" ] || fail "level: a click on the board closed or hid the dialog"
+# The window manager's stacking list runs from the bottom window to the top one.
+above=no
+seen_main=no
+for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+    [ $((id)) -eq "$main_window" ] && seen_main=yes
+    [ $((id)) -eq "$dialog" ] && [ "$seen_main" = yes ] && above=yes
+done
+import -window root "$shots/play-level-dialog.png"
+[ "$above" = "yes" ] || fail "level: after a click on the board the dialog is behind the window"
+xdotool key Escape
+wait_until '! xdotool search --onlyvisible --name "^Computer Level Settings" >/dev/null' 50 ||
+    fail "level: Escape did not close the dialog"
+echo "level: the dialog stayed in front after a click on the board and closed with Escape"
+wmctrl -i -c "$main_window"
+wait_for_exit level
 
 echo "screenshots: $shots/play-*.png"
 exit 0

@@ -15,11 +15,6 @@ namespace talvora {
 
 namespace {
 
-class GameFileError final : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 std::string quotedTag(const std::string& name, const std::string& value) {
     return "[" + name + " \"" + value + "\"]";
 }
@@ -99,41 +94,47 @@ std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
     std::vector<std::string> comments;
     try {
         // A file that cannot be read, or that is cut off, leaves the game on the board as it was.
-        const std::vector<std::string> lines =
-            completeGameLines(readFileText(fileName, FileKind::GAME_FILE), fileName);
-        board.newGame(false);
-        int number = 0;
-        for (const std::string& line : lines) {
-            ++number;
-            const std::string where = "Line " + std::to_string(number) + " of " + fileName + ": ";
-            if (line.empty()) continue;
-            if (line[0] == '[') {
-                const std::string fenTag = "[FEN ";
-                if (line.size() < 2 || (line.size() < fenTag.size() && fenTag.starts_with(line)))
-                    throw GameFileError(where + "broken tag line " + quotedText(line));
-                if (line.starts_with(fenTag)) {
-                    if (line.size() < 8)
-                        throw GameFileError(where + "broken FEN line " + quotedText(line));
-                    board.setBoardFromFen(line.substr(6, line.size() - 8));
-                }
-                continue;
-            }
-            if (line[0] == '{') {
-                if (line.size() < 2) throw GameFileError(where + "broken comment line");
-                comments.push_back(line.substr(1, line.size() - 2));
-                continue;
-            }
-            const std::vector<std::string> words = splitAtSpaces(line);
-            if (words.size() < 2)
-                throw GameFileError(where +
-                                    "a move line needs a number and a move: " + quotedText(line));
-            playWord(board, generator, words[1], line, where);
-            if (words.size() > 2) playWord(board, generator, words[2], line, where);
-        }
+        std::istringstream in(readFileText(fileName, FileKind::GAME_FILE));
+        readGameText(board, generator, in, fileName, comments);
     } catch (const std::exception& failure) {
         Main::reportException(failure);
     }
     return comments;
+}
+
+void readGameText(Board& board, MoveGenerator& generator, std::istream& in, const std::string& name,
+                  std::vector<std::string>& comments) {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> lines = completeGameLines(text, name);
+    board.newGame(false);
+    int number = 0;
+    for (const std::string& line : lines) {
+        ++number;
+        const std::string where = "Line " + std::to_string(number) + " of " + name + ": ";
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            const std::string fenTag = "[FEN ";
+            if (line.size() < 2 || (line.size() < fenTag.size() && fenTag.starts_with(line)))
+                throw GameFileError(where + "broken tag line " + quotedText(line));
+            if (line.starts_with(fenTag)) {
+                if (line.size() < 8)
+                    throw GameFileError(where + "broken FEN line " + quotedText(line));
+                board.setBoardFromFen(line.substr(6, line.size() - 8));
+            }
+            continue;
+        }
+        if (line[0] == '{') {
+            if (line.size() < 2) throw GameFileError(where + "broken comment line");
+            comments.push_back(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const std::vector<std::string> words = splitAtSpaces(line);
+        if (words.size() < 2)
+            throw GameFileError(where +
+                                "a move line needs a number and a move: " + quotedText(line));
+        playWord(board, generator, words[1], line, where);
+        if (words.size() > 2) playWord(board, generator, words[2], line, where);
+    }
 }
 
 void loadBoard(Board& board, const std::string& fileName, int block) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,24 @@ class MoveGenerator;
 bool saveGame(const Board& board, const std::string& fileName, bool programPlaysWhite,
               bool programPlaysBlack, const std::vector<std::string>* comments);
 
+// A game file that cannot be read: a broken tag, comment or move line, a move that is not legal
+// where it stands, or a file cut off before its end.
+class GameFileError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Replays a game file on the board; returns its comments (those read before a failure). A file
 // that cannot be read, or that was cut off before its end, leaves the board as it was.
 std::vector<std::string> loadGame(Board& board, MoveGenerator& generator,
                                   const std::string& fileName);
+
+// Replays the text of a game file (`name` says where it came from in messages) on the board and
+// collects its comments. Throws GameFileError (or the board's PositionError for a bad FEN tag)
+// where the text cannot be read, with the board and `comments` as far as the reading got; a text
+// cut off before its end is refused before the board is touched.
+void readGameText(Board& board, MoveGenerator& generator, std::istream& in, const std::string& name,
+                  std::vector<std::string>& comments);
 
 // Sets up block `block` (from 0) of a position file: White to move, no en-passant file.
 void loadBoard(Board& board, const std::string& fileName, int block);

@@ -100,7 +100,10 @@ TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
 TEST(SearchThreads, SplitSearchStartsWithThePreviousIterationsBest) {
     if (!twoProcessors()) GTEST_SKIP() << "one processor";
     // Killer moves would hide the fault: the previous best is a killer of ply 0 too.
-    const std::map<std::string, std::string> noKillers = {{"MoveOrdering.KillerMove", "0"}};
+    // An aspiration window's re-search puts the move that broke the window first: that is the
+    // iteration's new best, not the previous one, so the windows are left out here.
+    const std::map<std::string, std::string> noKillers = {
+        {"MoveOrdering.KillerMove", "0"}, {"<OptionalValue>Algorithm.AspirationWindow", "0"}};
     for (const char* fen : MIDDLEGAMES) {
         SCOPED_TRACE(fen);
         SearchEngine engine(2, noKillers);
