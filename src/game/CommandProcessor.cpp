@@ -555,7 +555,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                 return DONE;
             }),
         row({"review"}, "[SECONDS]",
-            "judges every move of the game, SECONDS a position (1): scores, ?! ? ??", 1,
+            "scores and marks ?! ? ?? of the moves, SECONDS a position (1)", 1,
             [](CommandProcessor& p, const Words& w) {
                 p.reviewGame(w.size() > 1 ? number(w[1], 1, LARGEST_SECONDS) : 1);
                 return DONE;

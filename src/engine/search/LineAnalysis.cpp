@@ -79,7 +79,10 @@ IterationReport LineAnalysis::run(const AnalysisLimits& limits, const IterationL
     if (listener) listener(last);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
     for (int depth = 2; depth <= clock.depthLimit; ++depth) {
-        if (isMateScore(value) || cancelled(limits) || shared_.nodeLimitReached()) break;
+        // A mate is known for sure once its line reaches it; until then deeper iterations tell
+        // how far away it is.
+        if (isMateScore(value) && driver_.endsInMate(last.lines.front().moves)) break;
+        if (cancelled(limits) || shared_.nodeLimitReached()) break;
         // An iteration takes longer than all before it together: past half the time, the next
         // would not end in time.
         if (limits.timeMs > 0 && 2 * shared_.elapsed() >= limits.timeMs) break;

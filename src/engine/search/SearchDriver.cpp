@@ -281,6 +281,16 @@ std::vector<Move> SearchDriver::lineAfter(const Move& first, int plies) {
     return line;
 }
 
+bool SearchDriver::endsInMate(const std::vector<Move>& line) {
+    Board& board0 = *boards_[0];
+    LineWalk walk(board0);
+    for (const Move& move : line) walk.make(move);
+    if (!board0.isInCheck()) return false;
+    MoveList replies;
+    generator0_.generateMoves(replies, false, false, false);
+    return replies.empty();
+}
+
 bool SearchDriver::inCheckAtRoot() {
     Board& board0 = *boards_[0];
     const std::optional<Move> last = board0.getLastMove();

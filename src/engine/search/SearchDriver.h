@@ -83,6 +83,8 @@ class SearchDriver final {
     // A root move followed by the moves the table holds for the positions after it, at most
     // `plies` moves, legal and without repeating a position.
     std::vector<Move> lineAfter(const Move& first, int plies);
+    // The line (legal in turn from the position on board 0) ends in checkmate.
+    bool endsInMate(const std::vector<Move>& line);
     // The report of the iteration of `depth` that has just ended with `value`: counters, time and
     // the best lines of the root lists (as many as SearchShared::multiPv asks), the line of
     // `first` leading when given.
