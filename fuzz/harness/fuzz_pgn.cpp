@@ -1,8 +1,9 @@
 // Standard PGN as "importpgn" reads it, on a board that holds a game already. A text that fails
 // must leave that game exactly as it was; a game that is read must write and read back to the
-// same position and moves, and to the same text when written again.
+// same position, moves and notes (comments and glyphs), and to the same text when written again.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "chess/model/Board.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string fen = board.toFen();
         const std::string moves = historyText(board);
+        const std::vector<Board::MoveNote> notes = board.currentNotes();
         PgnHeader header;
         header.date = "2024.01.02";
         std::string written;
@@ -58,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (board.toFen() != fen || historyText(board) != moves)
             fuzz::fault("the game read as " + fen + " reads back as " + board.toFen());
+        if (board.currentNotes() != notes)
+            fuzz::fault("the notes of the game read differ when written and read back:\n" +
+                        written);
         // Tags and result included, what is written is what is read.
         if (again != written)
             fuzz::fault("the game written as\n" + written + "is written as\n" + again);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -17,11 +18,14 @@
 #include "chess/model/MoveGenerator.h"
 #include "chess/model/MoveList.h"
 #include "chess/model/Pgn.h"
+#include "chess/model/San.h"
 #include "chess/model/TreeCount.h"
 #include "engine/book/BookBuilder.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
+#include "game/Evaluation.h"
 #include "game/GameLogic.h"
+#include "game/GameReview.h"
 #include "game/Thinking.h"
 #include "main/ConfigFile.h"
 #include "main/Files.h"
@@ -95,6 +99,21 @@ class SuiteClock final {
     SearchAlgorithm& search_;
     const TimeControl saved_;
 };
+
+// "12. Nf3", "12... Nc6": a move as the lines of a review begin.
+std::string numberedMove(const ReviewedMove& move) {
+    return std::to_string(move.moveNumber) + (move.side == WHITE ? ". " : "... ") + move.san;
+}
+
+// "3 blunders", "1 blunder", "0 blunders".
+std::string counted(int count, const char* one, const char* several) {
+    return std::to_string(count) + " " + (count == 1 ? one : several);
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
 
 }  // namespace
 
@@ -174,6 +193,61 @@ void CommandProcessor::exportPgn(const std::string& fileName) {
     header.white = computerSide == WHITE ? Main::title() : HUMAN_PLAYER;
     header.black = computerSide == BLACK ? Main::title() : HUMAN_PLAYER;
     writePgnFile(board, generator, header, fileName);
+}
+
+void CommandProcessor::reviewGame(int seconds) {
+    requirePlayablePosition();
+    if (board.historySize() == 0) throw CommandError("The game has no moves to review");
+    AnalysisLimits limits;
+    limits.timeMs = 1000LL * seconds;
+    GameReview review(gameLogic, limits);
+    // Each move's line as soon as the position after it is evaluated: a long game takes minutes.
+    const ReviewResult result = review.run([](const ReviewProgress& progress) {
+        if (progress.move == nullptr) return;
+        const ReviewedMove& move = *progress.move;
+        std::string line = padded(numberedMove(move), 16) + padded(move.after.text(), 7);
+        if (move.mark != MoveMark::NONE) {
+            line += padded(markText(move.mark), 3);
+            if (!move.bestSan.empty()) line += "best " + move.bestSan;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        Main::writeLine(line);
+    });
+    annotateReview(board, result);
+    for (const int side : {WHITE, BLACK}) {
+        const SideSummary& summary = result.sides[static_cast<std::size_t>(side)];
+        std::string line = side == WHITE ? "White: " : "Black: ";
+        line += counted(summary.inaccuracies, "inaccuracy", "inaccuracies") + ", ";
+        line += counted(summary.mistakes, "mistake", "mistakes") + ", ";
+        line += counted(summary.blunders, "blunder", "blunders") + ", ";
+        if (summary.accuracy) {
+            char accuracy[16];
+            std::snprintf(accuracy, sizeof accuracy, "%.1f", *summary.accuracy);
+            line += "accuracy " + std::string(accuracy) + "%";
+        } else {
+            line += "no moves";
+        }
+        Main::writeLine(line);
+    }
+}
+
+void CommandProcessor::showBestLines(int lines, int seconds) {
+    requirePlayablePosition();
+    MoveList legal;
+    generator.generateMoves(legal, false, false, false);
+    if (legal.empty()) throw CommandError("The side to move has no legal move");
+    AnalysisLimits limits;
+    limits.lines = lines;
+    limits.timeMs = 1000LL * seconds;
+    const IterationReport report = search.analyseLines(limits);
+    for (std::size_t k = 0; k < report.lines.size(); ++k) {
+        const PvLine& line = report.lines[k];
+        const Evaluation score = evaluationOf(line.value, line.moves, report.depth,
+                                              evaluator.getPawnScore(), board, generator);
+        Main::writeLine("line " + std::to_string(k + 1) + ": " + score.text() + " (depth " +
+                        std::to_string(report.depth) + ") " +
+                        sanLine(board, generator, line.moves));
+    }
 }
 
 bool CommandProcessor::process(const std::vector<std::string>& words) {
@@ -477,6 +551,18 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                 Main::log("", false, false);
                 readPgnFile(p.board, p.generator, w[1]);
                 p.printBoard();
+                return DONE;
+            }),
+        row({"review"}, "[SECONDS]",
+            "scores and marks ?! ? ?? of the moves, SECONDS a position (1)", 1,
+            [](CommandProcessor& p, const Words& w) {
+                p.reviewGame(w.size() > 1 ? number(w[1], 1, LARGEST_SECONDS) : 1);
+                return DONE;
+            }),
+        row({"multipv"}, "N [SECONDS]", "the best N moves with score, depth and line (1 second)", 2,
+            [](CommandProcessor& p, const Words& w) {
+                const int lines = number(w[1], 1, AnalysisLimits::MAX_LINES);
+                p.showBestLines(lines, w.size() > 2 ? number(w[2], 1, LARGEST_SECONDS) : 1);
                 return DONE;
             }),
         row({"loadboard"}, "[FILE] N", "position N of FILE (Talvora.bench when not given)", 2,

@@ -100,6 +100,12 @@ class CommandProcessor final {
     void setupFromFen(const std::vector<std::string>& words);
     void timedTreeCount(const std::string& depthText);
     void timedGeneratorLoop(const std::string& countText);
+    // Judges every move of the game with `seconds` of search a position, one line a move and a
+    // summary a side, and keeps the scores and marks in the game's notes for exportpgn.
+    void reviewGame(int seconds);
+    // The best `lines` moves of the position after `seconds` of analysis, each with its score,
+    // the depth and its line in standard notation.
+    void showBestLines(int lines, int seconds);
 
     GameLogic& gameLogic;
     Board& board;

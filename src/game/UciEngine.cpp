@@ -171,6 +171,8 @@ void UciEngine::identify() {
     send(std::string("option name Ponder type check default ") + boolText(ponderOption_));
     send("option name Depth type spin default " + std::to_string(depthOption_) + " min 0 max " +
          std::to_string(MAX_DEPTH));
+    send("option name MultiPV type spin default " + std::to_string(multiPv_) + " min 1 max " +
+         std::to_string(MAX_MULTI_PV));
     send("uciok");
 }
 
@@ -221,6 +223,8 @@ void UciEngine::setOption(const std::vector<std::string>& words) {
         ponderOption_ = flag == "true";
     } else if (name == "depth") {
         depthOption_ = spin("Depth", 0, MAX_DEPTH).value_or(depthOption_);
+    } else if (name == "multipv") {
+        multiPv_ = spin("MultiPV", 1, MAX_MULTI_PV).value_or(multiPv_);
     }
 }
 
@@ -337,6 +341,7 @@ void UciEngine::configureSearch(const Limits& limits) {
     const std::int64_t ourIncrement = white ? limits.whiteIncrement : limits.blackIncrement;
 
     search_.setNodeLimit(limits.nodes);
+    search_.setMultiPv(multiPv_);
     // An analysis looks at the position itself, not at the book.
     search_.setOpeningBook(ownBook_ && !limits.infinite);
     clock.oneSecondMode = false;
@@ -425,26 +430,36 @@ void UciEngine::reportIteration(const IterationReport& report) {
     lastLine_ = report.principalVariation;
     const std::int64_t time = std::max<std::int64_t>(0, report.elapsedMs);
     const std::int64_t nps = report.nodes * 1000 / std::max<std::int64_t>(1, time);
-    std::string line = "info depth ";
-    line += std::to_string(report.depth);
-    line += " seldepth ";
-    line += std::to_string(std::max(report.depth, report.selectiveDepth));
-    line += " score ";
-    line += scoreText(report.value);
-    line += " nodes ";
-    line += std::to_string(report.nodes);
-    line += " nps ";
-    line += std::to_string(nps);
-    line += " time ";
-    line += std::to_string(time);
-    if (!report.principalVariation.empty()) {
-        line += " pv";
-        for (const Move& move : report.principalVariation) {
-            line += ' ';
-            line += move.toString();
+    // One line per line of play, best first; "multipv k" only when the host asked for several.
+    std::vector<PvLine> lines = report.lines;
+    if (lines.empty()) lines.push_back(PvLine{report.value, report.principalVariation});
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const PvLine& pv = lines[k];
+        std::string line = "info depth ";
+        line += std::to_string(report.depth);
+        line += " seldepth ";
+        line += std::to_string(std::max(report.depth, report.selectiveDepth));
+        if (multiPv_ > 1) {
+            line += " multipv ";
+            line += std::to_string(k + 1);
         }
+        line += " score ";
+        line += scoreText(pv.value);
+        line += " nodes ";
+        line += std::to_string(report.nodes);
+        line += " nps ";
+        line += std::to_string(nps);
+        line += " time ";
+        line += std::to_string(time);
+        if (!pv.moves.empty()) {
+            line += " pv";
+            for (const Move& move : pv.moves) {
+                line += ' ';
+                line += move.toString();
+            }
+        }
+        send(line);
     }
-    send(line);
 }
 
 std::string UciEngine::scoreText(int value) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chess/model/Move.h"
+#include "engine/search/LineAnalysis.h"
 #include "engine/search/SearchSettings.h"
 #include "engine/search/TimeControl.h"
 #include "game/GameLogic.h"
@@ -45,6 +46,8 @@ class UciEngine final {
     static constexpr int MAX_DEPTH = GameLogic::MAX_DEPTH;
     // Largest table the Hash option offers, in MB.
     static constexpr int MAX_HASH_MB = MAX_TABLE_MEGABYTES;
+    // Most lines the MultiPV option offers.
+    static constexpr int MAX_MULTI_PV = AnalysisLimits::MAX_LINES;
 
     // What a "go" asks for; times in milliseconds, -1 where the host gave none.
     struct Limits {
@@ -104,6 +107,7 @@ class UciEngine final {
     bool ownBook_;
     int threads_;
     bool ponderOption_ = false;
+    int multiPv_ = 1;  // lines reported per iteration
 
     std::thread searcher_;
     mutable std::mutex mutex_;

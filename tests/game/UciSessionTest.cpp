@@ -286,6 +286,53 @@ TEST(UciSession, BestMoveIsTheFirstMoveOfTheLastLineAmongEqualMoves) {
     EXPECT_EQ(uci.quit(), 0);
 }
 
+// With MultiPV the host gets the best lines of every iteration, numbered from 1: each a legal
+// line, their first moves distinct, their scores from best to worst; the move played is the first
+// of the best line.
+TEST(UciSession, MultiPvReportsTheBestLinesOfEveryIteration) {
+    Console console;
+    Uci uci(console);
+    const auto options = uci.ask("uci", "uciok");
+    EXPECT_TRUE(test::hasLine(options, "option name MultiPV type spin default 1 min 1 max 256"));
+    uci.send("setoption name MultiPV value 3");
+    uci.send("setoption name MultiPV value 0");
+    EXPECT_EQ(uci.sync(), (std::vector<std::string>{
+                              "info string MultiPV: Number too small for its field: \"0\" (at "
+                              "least 1); the option keeps its value",
+                              "readyok"}));
+    uci.send("position startpos moves e2e4");
+    const auto search = uci.ask("go depth 4", "bestmove ");
+    Referee referee("startpos", "e2e4");
+    const auto infos = infosOf(search);
+    // Three lines an iteration; the last three again when the move played was chosen among
+    // equally good ones and was not the first.
+    ASSERT_TRUE(infos.size() == 12 || infos.size() == 15) << Uci::joined(search);
+    for (std::size_t i = 0; i < infos.size(); i += 3) {
+        SCOPED_TRACE(Uci::joined(search));
+        std::set<std::string> firstMoves;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Info& info = infos[i + k];
+            expectWellFormed(info, referee);
+            EXPECT_EQ(info.fields.at("multipv"), std::to_string(k + 1));
+            EXPECT_EQ(info.fields.at("depth"), std::to_string(std::min<std::size_t>(i / 3 + 1, 4)));
+            EXPECT_EQ(info.scoreKind, "cp");
+            firstMoves.insert(info.pv.front());
+            if (k > 0) {
+                EXPECT_GE(std::stoi(infos[i + k - 1].scoreValue), std::stoi(info.scoreValue));
+            }
+        }
+        EXPECT_EQ(firstMoves.size(), 3u);
+    }
+    EXPECT_EQ(bestMoveOf(search), infos[infos.size() - 3].pv.front());
+    // One line again: no line numbers.
+    uci.send("setoption name MultiPV value 1");
+    const auto single = infosOf(uci.ask("go depth 2", "bestmove "));
+    ASSERT_FALSE(single.empty());
+    for (const Info& info : single) EXPECT_EQ(info.fields.count("multipv"), 0u);
+    EXPECT_EQ(uci.quit(), 0);
+    expectOnlyProtocolLines(uci.transcript());
+}
+
 TEST(UciSession, PositionsFromFenWithMovesMatesAndForcedMoves) {
     struct Case {
         const char* fen;

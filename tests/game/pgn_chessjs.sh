@@ -80,5 +80,37 @@ for original in "$source_dir"/tests/data/pgn/*.pgn "$work/resigned.pgn"; do
         status=1
     echo "$name: $report"
 done
+# A reviewed game: a blunder that allows a mate in two, then the mate. The export carries the
+# evaluation after every move and the blunder's glyph; chess.js reads the evaluations where the
+# program wrote them, and the program reads its own export back to the same text.
+(cd "$work/engine" && printf '%s\n' force "setboard 3r2k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1" \
+    d8d2 a1a8 d2d8 a8d8 review "exportpgn reviewed.pgn" "importpgn reviewed.pgn" \
+    "exportpgn reread.pgn" quit | timeout 120 "$binary" xboard >"$work/review.out" 2>&1)
+if ! grep -q '^1\.\.\. Rd2 .*#2 *?? best ' "$work/review.out"; then
+    echo "FAILED: the review did not mark the blunder:"
+    cat "$work/review.out"
+    status=1
+elif ! grep -q '1\.\.\. Rd2 \$4 {\[%eval #2\]} 2\. Ra8+ {\[%eval #1\]}' "$work/engine/reviewed.pgn"; then
+    echo "FAILED: the reviewed game was exported without its evaluations:"
+    cat "$work/engine/reviewed.pgn"
+    status=1
+else
+    node "$checker" "$chess_dir" comments "$work/engine/reviewed.pgn" >"$work/comments" || status=1
+    printf '%s\t%s\n' "6k1/5ppp/8/8/8/8/3r1PPP/R5K1 w - - 1 2" "[%eval #2]" \
+        "R5k1/5ppp/8/8/8/8/3r1PPP/6K1 b - - 2 2" "[%eval #1]" \
+        "R2r2k1/5ppp/8/8/8/8/5PPP/6K1 w - - 3 3" "[%eval #1]" \
+        "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 3" "[%eval #0]" >"$work/comments.expected"
+    if ! cmp -s "$work/comments" "$work/comments.expected"; then
+        echo "FAILED: chess.js reads other evaluations than the review wrote:"
+        diff "$work/comments.expected" "$work/comments"
+        status=1
+    fi
+    if ! cmp -s "$work/engine/reviewed.pgn" "$work/engine/reread.pgn"; then
+        echo "FAILED: the reviewed game changed when read back:"
+        diff "$work/engine/reviewed.pgn" "$work/engine/reread.pgn"
+        status=1
+    fi
+    echo "reviewed game: evaluations and the blunder's glyph read back"
+fi
 [ $status -eq 0 ] && echo "pgn_chessjs: all games read back alike"
 exit $status

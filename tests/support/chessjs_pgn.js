@@ -15,6 +15,9 @@
 //       and FEN aside, which the exported game writes for its own start) is there with the same
 //       value, the result included (one marked unfinished that ends in mate or stalemate goes
 //       out with that result), and that both have the same moves and final position.
+//   node chessjs_pgn.js CHESSJS_DIR comments PGN
+//       Reads the first game of PGN in strict mode and prints its comments as chess.js keeps
+//       them, one line each: the position after the move it follows, a tab, the comment.
 //
 // CHESSJS_DIR is the directory that npm installed chess.js into (its node_modules parent).
 'use strict';
@@ -160,6 +163,14 @@ if (mode === 'fens') {
         fail('the positions differ: ' + original.fen() + ' / ' + exported.fen());
     console.log('same tags, result ' + after.Result + ' and ' + exported.history().length +
                 ' plies');
+} else if (mode === 'comments') {
+    const game = new Chess();
+    try {
+        game.loadPgn(fs.readFileSync(files[0], 'utf8'), { strict: true });
+    } catch (error) {
+        fail('chess.js cannot read the PGN: ' + error.message);
+    }
+    for (const { fen, comment } of game.getComments()) console.log(fen + '\t' + comment);
 } else {
     fail('unknown mode ' + mode);
 }

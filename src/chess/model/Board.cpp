@@ -246,9 +246,7 @@ void Board::noMoveToTakeBack() {
 void Board::resetRepetitions(bool countCurrent) {
     std::fill(repetitionCounts.begin(), repetitionCounts.end(), 0);
     if (countCurrent) repetitionCounts[bucketOf(hashKey)] = 1;
-    gameTags.tags.clear();
-    gameTags.result.clear();
-    gameTags.resultMoves.clear();
+    gameTags = GameTags{};
 }
 
 std::string Board::declaredResult() const {
@@ -257,6 +255,17 @@ std::string Board::declaredResult() const {
     for (std::size_t i = 0; i < moves.size(); ++i)
         if (!moves[i].sameAs(history[i])) return {};
     return gameTags.result;
+}
+
+std::vector<Board::MoveNote> Board::currentNotes() const {
+    std::vector<MoveNote> notes(history.size() + 1);
+    const std::vector<MoveNote>& written = gameTags.notes;
+    const std::vector<Move>& moves = gameTags.notedMoves;
+    for (std::size_t i = 0; i < notes.size() && i < written.size(); ++i) {
+        if (i > 0 && (i > moves.size() || !moves[i - 1].sameAs(history[i - 1]))) break;
+        notes[i] = written[i];
+    }
+    return notes;
 }
 
 std::string Board::toFen() const {

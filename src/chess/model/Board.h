@@ -176,13 +176,25 @@ class Board {
         drawReason = flags.reason;
     }
 
+    // A comment and the annotation glyphs of a game, after one of its moves or before the first.
+    struct MoveNote {
+        std::string comment;      // the comments' text without braces; "" for none
+        std::vector<int> glyphs;  // numeric annotation glyphs ($4 is 4), in their order
+        bool empty() const { return comment.empty() && glyphs.empty(); }
+        bool operator==(const MoveNote&) const = default;
+    };
+
     // What a game carries besides its position and moves: the tag pairs it was read with (names
-    // and values in the order read), and a result declared for it (read with it, or a
-    // resignation). Setting up a position or starting a new game forgets both.
+    // and values in the order read), a result declared for it (read with it, or a resignation),
+    // and the notes on its moves (read with it, or written by a review). Setting up a position or
+    // starting a new game forgets them.
     struct GameTags {
         std::vector<std::pair<std::string, std::string>> tags;
         std::string result;             // "1-0", "0-1" or "1/2-1/2"; empty: none declared
         std::vector<Move> resultMoves;  // the moves of the game the result was declared for
+        // notes[0] before the first move, notes[i] after move i of notedMoves.
+        std::vector<MoveNote> notes;
+        std::vector<Move> notedMoves;
     };
     const GameTags& getGameTags() const { return gameTags; }
     void setTags(std::vector<std::pair<std::string, std::string>> tags) {
@@ -195,6 +207,15 @@ class Board {
     }
     // The declared result while the game is still the one it was declared for; empty otherwise.
     std::string declaredResult() const;
+    // Notes for the game as it stands: notes[0] before the first move, notes[i] after move i.
+    void setNotes(std::vector<MoveNote> notes) {
+        gameTags.notes = std::move(notes);
+        gameTags.notedMoves = history;
+    }
+    // The notes of the game as it stands, one before the first move and one after each move
+    // (empty where there is none): a note holds while the game still begins with the moves up to
+    // its own, so taking moves back and playing others drops the notes of the moves replaced.
+    std::vector<MoveNote> currentNotes() const;
 
     // Everything that makes up the board's game: the position, its counters and flags, the
     // history with where it starts, and the repetition counts. Taken before an operation that
@@ -343,6 +364,29 @@ class Board {
 
     // Not copied by copyFrom: the search's boards have no use for it.
     GameTags gameTags;
+};
+
+// Moves made along a line to look at the positions on it: when it goes, however the walk ends,
+// the moves are taken back and the draw flags are as they were.
+class LineWalk final {
+  public:
+    explicit LineWalk(Board& board) : board_(board), flags_(board.drawFlags()) {}
+    ~LineWalk() {
+        for (; made_ > 0; --made_) board_.unmakeMove();
+        board_.restoreDrawFlags(flags_);
+    }
+    LineWalk(const LineWalk&) = delete;
+    LineWalk& operator=(const LineWalk&) = delete;
+
+    void make(const Move& move) {
+        board_.makeMove(move);
+        ++made_;
+    }
+
+  private:
+    Board& board_;
+    const Board::DrawFlags flags_;
+    int made_ = 0;
 };
 
 }  // namespace talvora

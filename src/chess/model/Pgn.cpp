@@ -24,13 +24,45 @@ bool isResultToken(std::string_view word) {
     return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
 }
 
-// Marks that comment on a move or position without being one.
-bool isAnnotationGlyph(std::string_view word) {
-    static constexpr std::array<std::string_view, 24> GLYPHS = {
-        "!",  "?",  "!!",     "??",     "!?",     "?!",     "+",   "#",
-        "+-", "-+", "+/-",    "-/+",    "+=",     "=+",     "+/=", "=/+",
-        "=",  "~",  "\u221e", "\u00b1", "\u2213", "\u25a1", "N",   "e.p."};
-    return std::find(GLYPHS.begin(), GLYPHS.end(), word) != GLYPHS.end();
+// Marks that comment on a move or position without being one, with the numeric annotation glyph
+// each stands for (0: none, as for check and en-passant remarks).
+struct AnnotationMark {
+    std::string_view text;
+    int glyph;
+};
+constexpr std::array<AnnotationMark, 24> ANNOTATION_MARKS = {{
+    {"!", 1},      {"?", 2},    {"!!", 3},   {"??", 4},      {"!?", 5},   {"?!", 6},
+    {"\u25a1", 7}, {"=", 10},   {"~", 13},   {"\u221e", 13}, {"+=", 14},  {"+/=", 14},
+    {"=+", 15},    {"=/+", 15}, {"+/-", 16}, {"\u00b1", 16}, {"-/+", 17}, {"\u2213", 17},
+    {"+-", 18},    {"-+", 19},  {"N", 146},  {"+", 0},       {"#", 0},    {"e.p.", 0},
+}};
+
+const AnnotationMark* annotationMark(std::string_view word) {
+    for (const AnnotationMark& mark : ANNOTATION_MARKS)
+        if (mark.text == word) return &mark;
+    return nullptr;
+}
+
+// The move marks that may follow a move without a space ("Nf3!?"), longest first.
+constexpr std::array<std::string_view, 6> MOVE_SUFFIXES = {"!!", "??", "!?", "?!", "!", "?"};
+
+// Numeric annotation glyphs run from $0 to $255.
+constexpr int LAST_GLYPH = 255;
+
+// Comment text as the game keeps it: every run of white space one space, none at either end.
+std::string normalisedComment(std::string_view text) {
+    std::string result;
+    bool space = false;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            space = !result.empty();
+            continue;
+        }
+        if (space) result += ' ';
+        space = false;
+        result += c;
+    }
+    return result;
 }
 
 std::string escapedTagValue(const std::string& value) {
@@ -57,6 +89,21 @@ struct ParsedGame {
     std::vector<std::pair<std::string, std::string>> tags;
     std::vector<MoveWord> moves;
     std::string result;
+    // One more than the moves: notes[0] before the first move, notes[i] after move i.
+    std::vector<Board::MoveNote> notes = std::vector<Board::MoveNote>(1);
+
+    void addComment(std::string_view text) {
+        const std::string comment = normalisedComment(text);
+        if (comment.empty()) return;
+        std::string& to = notes.back().comment;
+        if (!to.empty()) to += ' ';
+        to += comment;
+    }
+    // A glyph belongs to the move before it; one before any move has nothing to annotate.
+    void addGlyph(int glyph) {
+        if (!moves.empty() && glyph > 0 && glyph <= LAST_GLYPH)
+            notes.back().glyphs.push_back(glyph);
+    }
 };
 
 // Reads the first game of a PGN text character by character, so that only the first game of a
@@ -80,9 +127,13 @@ class PgnScanner final {
             } else if (std::isspace(c)) {
                 get();
             } else if (c == ';') {
-                skipLine();
+                get();
+                const std::string comment = readLine();
+                // Comments of variations go with them.
+                if (depth == 0) game.addComment(comment);
             } else if (c == '{') {
-                skipComment();
+                const std::string comment = readComment();
+                if (depth == 0) game.addComment(comment);
             } else if (c == '[') {
                 if (depth > 0)
                     throw PgnError("Line " + std::to_string(line_) +
@@ -105,7 +156,11 @@ class PgnScanner final {
                 get();
             } else if (c == '$') {
                 get();  // a numeric annotation glyph
-                while (std::isdigit(in_.peek())) get();
+                std::string digits;
+                while (std::isdigit(in_.peek())) digits += static_cast<char>(get());
+                // Too many digits: no glyph.
+                if (depth == 0 && !digits.empty() && digits.size() <= 3)
+                    game.addGlyph(std::stoi(digits));
             } else if (c == ']' || c == '}') {
                 throw PgnError("Line " + std::to_string(line_) + ": " +
                                (c == ']' ? "\"]\" closes no tag pair" : "\"}\" closes no comment"));
@@ -176,16 +231,30 @@ class PgnScanner final {
         while (in_.peek() != EOF && in_.peek() != '\n') get();
     }
 
-    void skipComment() {
+    // The text of a comment in braces, which the next character opens.
+    std::string readComment() {
         const int opened = line_;
         get();
+        std::string text;
         while (true) {
             const int c = get();
             if (c == EOF)
                 throw PgnError("The comment opened on line " + std::to_string(opened) +
                                " is not closed: the text ends inside it");
-            if (c == '}') return;
+            if (c == '}') return text;
+            text += static_cast<char>(c);
         }
+    }
+
+    // The rest of the line, without its end. A closing brace cannot stand in a comment in braces,
+    // which is how the game keeps it: such braces are left out.
+    std::string readLine() {
+        std::string text;
+        while (in_.peek() != EOF && in_.peek() != '\n') {
+            const char c = static_cast<char>(get());
+            if (c != '}') text += c;
+        }
+        return text;
     }
 
     void skipBlanks() {
@@ -256,8 +325,21 @@ class PgnScanner final {
             word.remove_prefix(digits);
         }
         if (word.empty() || word.find_first_not_of('.') == std::string_view::npos) return;
-        if (isAnnotationGlyph(word)) return;
+        if (const AnnotationMark* mark = annotationMark(word)) {
+            game.addGlyph(mark->glyph);
+            return;
+        }
+        int suffixGlyph = 0;
+        for (const std::string_view suffix : MOVE_SUFFIXES) {
+            if (word.size() > suffix.size() && word.ends_with(suffix)) {
+                suffixGlyph = annotationMark(suffix)->glyph;
+                word.remove_suffix(suffix.size());
+                break;
+            }
+        }
         game.moves.push_back({std::string(word), line});
+        game.notes.emplace_back();
+        game.addGlyph(suffixGlyph);
     }
 
     std::istream& in_;
@@ -266,6 +348,39 @@ class PgnScanner final {
     int lastLine_ = 1;  // where the last thing that is not white space began
     int lastCharacter_ = EOF;
 };
+
+// A piece of the movetext between spaces, where the writer may break the line; not before a
+// token that must not begin a line.
+struct Token {
+    std::string text;
+    bool keepOnLine = false;
+};
+
+// A comment in braces as tokens: its words, a bracketed command ("[%eval 0.35]") whole. A line
+// of a comment must not begin with "%" (an escape line) nor, for readers that look for tag pairs
+// line by line, with "[": such words stay on the line before.
+void addCommentTokens(std::vector<Token>& tokens, const std::string& comment) {
+    if (comment.empty()) return;
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    int brackets = 0;
+    for (std::size_t i = 0; i <= comment.size(); ++i) {
+        const char c = i < comment.size() ? comment[i] : ' ';
+        if (c == '[') ++brackets;
+        if (c == ']' && brackets > 0) --brackets;
+        if (c == ' ' && (brackets == 0 || i == comment.size())) {
+            if (i > start) words.push_back(comment.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        Token token{words[i]};
+        if (i == 0) token.text.insert(0, 1, '{');
+        if (i + 1 == words.size()) token.text += '}';
+        token.keepOnLine = i > 0 && (words[i].front() == '%' || words[i].front() == '[');
+        tokens.push_back(std::move(token));
+    }
+}
 
 // "12." before a move of White, "12..." before one of Black.
 std::string moveNumber(int fullMove, int side) {
@@ -385,17 +500,28 @@ std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& he
     // Take the game back to its first position, then make the moves again, writing each in
     // the position it was played in.
     const std::vector<Move> moves = board.getHistory();
+    const std::vector<Board::MoveNote> notes = board.currentNotes();
     const Board::DrawFlags flags = board.drawFlags();
     for (std::size_t i = 0; i < moves.size(); ++i) board.unmakeMove();
     const std::string startFen = board.toFen();
     int fullMove = board.getPlyOffset() / 2 + 1;
-    std::vector<std::string> tokens;
+    std::vector<Token> tokens;
+    addCommentTokens(tokens, notes.front().comment);
     std::size_t made = 0;
     try {
         for (; made < moves.size(); ++made) {
             const int side = board.getSideToMove();
-            if (side == WHITE || made == 0) tokens.push_back(moveNumber(fullMove, side));
-            tokens.push_back(moveToSan(board, generator, moves[made]));
+            // A move of Black has its number at the start and after a comment.
+            if (side == WHITE || made == 0 || !notes[made].comment.empty())
+                tokens.push_back({moveNumber(fullMove, side)});
+            tokens.push_back({moveToSan(board, generator, moves[made])});
+            const Board::MoveNote& note = notes[made + 1];
+            for (const int glyph : note.glyphs) {
+                Token token{std::string(1, '$')};
+                token.text += std::to_string(glyph);
+                tokens.push_back(std::move(token));
+            }
+            addCommentTokens(tokens, note.comment);
             board.makeMove(moves[made]);
             if (side == BLACK) ++fullMove;
         }
@@ -433,15 +559,16 @@ std::string writePgn(Board& board, MoveGenerator& generator, const PgnHeader& he
         if (!inRoster && !isGeneratedTag(tag.first)) text += tagLine(tag.first, tag.second);
     }
     text += '\n';
-    tokens.push_back(result);
+    tokens.push_back({result});
     std::string line;
-    for (const std::string& token : tokens) {
-        if (!line.empty() && line.size() + 1 + token.size() > LINE_LIMIT) {
+    for (const Token& token : tokens) {
+        if (!line.empty() && !token.keepOnLine &&
+            line.size() + 1 + token.text.size() > LINE_LIMIT) {
             text += line + '\n';
             line.clear();
         }
         if (!line.empty()) line += ' ';
-        line += token;
+        line += token.text;
     }
     text += line + "\n\n";
     return text;
@@ -482,6 +609,7 @@ PgnGameInfo readPgn(Board& board, MoveGenerator& generator, std::istream& in) {
     }
     board.setTags(std::move(tags));
     if (game.result != "*") board.declareResult(game.result);
+    board.setNotes(game.notes);
     PgnGameInfo info;
     info.tags = game.tags;
     info.result = game.result;
@@ -507,6 +635,45 @@ PgnGameInfo readPgnFile(Board& board, MoveGenerator& generator, const std::strin
     } catch (const PgnError& failure) {
         throw PgnError(fileName + ": " + failure.what());
     }
+}
+
+namespace {
+
+// Where the command of that name begins ("[%name" followed by white space or "]") and ends (one
+// past its "]"); none when the comment has none or it is not closed.
+std::optional<std::pair<std::size_t, std::size_t>> findCommand(std::string_view comment,
+                                                               std::string_view name) {
+    const std::string opening = "[%" + std::string(name);
+    for (std::size_t at = comment.find(opening); at != std::string_view::npos;
+         at = comment.find(opening, at + 1)) {
+        const std::size_t after = at + opening.size();
+        if (after >= comment.size()) return std::nullopt;
+        if (comment[after] != ']' && !std::isspace(static_cast<unsigned char>(comment[after])))
+            continue;
+        const std::size_t close = comment.find(']', after);
+        if (close == std::string_view::npos) return std::nullopt;
+        return std::make_pair(at, close + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> commentCommand(std::string_view comment, std::string_view name) {
+    const auto found = findCommand(comment, name);
+    if (!found) return std::nullopt;
+    const std::size_t from = found->first + 2 + name.size();
+    return normalisedComment(comment.substr(from, found->second - 1 - from));
+}
+
+std::string withCommentCommand(std::string_view comment, std::string_view name,
+                               std::string_view value) {
+    const std::string command = "[%" + std::string(name) + " " + std::string(value) + "]";
+    const auto found = findCommand(comment, name);
+    if (found)
+        return std::string(comment.substr(0, found->first)) + command +
+               std::string(comment.substr(found->second));
+    return comment.empty() ? command : command + " " + std::string(comment);
 }
 
 }  // namespace talvora

@@ -404,4 +404,22 @@ std::string sanInWords(std::string_view san) {
     return words + promotion + ending;
 }
 
+std::string sanLine(Board& board, MoveGenerator& generator, const std::vector<Move>& moves) {
+    LineWalk walk(board);
+    int fullMove = (board.getPlyOffset() + board.historySize()) / 2 + 1;
+    std::string text;
+    for (std::size_t made = 0; made < moves.size(); ++made) {
+        const int side = board.getSideToMove();
+        if (!text.empty()) text += ' ';
+        if (side == WHITE)
+            text += std::to_string(fullMove) + ". ";
+        else if (made == 0)
+            text += std::to_string(fullMove) + "... ";
+        text += moveToSan(board, generator, moves[made]);
+        walk.make(moves[made]);
+        if (side == BLACK) ++fullMove;
+    }
+    return text;
+}
+
 }  // namespace talvora

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chess/model/Move.h"
 #include "main/Text.h"  // quotedText, for the failure texts of the notation readers
@@ -31,6 +32,12 @@ class SanError final : public std::runtime_error {
 // the move gives check or mate. The board is left exactly as it was (the move is made and taken
 // back to see check and mate). A move that is not legal there throws SanError.
 std::string moveToSan(Board& board, MoveGenerator& generator, const Move& move);
+
+// A line of moves from the board's position in standard algebraic notation with move numbers,
+// as players read it: "12. Nf3 Nc6 13. Bb5" from a position with White to move, "12... Nc6 13.
+// Bb5" with Black to move. The moves must be legal in turn (SanError otherwise); the board is left
+// exactly as it was.
+std::string sanLine(Board& board, MoveGenerator& generator, const std::vector<Move>& moves);
 
 // The legal move of the board's position that a SAN text names. Accepts what game files written
 // by people and programs contain: check, mate and annotation marks ("+", "#", "!", "?", "!!",

@@ -275,6 +275,10 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     // At the root a move that only equals alpha must still get its exact value, so that all
     // equally good root moves are known: child windows there reach one point higher.
     const int rootSlack = ply == 0 ? 1 : 0;
+    // With several lines wanted, the root's first moves get open windows, and alpha then follows
+    // the weakest of the best lines rather than the best.
+    const int lines = ply == 0 ? shared_.multiPv : 1;
+    const int alphaFloor = alpha;
     // Below a null move's reply the search may pass again when null moves are adaptive.
     const bool childNoNullMove = noNullMove && !settings.adaptiveNullMove;
     int best = -INFINITE_SCORE;
@@ -396,12 +400,14 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
                 raisedAlpha = true;
             }
         }
+        if (lines > 1) [[unlikely]]
+            alpha = std::max(alphaFloor, root.nthBestValue(lines));
         if (quiet && quietCount < static_cast<int>(quietsTried.size()))
             quietsTried[static_cast<std::size_t>(quietCount)] = move;
         if (quiet) ++quietCount;
-        first = false;
         searchedAny = true;
         ++searched;
+        first = searched < lines;
     }
     if (!searchedAny) return inCheck ? matedIn(ply) : 0;
     if (raisedAlpha) {

@@ -54,6 +54,7 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
     driver_ = std::make_unique<SearchDriver>(*shared_, boards, *generators[0], *evaluators[0],
                                              *searches_[0], *split_, book_, seeds());
     reports_ = std::make_unique<SearchReports>(*shared_, *driver_, *boards[0], *evaluators[0]);
+    analysis_ = std::make_unique<LineAnalysis>(*shared_, *driver_);
 }
 
 SearchAlgorithm::~SearchAlgorithm() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "chess/model/Move.h"
 #include "chess/model/MoveList.h"
 #include "engine/book/OpeningBook.h"
+#include "engine/search/LineAnalysis.h"
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/ScoreText.h"
 #include "engine/search/SearchDriver.h"
@@ -123,6 +125,9 @@ class SearchAlgorithm final {
     // pass it by a little.
     void setNodeLimit(std::int64_t nodes) { shared_->nodeLimit = nodes > 0 ? nodes : 0; }
     std::int64_t getNodeLimit() const { return shared_->nodeLimit; }
+    // How many of the best root moves think() finds exactly and reports as lines (at least 1).
+    void setMultiPv(int lines) { shared_->multiPv = std::clamp(lines, 1, MoveList::CAPACITY); }
+    int getMultiPv() const { return shared_->multiPv; }
     void setThreadCount(int count);
     int getThreadCount() const { return shared_->activeThreads; }
     OpeningBook& getOpeningBook() { return book_; }
@@ -168,6 +173,15 @@ class SearchAlgorithm final {
     std::size_t countUsedEntries() const { return shared_->table.countUsed(); }
     const TranspositionTable& getTable() const { return shared_->table; }
 
+    // ---- analysis for the player ----
+    // The best lines of the position on board 0, iteration by iteration (see LineAnalysis). Runs
+    // on the caller's thread; another thread ends it by raising limits.cancel and then the stop
+    // flags.
+    IterationReport analyseLines(const AnalysisLimits& limits,
+                                 const IterationListener& listener = {}) {
+        return analysis_->run(limits, listener);
+    }
+
     // ---- reports ----
     // The analysis's score as texts show it: every mate as the plain mate score.
     int analysePosition(bool fixedDepth, int depth) {
@@ -208,6 +222,7 @@ class SearchAlgorithm final {
     std::unique_ptr<SplitSearch> split_;
     std::unique_ptr<SearchDriver> driver_;
     std::unique_ptr<SearchReports> reports_;
+    std::unique_ptr<LineAnalysis> analysis_;
 };
 
 }  // namespace talvora

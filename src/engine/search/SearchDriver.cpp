@@ -218,31 +218,47 @@ std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
 
 void SearchDriver::reportIteration(int depth, int value, const Move* first) {
     if (!listener_) return;
+    const IterationReport report = iterationReport(depth, value, first);
+    if (!report.principalVariation.empty()) reportedFirst_ = report.principalVariation.front();
+    listener_(report);
+}
+
+IterationReport SearchDriver::iterationReport(int depth, int value, const Move* first) {
     IterationReport report;
     report.depth = depth;
     report.selectiveDepth = deepestPly();
     report.value = value;
     report.nodes = alphaBetaNodes() + quiescenceNodes();
     report.elapsedMs = shared_.elapsed();
-    // Check extensions find mates beyond the iteration's depth: the line of a mate score goes on
-    // to the mate.
-    report.principalVariation = principalVariation(
-        value, isMateScore(value) ? std::max(depth, matePlies(value)) : depth, first);
-    if (!report.principalVariation.empty()) reportedFirst_ = report.principalVariation.front();
-    listener_(report);
+    // The root moves by value, best first; among equal values the search's order decides, so that
+    // the first line is the principal variation. Moves without a value were not searched (not
+    // legal). The move played, when given, leads.
+    const RootLists& root = shared_.root;
+    std::vector<int> order;
+    for (int i = 0; i < root.moves.size(); ++i)
+        if (root.values[static_cast<std::size_t>(i)] > -INFINITE_SCORE) order.push_back(i);
+    const auto leads = [&](int i) { return first != nullptr && root.moves[i].sameAs(*first); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (leads(a) != leads(b)) return leads(a);
+        return root.values[static_cast<std::size_t>(a)] > root.values[static_cast<std::size_t>(b)];
+    });
+    order.resize(std::min(order.size(), static_cast<std::size_t>(std::max(1, shared_.multiPv))));
+    for (const int i : order) {
+        PvLine line;
+        line.value = root.values[static_cast<std::size_t>(i)];
+        // Check extensions find mates beyond the iteration's depth: the line of a mate score goes
+        // on to the mate.
+        line.moves =
+            lineAfter(root.moves[i],
+                      isMateScore(line.value) ? std::max(depth, matePlies(line.value)) : depth);
+        report.lines.push_back(std::move(line));
+    }
+    if (!report.lines.empty()) report.principalVariation = report.lines.front().moves;
+    return report;
 }
 
-std::vector<Move> SearchDriver::principalVariation(int value, int plies, const Move* first) {
-    std::vector<Move> line;
-    const RootLists& root = shared_.root;
-    if (first != nullptr) line.push_back(*first);
-    for (int i = 0; i < root.moves.size() && line.empty(); ++i) {
-        if (root.values[static_cast<std::size_t>(i)] == value) {
-            line.push_back(root.moves[i]);
-            break;
-        }
-    }
-    if (line.empty()) return line;
+std::vector<Move> SearchDriver::lineAfter(const Move& first, int plies) {
+    std::vector<Move> line{first};
     Board& board0 = *boards_[0];
     std::vector<std::uint64_t> seen{board0.getHashKey()};
     board0.makeMove(line.front());
@@ -269,6 +285,16 @@ std::vector<Move> SearchDriver::principalVariation(int value, int plies, const M
     return line;
 }
 
+bool SearchDriver::endsInMate(const std::vector<Move>& line) {
+    Board& board0 = *boards_[0];
+    LineWalk walk(board0);
+    for (const Move& move : line) walk.make(move);
+    if (!board0.isInCheck()) return false;
+    MoveList replies;
+    generator0_.generateMoves(replies, false, false, false);
+    return replies.empty();
+}
+
 bool SearchDriver::inCheckAtRoot() {
     Board& board0 = *boards_[0];
     const std::optional<Move> last = board0.getLastMove();
@@ -288,8 +314,10 @@ int SearchDriver::searchRoot(int depth, int alpha, int beta) {
 
 int SearchDriver::searchAround(int depth, int previous) {
     const int width = shared_.settings.aspirationWindow * evaluator0_.getPawnScore() / 100;
-    // The shallow iterations are cheap and their values jump: they search the full window.
-    if (width <= 0 || depth < 5 || isMateScore(previous)) return searchRoot(depth);
+    // The shallow iterations are cheap and their values jump: they search the full window. So do
+    // searches for several lines, whose window must hold the weaker lines too.
+    if (width <= 0 || depth < 5 || isMateScore(previous) || shared_.multiPv > 1)
+        return searchRoot(depth);
     int delta = width;
     int alpha = std::max(-INFINITE_SCORE, previous - delta);
     int beta = std::min(INFINITE_SCORE, previous + delta);

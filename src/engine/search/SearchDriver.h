@@ -19,6 +19,13 @@ class SearchShared;
 class SplitSearch;
 class ThreadSearch;
 
+// One of the best lines of a search: a root move with its exact value (the side to move's score)
+// and the moves the table holds after it, a legal sequence.
+struct PvLine {
+    int value = 0;
+    std::vector<Move> moves;
+};
+
 // What a completed iteration of the computer's search found, for hosts that show the engine's
 // thinking.
 struct IterationReport {
@@ -28,6 +35,9 @@ struct IterationReport {
     std::int64_t nodes = 0;  // alpha-beta and quiescence nodes of all threads so far
     std::int64_t elapsedMs = 0;
     std::vector<Move> principalVariation;  // the best root move and the table's moves after it
+    // The best lines, as many as the search was asked for (fewer when the position has fewer
+    // legal moves), best first; distinct first moves. The first is the principal variation.
+    std::vector<PvLine> lines;
 };
 using IterationListener = std::function<void(const IterationReport&)>;
 
@@ -70,10 +80,15 @@ class SearchDriver final {
     void seed(std::uint64_t seed) { random_.seed(seed); }
     // Called on the searching thread after every completed iteration of think(); none: nothing.
     void setIterationListener(IterationListener listener) { listener_ = std::move(listener); }
-    // The best move of the last completed iteration (the first root move of that value, or
-    // `first` when given) followed by the moves the table holds for the positions after it, at
-    // most `plies` moves, legal and without repeating a position.
-    std::vector<Move> principalVariation(int value, int plies, const Move* first = nullptr);
+    // A root move followed by the moves the table holds for the positions after it, at most
+    // `plies` moves, legal and without repeating a position.
+    std::vector<Move> lineAfter(const Move& first, int plies);
+    // The line (legal in turn from the position on board 0) ends in checkmate.
+    bool endsInMate(const std::vector<Move>& line);
+    // The report of the iteration of `depth` that has just ended with `value`: counters, time and
+    // the best lines of the root lists (as many as SearchShared::multiPv asks), the line of
+    // `first` leading when given.
+    IterationReport iterationReport(int depth, int value, const Move* first = nullptr);
 
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit

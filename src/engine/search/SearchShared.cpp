@@ -1,6 +1,19 @@
 #include "engine/search/SearchShared.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace talvora {
+
+int RootLists::nthBestValue(int n) const noexcept {
+    const int count = moves.size();
+    if (n < 1 || n > count) return -INFINITE_SCORE;
+    std::array<int, MoveList::CAPACITY> sorted;
+    std::copy(values.begin(), values.begin() + count, sorted.begin());
+    std::nth_element(sorted.begin(), sorted.begin() + (n - 1), sorted.begin() + count,
+                     std::greater<int>());
+    return sorted[static_cast<std::size_t>(n - 1)];
+}
 
 SearchShared::SearchShared(int threadCount, std::size_t tableEntries, std::uint64_t seed)
     : now(steadyMilliseconds), table(tableEntries), activeThreads(threadCount) {

@@ -35,6 +35,10 @@ struct alignas(64) ThreadState {
 struct RootLists {
     MoveList moves;
     std::array<int, MoveList::CAPACITY> values{};
+
+    // The n-th greatest value of the root moves searched so far (n from 1); -INFINITE_SCORE while
+    // fewer than n have a value.
+    int nthBestValue(int n) const noexcept;
 };
 
 // Everything the search threads of one engine share: settings, clock, table, the threads' states
@@ -52,6 +56,10 @@ class SearchShared final {
     std::atomic<bool> firstIteration{false};
     // Nodes a search may visit, all threads together (0: no limit). Set only while no search runs.
     std::int64_t nodeLimit = 0;
+    // Root moves whose exact values the search finds (the best lines it reports), at least 1. The
+    // root keeps alpha at the weakest of them, so that each of them is searched with an open
+    // window. Set only while no search runs.
+    int multiPv = 1;
 
     TranspositionTable table;
     QuietHistory history;  // of all threads

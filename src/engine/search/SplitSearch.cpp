@@ -41,6 +41,7 @@ SplitSearch::~SplitSearch() {
 }
 
 void SplitSearch::resetSplitState(int alpha) {
+    splitFloor_ = alpha;
     splitAlpha_ = alpha;
     splitBest_ = -INFINITE_SCORE;
     splitHasAlphaMove_ = false;
@@ -116,6 +117,7 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
             splitAlphaMove_ = first;
             splitHasAlphaMove_ = true;
         }
+        followWeakestLine(ply);
         start = 1;
     }
 
@@ -129,7 +131,7 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
         job.moves = &moves;
         job.move = moves[start + t];
         job.moveIndex = start + t;
-        job.first = start + t == 0;
+        job.first = start + t < openMoves(ply);
         job.ply = ply;
         job.depth = depth;
         job.alpha = splitAlpha_;
@@ -158,6 +160,15 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
     return best;
 }
 
+int SplitSearch::openMoves(int ply) const {
+    return ply == 0 ? shared_.multiPv : 1;
+}
+
+void SplitSearch::followWeakestLine(int ply) {
+    const int lines = openMoves(ply);
+    if (lines > 1) splitAlpha_ = std::max(splitFloor_, shared_.root.nthBestValue(lines));
+}
+
 bool SplitSearch::jobDone(SplitJob& job, int value) {
     if (job.ply == 0) shared_.root.values[static_cast<std::size_t>(job.moveIndex)] = value;
     if (value > splitBest_) {
@@ -168,10 +179,11 @@ bool SplitSearch::jobDone(SplitJob& job, int value) {
             splitHasAlphaMove_ = true;
         }
     }
+    followWeakestLine(job.ply);
     if (nextMoveIndex_ < splitMoveCount_) {
         job.move = (*job.moves)[nextMoveIndex_];
         job.moveIndex = nextMoveIndex_;
-        job.first = nextMoveIndex_ == 0;
+        job.first = nextMoveIndex_ < openMoves(job.ply);
         job.alpha = splitAlpha_;
         ++nextMoveIndex_;
         return true;

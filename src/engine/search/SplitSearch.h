@@ -40,6 +40,11 @@ class SplitSearch final {
     // Called by a worker, holding the split lock, when its move is done; hands it the next move.
     bool jobDone(SplitJob& job, int value);
     void resetSplitState(int alpha);
+    // Moves of a node searched with an open window: at the root one per line wanted.
+    int openMoves(int ply) const;
+    // At a root that reports several lines, alpha is the weakest of the best values so far (at
+    // least the node's own alpha). Called holding the split lock.
+    void followWeakestLine(int ply);
 
     SearchShared& shared_;
     std::vector<Board*> boards_;
@@ -50,6 +55,7 @@ class SplitSearch final {
     // Split state of the node that is handing out moves, guarded by mutex_.
     std::mutex mutex_;
     std::condition_variable done_;
+    int splitFloor_ = 0;  // the node's alpha when it began
     int splitAlpha_ = 0;
     int splitBest_ = 0;
     Move splitAlphaMove_;

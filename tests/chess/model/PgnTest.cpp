@@ -600,5 +600,70 @@ TEST(BoardSnapshot, RestoresTheGameExactly) {
     }
 }
 
+// A game annotated elsewhere: comments before the moves and after them (in braces and to the end
+// of the line), clock and evaluation commands, glyphs written as "$n" and as marks on the move,
+// and a variation with its own comment, which goes with it.
+TEST(PgnRoundTrip, CommentsGlyphsAndCommandsOfAnotherProgramSurvive) {
+    const std::string text =
+        "[Event \"Annotated\"]\n[Result \"*\"]\n\n"
+        "{Opening\n   notes} 1. e4 {[%clk 0:04:59] [%eval 0.30] best by test} e5 $1\n"
+        "2. Nf3!? {[%clk 0:04:50]} Nc6 (2... d6 {Philidor} 3. d4) 3. Bb5 ; the Spanish\n"
+        "a6 $2 $18 {[%unknown x y] kept as written} *\n";
+    const std::vector<Board::MoveNote> expected = {
+        {"Opening notes", {}},
+        {"[%clk 0:04:59] [%eval 0.30] best by test", {}},
+        {"", {1}},
+        {"[%clk 0:04:50]", {5}},
+        {"", {}},
+        {"the Spanish", {}},
+        {"[%unknown x y] kept as written", {2, 18}},
+    };
+    AllBoards all;
+    for (auto& [name, board, generator, invariants] : all.pairs()) {
+        SCOPED_TRACE(name);
+        readPgnText(board, generator, text);
+        EXPECT_EQ(board.currentNotes(), expected);
+        const std::string written = writePgn(board, generator, fixedHeader());
+        EXPECT_NE(written.find("\n\n{Opening notes} 1. e4 {[%clk 0:04:59] [%eval 0.30] best by "
+                               "test} 1... e5 $1 2.\nNf3 $5 {[%clk 0:04:50]} 2... Nc6 3. Bb5 {the "
+                               "Spanish} 3... a6 $2 $18\n{[%unknown x y] kept as written} *\n"),
+                  std::string::npos)
+            << written;
+        EXPECT_EQ(written.find("Philidor"), std::string::npos);
+        // Read back: the same notes, the same text.
+        board.newGame(false);
+        readPgnText(board, generator, written);
+        EXPECT_EQ(board.currentNotes(), expected);
+        EXPECT_EQ(writePgn(board, generator, fixedHeader()), written);
+        // Another last move has no note; the notes of the moves before it stay.
+        board.unmakeMove();
+        playMoves(board, generator, "b7b6");
+        std::vector<Board::MoveNote> after = expected;
+        after.back() = Board::MoveNote{};
+        EXPECT_EQ(board.currentNotes(), after);
+        EXPECT_EQ(writePgn(board, generator, fixedHeader()).find("kept as written"),
+                  std::string::npos);
+        // A new game has none.
+        board.newGame(false);
+        EXPECT_EQ(board.currentNotes(), std::vector<Board::MoveNote>(1));
+        EXPECT_EQ(invariants(), "");
+    }
+}
+
+// Setting a command keeps the rest of the comment; reading one finds it among others.
+TEST(PgnComments, CommandsAreSetInPlaceAndRead) {
+    EXPECT_EQ(withCommentCommand("", "eval", "0.35"), "[%eval 0.35]");
+    EXPECT_EQ(withCommentCommand("[%clk 0:04:32] fine", "eval", "#-3"),
+              "[%eval #-3] [%clk 0:04:32] fine");
+    EXPECT_EQ(withCommentCommand("a [%eval 1.00] b", "eval", "-0.50"), "a [%eval -0.50] b");
+    // A command whose name only begins the same is another command.
+    EXPECT_EQ(withCommentCommand("[%evaluation 3]", "eval", "0.10"),
+              "[%eval 0.10] [%evaluation 3]");
+    EXPECT_EQ(commentCommand("[%clk 0:04:32] [%eval #-3]", "eval"), "#-3");
+    EXPECT_EQ(commentCommand("[%clk 0:04:32] [%eval #-3]", "clk"), "0:04:32");
+    EXPECT_EQ(commentCommand("[%evaluation 3]", "eval"), std::nullopt);
+    EXPECT_EQ(commentCommand("[%eval 0.3", "eval"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace talvora::test
