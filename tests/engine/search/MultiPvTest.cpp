@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTypes.h"
 
 namespace talvora::test {
 namespace {
@@ -100,8 +101,9 @@ TEST_P(MultiPvSearch, EveryMateIsALine) {
     expectSoundLines(engine, last.lines);
     const std::set<std::string> mates = {firstMove(last.lines[0]), firstMove(last.lines[1])};
     EXPECT_EQ(mates, (std::set<std::string>{"a1a8", "b2b8"}));
-    EXPECT_GE(last.lines[1].value, SearchAlgorithm::MATE);
-    EXPECT_LT(last.lines[2].value, SearchAlgorithm::MATE);
+    // Both mates in one are worth a mate, the line after them is not.
+    EXPECT_GE(last.lines[1].value, MATE_BOUND);
+    EXPECT_LT(last.lines[2].value, MATE_BOUND);
 }
 
 TEST_P(MultiPvSearch, NoMoreLinesThanMoves) {
@@ -159,7 +161,7 @@ TEST(LineAnalysis, APositionWithoutMovesHasNoLines) {
     engine.setFen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");  // mate
     report = engine.search().analyseLines(limits);
     EXPECT_TRUE(report.lines.empty());
-    EXPECT_LE(report.value, -SearchAlgorithm::MATE);
+    EXPECT_LE(report.value, -MATE_BOUND);
 }
 
 // Ended from another thread while it deepens without limit: it returns its last completed
