@@ -12,13 +12,17 @@
 
 namespace talvora {
 
-namespace {
-
-int number(const std::string& word) {
+int settingsNumber(const std::string& word) {
     int value = 0;
     if (!ConfigFile::parseInt(word, value))
         throw std::runtime_error("Bad number \"" + word + "\" in the game file's settings.");
     return value;
+}
+
+namespace {
+
+int number(const std::string& word) {
+    return settingsNumber(word);
 }
 
 template <class Apply>

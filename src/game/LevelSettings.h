@@ -5,6 +5,9 @@
 
 namespace talvora {
 
+// A whole number of the game file's settings lines; anything else throws with the word quoted.
+int settingsNumber(const std::string& word);
+
 class GameLogic;
 
 // The playing level of an engine: the search settings and the evaluation switches that the level

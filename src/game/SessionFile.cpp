@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "chess/model/Pieces.h"
+#include "game/LevelSettings.h"
 #include "main/ConfigFile.h"
 #include "main/Files.h"
 #include "main/Text.h"
@@ -15,10 +16,7 @@ namespace talvora {
 namespace {
 
 int number(const std::string& word) {
-    int value = 0;
-    if (!ConfigFile::parseInt(word, value))
-        throw std::runtime_error("Bad number \"" + word + "\" in the game file's settings.");
-    return value;
+    return settingsNumber(word);
 }
 
 long long longNumber(const std::string& word) {
