@@ -13,6 +13,7 @@
 #include "engine/search/ScoreText.h"
 #include "engine/search/SearchShared.h"
 #include "engine/search/SplitSearch.h"
+#include "engine/search/TranspositionTable.h"
 #include "main/Main.h"
 
 namespace talvora {
@@ -147,6 +148,10 @@ std::optional<Move> SearchDriver::think() {
     while (true) {
         const int next = lastDepth + 1;
         if (clock.hasDepthLimit() && next > clock.depthLimit) break;
+        // When every root move ends the game at once (a draw by repetition or by material) an
+        // iteration costs a node, and a clock alone would let thousands of them flood the host
+        // with lines. Nothing deeper than the table can record is worth an iteration.
+        if (next > TranspositionTable::MAX_DEPTH) break;
         if (clock.hasTimeLimit()) {
             const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
             const std::int64_t elapsed = shared_.elapsed();

@@ -86,6 +86,22 @@ TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
     EXPECT_EQ(engine.search().getLastDepth(), 5);
 }
 
+// Bare kings: every root move is a draw and an iteration costs a node. With a clock that never
+// runs out the deepening still ends, at the deepest depth the table records, instead of
+// reporting iterations as fast as it can for as long as the time lasts.
+TEST(SearchClock, IterationsEndWhereTheTableCannotRecordMore) {
+    SearchEngine engine;
+    engine.setFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    engine.search().setLevelMode(LevelMode::TIME);
+    FrozenElapsed clock(0);
+    engine.search().setMillisecondClock(clock.function());
+    int reports = 0;
+    engine.search().setIterationListener([&](const IterationReport&) { ++reports; });
+    ASSERT_TRUE(engine.search().think().has_value());
+    EXPECT_EQ(engine.search().getLastDepth(), TranspositionTable::MAX_DEPTH);
+    EXPECT_LE(reports, TranspositionTable::MAX_DEPTH + 1);
+}
+
 TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
     // 80000 ms of 300000 passed: (300000 - 80000) / 3 <= 80000, so the search stops itself at
     // its next clock test; the move comes from the first iteration.
