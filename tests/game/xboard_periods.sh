@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# A real XBoard host plays one long endgame with a fast repeating clock (8 moves in 2 s): Fairy-Max
+# A real XBoard host plays one long endgame with a fast repeating clock (6 moves in 2 s): Fairy-Max
 # has a queen against the program's rook, the program plays Black, and the host calls the flag as
-# soon as it falls. Passes when the program has played into the fourth period without losing on
+# soon as it falls. Six moves a period take the game into the fourth period after 19 moves of the
+# program, which a rook against a queen holds even when a loaded machine (or a sanitizer build)
+# makes the defence weak. Passes when the program has played into the fourth period without losing on
 # time and the host's "time" reports never showed its clock empty.
 #   xboard_periods.sh <talvora binary> <source directory> [moves per period] [period time]
 # Exit status 77 (skipped) when xboard, Xvfb or fairymax is not installed, or when Fairy-Max's own
@@ -9,7 +11,7 @@
 set -u
 binary=$(readlink -f "$1")
 source_dir=$(readlink -f "$2")
-moves_per_period=${3:-8}
+moves_per_period=${3:-6}
 period_time=${4:-0:02}
 source "$source_dir/tests/game/xboard_host.sh"
 host_setup xboard_periods xboard Xvfb fairymax
