@@ -181,12 +181,13 @@ const std::vector<GameLogic*>& logicEngines() {
 }
 
 void resetSearch(SearchAlgorithm& search) {
-    search.setLevelMode(LevelMode::DEPTH);
-    search.setDepthLimit(1);
+    SearchLevel level;
+    level.levelMode = LevelMode::DEPTH;
+    level.depthLimit = 1;
+    search.setLevel(level);
     search.setQuiescence(true);
     search.setOpeningBook(true);
-    search.setWholeTimeMode(false);
-    search.setTimeControl(40, 300000, 0);
+    search.setTimeControl(SearchLimits::bothSides(40, 300000, 0));
     search.resetClock();
     search.clearTranspositionTable();
     Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);

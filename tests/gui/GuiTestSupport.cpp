@@ -115,7 +115,7 @@ void setUpGame(GameLogic& logic) {
     s.setStopFlags(false);
     s.setLevelMode(LevelMode::TIME);
     s.setDepthLimit(2);
-    s.setTimeControl(0, 300000, 0);
+    s.setTimeControl(SearchLimits::bothSides(0, 300000, 0));
     s.setQuiescence(true);
     s.setOpeningBook(false);
     s.setNullMove(true);

@@ -16,6 +16,7 @@
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/ScoreText.h"
 #include "engine/search/SearchDriver.h"
+#include "engine/search/SearchLimits.h"
 #include "engine/search/SearchReports.h"
 #include "engine/search/SearchShared.h"
 #include "engine/search/SearchTypes.h"
@@ -81,23 +82,27 @@ class SearchAlgorithm final {
     bool isThinking() const noexcept { return shared_->thinking.load(std::memory_order_acquire); }
     bool isTimeUp() const noexcept { return shared_->isTimeUp(); }
 
-    // ---- clock ----
-    void setTimeControl(int movesPerPeriod, int periodTimeMs, int incrementMs) {
-        shared_->clock.setTimeControl(movesPerPeriod, periodTimeMs, incrementMs);
-    }
-    // A fixed time for every move, in milliseconds ("st").
-    void setMoveTime(int ms) { shared_->clock.setMoveTime(ms); }
+    // ---- clock and limits ----
+    // The limits of the next search, as a front end read them (see SearchLimits); the clock and
+    // level follow from them. A clock of the side to move (on board 0) plays that game's share of
+    // it, a move time is spent whole, infinite and pondering searches end only when stopped or
+    // at the deepest iteration, a depth or node count alone limits nothing else. Limits without
+    // any of these leave the search to the configured level and clock (a fresh clock). A search
+    // whose limits give no depth goes to `depthCap` when it is positive.
+    void planSearch(const SearchLimits& limits, int depthCap = 0);
+    // The time control of the games that follow, for the side to move on board 0: a fixed time
+    // for every move when `limits` give a move time (unused time is not carried over), otherwise
+    // periods of `movesToGo` moves (0: the whole game) of that side's time, with its increment.
+    // The clock starts afresh.
+    void setTimeControl(const SearchLimits& limits);
     void resetClock() { shared_->clock.resetClock(); }
+    // The host's report of the time left on the computer's clock.
     void setRemainingTime(int ms);
-    void subtractPeriod() { shared_->clock.subtractPeriod(); }
     int getAvailableTime() const { return shared_->clock.availableTime(); }
-    int getTimeLeft() const {
-        return static_cast<int>(shared_->clock.availableTime() - shared_->elapsed());
-    }
     int getTimeLimit() const { return shared_->clock.periodTime; }
-    void setWholeTimeMode(bool on) { shared_->clock.wholeTimeMode = on; }
     const TimeControl& getClock() const { return shared_->clock; }
-    TimeControl& clockSettings() { return shared_->clock; }
+    // Puts back a clock taken with getClock, with the time and moves it had counted.
+    void restoreClock(const TimeControl& clock) { shared_->clock = clock; }
     // Replaces the wall clock (tests). The function is called from every search thread.
     void setMillisecondClock(MillisecondClock clock) { shared_->now = std::move(clock); }
 
@@ -116,10 +121,16 @@ class SearchAlgorithm final {
     void setSeeQuiescencePruning(bool on) { settings().seePruning = on; }
     int getRandomMistakesPercent() const { return settings().randomMistakesPercent; }
     void setRandomMistakesPercent(int percent) { settings().randomMistakesPercent = percent; }
-    LevelMode getLevelMode() const { return shared_->clock.levelMode; }
-    void setLevelMode(LevelMode mode) { shared_->clock.levelMode = mode; }
-    int getDepthLimit() const { return shared_->clock.depthLimit; }
-    void setDepthLimit(int depth) { shared_->clock.depthLimit = depth; }
+    const SearchLevel& getLevel() const { return shared_->level; }
+    void setLevel(const SearchLevel& level) { shared_->level = level; }
+    LevelMode getLevelMode() const { return shared_->level.levelMode; }
+    void setLevelMode(LevelMode mode) { shared_->level.levelMode = mode; }
+    int getDepthLimit() const { return shared_->level.depthLimit; }
+    void setDepthLimit(int depth) { shared_->level.depthLimit = depth; }
+    // A depth limit on top of the level: a timed level becomes timed and limited in depth.
+    void limitDepth(int depth);
+    // A time limit on top of the level: a depth level becomes limited in depth and time.
+    void limitTime();
     // Nodes a search may visit, all threads together; 0 for no limit. The limit is checked with
     // the clock (every 1024 nodes of a thread, from the second iteration on), so a search may
     // pass it by a little.
@@ -217,6 +228,10 @@ class SearchAlgorithm final {
     ThreadSearch& threadSearch(int t) { return *searches_.at(static_cast<std::size_t>(t)); }
 
     OpeningBook book_;
+    Board* board0_;
+    // The level and clock the configuration gives, for searches whose limits give none.
+    TimeControl configuredClock_;
+    SearchLevel configuredLevel_;
     std::unique_ptr<SearchShared> shared_;
     std::vector<std::unique_ptr<ThreadSearch>> searches_;
     std::unique_ptr<SplitSearch> split_;

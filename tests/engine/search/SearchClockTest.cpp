@@ -120,10 +120,12 @@ TEST(SearchClock, DepthModeIgnoresTheClock) {
 TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
     SearchEngine engine;
     engine.setFen(POSITION);
-    engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
-    engine.search().setDepthLimit(2);
-    engine.search().setTimeControl(0, 20000, 0);
-    engine.search().setWholeTimeMode(true);
+    SearchLevel level;
+    level.levelMode = LevelMode::TIME_AND_DEPTH;
+    level.depthLimit = 2;
+    level.wholeTimeMode = true;
+    engine.search().setLevel(level);
+    engine.search().setTimeControl(SearchLimits::bothSides(0, 20000, 0));
     FrozenElapsed clock(10);
     engine.search().setMillisecondClock(clock.function());
     const test::LogWatch log;
@@ -133,7 +135,7 @@ TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
 
 TEST(SearchClock, TimeCorrectionIsLoggedOnlyWhenNeeded) {
     SearchEngine engine;
-    engine.search().setTimeControl(40, 300000, 0);
+    engine.search().setTimeControl(SearchLimits::bothSides(40, 300000, 0));
     const test::LogWatch log;
     engine.search().setRemainingTime(300000);
     EXPECT_EQ(log.text(), "");
@@ -164,7 +166,7 @@ TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
         SearchEngine opponent;
         opponent.depthLevel(5);
         engine.search().setLevelMode(LevelMode::TIME);
-        engine.search().setTimeControl(MOVES_PER_PERIOD, PERIOD_MS, 0);
+        engine.search().setTimeControl(SearchLimits::bothSides(MOVES_PER_PERIOD, PERIOD_MS, 0));
         ManualClock clock;
         clock.step = 20;
         engine.search().setMillisecondClock(clock.function());
@@ -210,7 +212,7 @@ TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
     }
 }
 
-TEST(SearchClock, TimeLeftCountsTheRunningSearch) {
+TEST(SearchClock, TimeUsedIsTheSearchsClockTime) {
     SearchEngine engine;
     ManualClock clock;
     clock.step = 250;
@@ -222,7 +224,7 @@ TEST(SearchClock, TimeLeftCountsTheRunningSearch) {
     const int used = engine.search().getClock().timeUsed;
     EXPECT_GT(used, 0);
     EXPECT_EQ(used % 250, 0);
-    EXPECT_LT(engine.search().getTimeLeft(), 300000 - used);
+    EXPECT_EQ(engine.search().getAvailableTime(), 300000 - used);
 }
 
 TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {

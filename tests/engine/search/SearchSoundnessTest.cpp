@@ -66,7 +66,7 @@ TEST(SearchSoundness, AnIterationStoppedByTheClockLeavesNoRootEntry) {
         engine.setFen(MIDDLEGAME);
         SearchAlgorithm& search = engine.search();
         search.setLevelMode(LevelMode::TIME);
-        search.setTimeControl(0, 4000, 0);
+        search.setTimeControl(SearchLimits::bothSides(0, 4000, 0));
         ManualClock clock;
         clock.step = 1;  // a millisecond per reading: the clock follows the nodes searched
         search.setMillisecondClock(clock.function());
