@@ -18,6 +18,7 @@
 #include "engine/EngineFactory.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchTestAccess.h"
 #include "engine/search/TimeControl.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
@@ -68,7 +69,7 @@ EngineSet& engineSet() {
 // Time runs fast for the engines under test: a one-second analysis ("hint") or a move on a
 // tournament clock takes a few milliseconds, whatever clock the input sets.
 void fastClock(SearchAlgorithm& search) {
-    search.setMillisecondClock([] { return steadyMilliseconds() * FAST_CLOCK; });
+    SearchTestAccess(search).setMillisecondClock([] { return steadyMilliseconds() * FAST_CLOCK; });
 }
 
 template <typename Set>

@@ -15,6 +15,7 @@
 
 #include "chess/model/Board.h"
 #include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchTestAccess.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
@@ -123,7 +124,7 @@ void setUpGame(GameLogic& logic) {
     s.setSeeQuiescencePruning(true);
     s.setRandomMistakesPercent(0);
     s.setThreadCount(logic.threadCount());
-    s.seedRandom(7);
+    SearchTestAccess(s).seedRandom(7);
     logic.setEvaluationTerms(0, true, true, true);
 }
 

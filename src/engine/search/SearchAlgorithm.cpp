@@ -63,13 +63,6 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
 
 SearchAlgorithm::~SearchAlgorithm() = default;
 
-void SearchAlgorithm::seedRandom(std::uint64_t seed) {
-    std::mt19937_64 seeds(seed);
-    driver_->seed(seeds());
-    for (auto& state : shared_->threads) state->random.seed(seeds());
-    book_.seed(seeds());
-}
-
 void SearchAlgorithm::setThreadCount(int count) {
     const int processors = shared_->threadCount();
     if (processors == 1 || count == shared_->activeThreads) return;
@@ -148,22 +141,6 @@ void SearchAlgorithm::limitDepth(int depth) {
 void SearchAlgorithm::limitTime() {
     SearchLevel& level = shared_->level;
     if (level.levelMode == LevelMode::DEPTH) level.levelMode = LevelMode::TIME_AND_DEPTH;
-}
-
-int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, bool inCheck,
-                               bool inScout, bool noNullMove, bool reduced) {
-    return threadSearch(t).alphaBeta(ply, depth, alpha, beta, inCheck, inScout, noNullMove,
-                                     reduced);
-}
-
-int SearchAlgorithm::quiesce(int t, int ply, int alpha, int beta) {
-    return threadSearch(t).quiesce(ply, alpha, beta);
-}
-
-std::int64_t SearchAlgorithm::threadNodes(int t) const {
-    const ThreadState& state = *shared_->threads.at(static_cast<std::size_t>(t));
-    return state.abNodes.load(std::memory_order_relaxed) +
-           state.qNodes.load(std::memory_order_relaxed);
 }
 
 }  // namespace talvora

@@ -78,9 +78,6 @@ class SearchAlgorithm final {
         driver_->setIterationListener(std::move(listener));
     }
     void setStopFlags(bool stop) noexcept { shared_->setStopFlags(stop); }
-    bool isStopRequested() const noexcept { return shared_->isStopRequested(); }
-    bool isThinking() const noexcept { return shared_->thinking.load(std::memory_order_acquire); }
-    bool isTimeUp() const noexcept { return shared_->isTimeUp(); }
 
     // ---- clock and limits ----
     // The limits of the next search, as a front end read them (see SearchLimits); the clock and
@@ -103,8 +100,6 @@ class SearchAlgorithm final {
     const TimeControl& getClock() const { return shared_->clock; }
     // Puts back a clock taken with getClock, with the time and moves it had counted.
     void restoreClock(const TimeControl& clock) { shared_->clock = clock; }
-    // Replaces the wall clock (tests). The function is called from every search thread.
-    void setMillisecondClock(MillisecondClock clock) { shared_->now = std::move(clock); }
 
     // ---- levels and switches ----
     bool isQuiescence() const { return settings().quiescence; }
@@ -113,8 +108,6 @@ class SearchAlgorithm final {
     void setOpeningBook(bool on) { settings().openingBook = on; }
     bool isNullMove() const { return settings().nullMove; }
     void setNullMove(bool on) { settings().nullMove = on; }
-    bool isNullMoveVerified() const { return settings().nullMoveVerified; }
-    void setNullMoveVerified(bool on) { settings().nullMoveVerified = on; }
     bool isLateMoveReduction() const { return settings().lateMoveReduction; }
     void setLateMoveReduction(bool on) { settings().lateMoveReduction = on; }
     bool isSeeQuiescencePruning() const { return settings().seePruning; }
@@ -135,41 +128,13 @@ class SearchAlgorithm final {
     // the clock (every 1024 nodes of a thread, from the second iteration on), so a search may
     // pass it by a little.
     void setNodeLimit(std::int64_t nodes) { shared_->nodeLimit = nodes > 0 ? nodes : 0; }
-    std::int64_t getNodeLimit() const { return shared_->nodeLimit; }
     // How many of the best root moves think() finds exactly and reports as lines (at least 1).
     void setMultiPv(int lines) { shared_->multiPv = std::clamp(lines, 1, MoveList::CAPACITY); }
-    int getMultiPv() const { return shared_->multiPv; }
     void setThreadCount(int count);
     int getThreadCount() const { return shared_->activeThreads; }
     OpeningBook& getOpeningBook() { return book_; }
     const SearchSettings& settings() const { return shared_->settings; }
     SearchSettings& settings() { return shared_->settings; }
-    // Makes the search's own random choices repeatable (tests, benchmarks).
-    void seedRandom(std::uint64_t seed);
-
-    // ---- node search (thread t's serial search, the split search) ----
-    int searchRoot(int depth) { return driver_->searchRoot(depth); }
-    int alphaBeta(int t, int ply, int depth, int alpha, int beta, bool inCheck, bool inScout,
-                  bool noNullMove, bool reduced);
-    int quiesce(int t, int ply, int alpha, int beta);
-    int splitSearch(int ply, int depth, int alpha, int beta, bool inCheck) {
-        return split_->splitSearch(ply, depth, alpha, beta, inCheck);
-    }
-    static void sortMoves(MoveList& moves, bool nonZeroFirst) {
-        talvora::sortMoves(moves, nonZeroFirst);
-    }
-    void applyKillerBonus(int t, MoveList& moves, int ply) {
-        shared_->thread(t).killers.applyBonus(moves, ply, settings().killerBonus);
-    }
-    void storeKiller(int t, const Move& move, int ply) {
-        shared_->thread(t).killers.store(move, ply);
-    }
-    void addTableMoveBonus(int from, int to, int promotion, MoveList& moves,
-                           bool exactDepth) const {
-        talvora::addTableMoveBonus(
-            from, to, promotion, moves,
-            exactDepth ? settings().tableMoveExactBonus : settings().tableMoveBonus);
-    }
 
     // ---- transposition table ----
     void clearTranspositionTable() { shared_->table.clear(); }
@@ -182,7 +147,6 @@ class SearchAlgorithm final {
     std::size_t getTableSize() const { return shared_->table.size(); }
     // Slots that hold a stored search result.
     std::size_t countUsedEntries() const { return shared_->table.countUsed(); }
-    const TranspositionTable& getTable() const { return shared_->table; }
 
     // ---- analysis for the player ----
     // The best lines of the position on board 0, iteration by iteration (see LineAnalysis). Runs
@@ -198,7 +162,6 @@ class SearchAlgorithm final {
     int analysePosition(bool fixedDepth, int depth) {
         return shownScore(reports_->analysePosition(fixedDepth, depth));
     }
-    std::string quickScoreText() { return reports_->quickScoreText(); }
     std::optional<std::string> hintText(const std::optional<Move>& userMove, bool fullReport) {
         return reports_->hintText(userMove, fullReport);
     }
@@ -206,26 +169,13 @@ class SearchAlgorithm final {
         return reports_->principalLine(firstMove, plies);
     }
     bool isAheadByPawn() { return reports_->isAheadByPawn(); }
-    std::string formatScore(int value) const { return reports_->formatScore(value); }
+    // The depth the last analysePosition reached.
+    int getAnalysedDepth() const { return reports_->analysedDepth(); }
     static std::string floatText(float value) { return talvora::floatText(value); }
 
-    // ---- results of the last search ----
-    const MoveList& getRootMoves() const { return shared_->root.moves; }
-    int getRootValue(int index) const {
-        return shared_->root.values[static_cast<std::size_t>(index)];
-    }
-    const std::vector<Move>& getFinalMoves() const { return driver_->finalMoves(); }
-    int getAnalysedDepth() const { return reports_->analysedDepth(); }
-    int getLastDepth() const { return driver_->lastDepth(); }
-    int getLastValue() const { return driver_->lastValue(); }
-    std::int64_t alphaBetaNodes() const { return driver_->alphaBetaNodes(); }
-    // Alpha-beta plus quiescence nodes of one thread.
-    std::int64_t threadNodes(int t) const;
-    std::int64_t quiescenceNodes() const { return driver_->quiescenceNodes(); }
-    int getRootBestHistory(int from, int to) const { return driver_->rootBestHistory(from, to); }
-
   private:
-    ThreadSearch& threadSearch(int t) { return *searches_.at(static_cast<std::size_t>(t)); }
+    // Tests and benchmarks look inside through it.
+    friend class SearchTestAccess;
 
     OpeningBook book_;
     Board* board0_;

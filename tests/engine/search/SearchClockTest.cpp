@@ -7,6 +7,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 #include "main/Main.h"
 #include "support/Process.h"
 
@@ -37,10 +38,10 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(6);
     FrozenElapsed clock(3000);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch watch;
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), 3);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 3);
     const std::string log = watch.text();
     EXPECT_NE(log.find("timeLeft = 297000\n"), std::string::npos);  // read after the start
     EXPECT_NE(log.find("Depth 2 done  Time passed 3000ms\n"), std::string::npos);
@@ -69,9 +70,9 @@ TEST(SearchClock, ForeseenIterationTimeDecidesAgainstThePlannedTime) {
         engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
         engine.search().setDepthLimit(6);
         FrozenElapsed clock(c.elapsed);
-        engine.search().setMillisecondClock(clock.function());
+        SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
         ASSERT_TRUE(engine.search().think().has_value());
-        EXPECT_EQ(engine.search().getLastDepth(), c.depth);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), c.depth);
     }
 }
 
@@ -81,9 +82,9 @@ TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(5);
     FrozenElapsed clock(2000);  // 5 x 2000 < 2 x 6250: every iteration may start
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), 5);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 5);
 }
 
 TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
@@ -94,15 +95,15 @@ TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(8);
     FrozenElapsed clock(80000);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch log;
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
-    EXPECT_EQ(engine.search().getLastDepth(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 1);
     EXPECT_NE(log.text().find("Depth 2 aborted\n"), std::string::npos);
-    EXPECT_TRUE(engine.search().isStopRequested());
-    EXPECT_TRUE(engine.search().isTimeUp());
+    EXPECT_TRUE(SearchTestAccess(engine.search()).isStopRequested());
+    EXPECT_TRUE(SearchTestAccess(engine.search()).isTimeUp());
 }
 
 TEST(SearchClock, DepthModeIgnoresTheClock) {
@@ -110,10 +111,10 @@ TEST(SearchClock, DepthModeIgnoresTheClock) {
     engine.setFen(POSITION);
     engine.depthLevel(4);
     FrozenElapsed clock(10000000);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), 4);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 4);
     EXPECT_EQ(log.text().find("timeLeft"), std::string::npos);
 }
 
@@ -127,7 +128,7 @@ TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
     engine.search().setLevel(level);
     engine.search().setTimeControl(SearchLimits::bothSides(0, 20000, 0));
     FrozenElapsed clock(10);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
     EXPECT_NE(log.text().find("timeForPuzzle = 20000\n"), std::string::npos);
@@ -169,7 +170,7 @@ TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
         engine.search().setTimeControl(SearchLimits::bothSides(MOVES_PER_PERIOD, PERIOD_MS, 0));
         ManualClock clock;
         clock.step = 20;
-        engine.search().setMillisecondClock(clock.function());
+        SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
         const test::LogWatch log;
         std::string game;
         auto start = [&] {
@@ -216,7 +217,7 @@ TEST(SearchClock, TimeUsedIsTheSearchsClockTime) {
     SearchEngine engine;
     ManualClock clock;
     clock.step = 250;
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     engine.setFen(POSITION);
     engine.depthLevel(1);
     ASSERT_TRUE(engine.search().think().has_value());
@@ -239,30 +240,30 @@ TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
         const std::optional<Move> move = engine.search().think();
         ASSERT_TRUE(move.has_value());
         EXPECT_TRUE(engine.isLegal(*move));
-        const std::int64_t nodes =
-            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        const std::int64_t nodes = SearchTestAccess(engine.search()).alphaBetaNodes() +
+                                   SearchTestAccess(engine.search()).quiescenceNodes();
         EXPECT_GE(nodes, 30000);
         EXPECT_LE(nodes, 30000 + 2 * 1024 * threads);
-        EXPECT_LT(engine.search().getLastDepth(), 30);
+        EXPECT_LT(SearchTestAccess(engine.search()).getLastDepth(), 30);
         // Without the limit the same search goes deeper.
-        const int limitedDepth = engine.search().getLastDepth();
+        const int limitedDepth = SearchTestAccess(engine.search()).getLastDepth();
         engine.search().setNodeLimit(0);
         engine.depthLevel(limitedDepth + 1);
         ASSERT_TRUE(engine.search().think().has_value());
-        EXPECT_EQ(engine.search().getLastDepth(), limitedDepth + 1);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), limitedDepth + 1);
     }
 }
 
 TEST(SearchClock, ConfiguredNodeLimitHoldsForEveryMove) {
     SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Nodes.Default", "20000"}});
-    EXPECT_EQ(engine.search().getNodeLimit(), 20000);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getNodeLimit(), 20000);
     engine.setFen(POSITION);
     engine.depthLevel(30);
     for (int move = 0; move < 2; ++move) {
         const std::optional<Move> best = engine.search().think();
         ASSERT_TRUE(best.has_value());
-        const std::int64_t nodes =
-            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        const std::int64_t nodes = SearchTestAccess(engine.search()).alphaBetaNodes() +
+                                   SearchTestAccess(engine.search()).quiescenceNodes();
         EXPECT_GE(nodes, 20000);
         EXPECT_LE(nodes, 20000 + 2 * 1024);
         engine.board().makeMove(*best);
@@ -277,7 +278,7 @@ TEST(SearchClock, NodeLimitBelowTheFirstIterationStillGivesItsMove) {
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
-    EXPECT_EQ(engine.search().getLastDepth(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 1);
 }
 
 }  // namespace
