@@ -15,6 +15,7 @@
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
+#include "game/Thinking.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 #include "main/Text.h"
@@ -388,44 +389,9 @@ void UciEngine::reportIteration(const IterationReport& report) {
         if (stopRequested_) search_.setStopFlags(true);
     }
     lastLine_ = report.principalVariation;
-    const std::int64_t time = std::max<std::int64_t>(0, report.elapsedMs);
-    const std::int64_t nps = report.nodes * 1000 / std::max<std::int64_t>(1, time);
     // One line per line of play, best first; "multipv k" only when the host asked for several.
-    std::vector<PvLine> lines = report.lines;
-    if (lines.empty()) lines.push_back(PvLine{report.value, report.principalVariation});
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const PvLine& pv = lines[k];
-        std::string line = "info depth ";
-        line += std::to_string(report.depth);
-        line += " seldepth ";
-        line += std::to_string(std::max(report.depth, report.selectiveDepth));
-        if (multiPv_ > 1) {
-            line += " multipv ";
-            line += std::to_string(k + 1);
-        }
-        line += " score ";
-        line += scoreText(pv.value);
-        line += " nodes ";
-        line += std::to_string(report.nodes);
-        line += " nps ";
-        line += std::to_string(nps);
-        line += " time ";
-        line += std::to_string(time);
-        if (!pv.moves.empty()) {
-            line += " pv";
-            for (const Move& move : pv.moves) {
-                line += ' ';
-                line += move.toString();
-            }
-        }
-        send(line);
-    }
-}
-
-std::string UciEngine::scoreText(int value) const {
-    if (isMateScore(value)) return "mate " + std::to_string(mateMoves(value));
-    const long centipawns = std::lround(value * 100.0 / pawnScore_);
-    return "cp " + std::to_string(centipawns);
+    for (std::size_t k = 0; k < report.lines.size(); ++k)
+        send(uciInfoLine(report, k, pawnScore_, multiPv_ > 1));
 }
 
 void UciEngine::stopSearch(bool silent) {

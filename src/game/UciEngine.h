@@ -73,8 +73,6 @@ class UciEngine final {
     void configureSearch(const Limits& limits);
     void runSearch(std::vector<Move> legal);
     void reportIteration(const IterationReport& report);
-    // "cp X", or "mate N" in moves (negative when the side to move is mated).
-    std::string scoreText(int value) const;
     // Raises the stop flags of the running search and waits for it; with `silent` its bestmove is
     // not sent (a pondering search that "ponderhit" replaces by a timed one).
     void stopSearch(bool silent);
