@@ -283,3 +283,91 @@ TEST(SearchClock, NodeLimitBelowTheFirstIterationStillGivesItsMove) {
 
 }  // namespace
 }  // namespace talvora
+
+namespace talvora {
+namespace {
+
+// How the limits of one search become the clock and the level, for White to move.
+TEST(SearchClock, LimitsPlanTheClockAndTheLevel) {
+    struct Case {
+        const char* name;
+        SearchLimits limits;
+        int depthCap;
+        LevelMode mode;
+        int depth;
+        bool wholeTime;
+        int movesPerPeriod, periodTime, increment;  // checked when periodTime > 0
+    };
+    const auto limits = [](auto&& set) {
+        SearchLimits l;
+        set(l);
+        return l;
+    };
+    const Case cases[] = {
+        {"infinite: only a stop ends it", limits([](SearchLimits& l) { l.infinite = true; }), 0,
+         LevelMode::DEPTH, SearchLimits::MAX_DEPTH, false, 0, 0, 0},
+        {"pondering with a depth cap", limits([](SearchLimits& l) { l.ponder = true; }), 7,
+         LevelMode::DEPTH, 7, false, 0, 0, 0},
+        {"a move time is spent whole, less the answer's way back",
+         limits([](SearchLimits& l) { l.moveTime = 1000; }), 0, LevelMode::TIME_AND_DEPTH,
+         SearchLimits::MAX_DEPTH, true, 0, 970, 0},
+        {"a short move time keeps half", limits([](SearchLimits& l) { l.moveTime = 40; }), 0,
+         LevelMode::TIME_AND_DEPTH, SearchLimits::MAX_DEPTH, true, 0, 20, 0},
+        {"the side to move's clock", limits([](SearchLimits& l) {
+             l.whiteTime = 60000;
+             l.whiteIncrement = 1000;
+             l.blackTime = 5000;
+             l.movesToGo = 20;
+             l.depth = 12;
+         }),
+         0, LevelMode::TIME_AND_DEPTH, 12, false, 20, 60000, 1000},
+        {"the other side's clock alone limits nothing; the depth does", limits([](SearchLimits& l) {
+             l.blackTime = 5000;
+             l.depth = 5;
+         }),
+         9, LevelMode::DEPTH, 5, false, 0, 0, 0},
+        {"nodes alone", limits([](SearchLimits& l) { l.nodes = 5000; }), 0, LevelMode::DEPTH,
+         SearchLimits::MAX_DEPTH, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchEngine engine;
+        engine.setFen(POSITION);
+        engine.search().planSearch(c.limits, c.depthCap);
+        const SearchLevel& level = engine.search().getLevel();
+        EXPECT_EQ(level.levelMode, c.mode);
+        EXPECT_EQ(level.depthLimit, c.depth);
+        EXPECT_EQ(level.wholeTimeMode, c.wholeTime);
+        EXPECT_FALSE(level.oneSecondMode);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getNodeLimit(), c.limits.nodes);
+        if (c.periodTime > 0) {
+            const TimeControl& clock = engine.search().getClock();
+            EXPECT_EQ(clock.movesPerPeriod, c.movesPerPeriod);
+            EXPECT_EQ(clock.periodTime, c.periodTime);
+            EXPECT_EQ(clock.increment, c.increment);
+            EXPECT_EQ(clock.movesMade, 0);
+        }
+    }
+}
+
+// Without any limit the search plays at the configured level on a fresh clock, however the
+// searches before were limited; a depth cap is laid on top of it.
+TEST(SearchClock, NoLimitsMeanTheConfiguredLevel) {
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Mode.Default", "Time"},
+                            {"<OptionalValue>Algorithm.Level.Time.Default", "120"}});
+    engine.setFen(POSITION);
+    SearchLimits timed;
+    timed.moveTime = 500;
+    engine.search().planSearch(timed);
+    engine.search().planSearch(SearchLimits{});
+    EXPECT_EQ(engine.search().getLevel().levelMode, LevelMode::TIME);
+    EXPECT_FALSE(engine.search().getLevel().wholeTimeMode);
+    EXPECT_EQ(engine.search().getClock().periodTime, 120000);
+    EXPECT_EQ(engine.search().getAvailableTime(), 120000);
+    engine.search().planSearch(SearchLimits{}, 6);
+    EXPECT_EQ(engine.search().getLevel().levelMode, LevelMode::TIME_AND_DEPTH);
+    EXPECT_EQ(engine.search().getDepthLimit(), 6);
+}
+
+}  // namespace
+}  // namespace talvora
