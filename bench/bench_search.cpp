@@ -14,6 +14,7 @@
 
 #include "engine/EngineFactory.h"
 #include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchTestAccess.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
 
@@ -62,7 +63,7 @@ struct SearchSet {
             config, evaluators, generators, boards, [this](SearchShared& shared, int t) {
                 return makeThreadSearch(shared, t, sets[static_cast<std::size_t>(t)]);
             });
-        search->seedRandom(7);
+        SearchTestAccess(*search).seedRandom(7);
     }
     ConfigFile config;
     std::vector<BitBoardSet> sets;
@@ -86,8 +87,9 @@ void BM_SearchToDepth(benchmark::State& state) {
             search.clearTranspositionTable();
             state.ResumeTiming();
             benchmark::DoNotOptimize(search.think());
-            nodes += search.alphaBetaNodes() + search.quiescenceNodes();
-            if (threads > 1) secondThreadNodes += search.threadNodes(1);
+            nodes += SearchTestAccess(search).alphaBetaNodes() +
+                     SearchTestAccess(search).quiescenceNodes();
+            if (threads > 1) secondThreadNodes += SearchTestAccess(search).threadNodes(1);
         }
     }
     state.counters["nodes"] =

@@ -18,6 +18,7 @@
 #include "engine/EngineFactory.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchTestAccess.h"
 #include "engine/search/TimeControl.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
@@ -68,7 +69,7 @@ EngineSet& engineSet() {
 // Time runs fast for the engines under test: a one-second analysis ("hint") or a move on a
 // tournament clock takes a few milliseconds, whatever clock the input sets.
 void fastClock(SearchAlgorithm& search) {
-    search.setMillisecondClock([] { return steadyMilliseconds() * FAST_CLOCK; });
+    SearchTestAccess(search).setMillisecondClock([] { return steadyMilliseconds() * FAST_CLOCK; });
 }
 
 template <typename Set>
@@ -181,12 +182,13 @@ const std::vector<GameLogic*>& logicEngines() {
 }
 
 void resetSearch(SearchAlgorithm& search) {
-    search.setLevelMode(LevelMode::DEPTH);
-    search.setDepthLimit(1);
+    SearchLevel level;
+    level.levelMode = LevelMode::DEPTH;
+    level.depthLimit = 1;
+    search.setLevel(level);
     search.setQuiescence(true);
     search.setOpeningBook(true);
-    search.setWholeTimeMode(false);
-    search.setTimeControl(40, 300000, 0);
+    search.setTimeControl(SearchLimits::bothSides(40, 300000, 0));
     search.resetClock();
     search.clearTranspositionTable();
     Main::interfaceMode = static_cast<int>(InterfaceMode::TEXT);

@@ -67,7 +67,7 @@ void cap(std::vector<std::string>& words, const char* command, int limit) {
 
 // Whatever the line set, the next search stays within two plies.
 void boundSearch(SearchAlgorithm& search) {
-    if (!search.getClock().hasDepthLimit()) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+    if (!search.getLevel().hasDepthLimit()) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
     if (search.getDepthLimit() > 2) search.setDepthLimit(2);
 }
 

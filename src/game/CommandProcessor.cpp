@@ -82,22 +82,28 @@ std::int64_t nowMilliseconds() {
 // clock, and the clock is as it was before once the run ends, also when it fails halfway.
 class SuiteClock final {
   public:
-    explicit SuiteClock(SearchAlgorithm& search) : search_(search), saved_(search.getClock()) {}
-    ~SuiteClock() { search_.clockSettings() = saved_; }
+    explicit SuiteClock(SearchAlgorithm& search)
+        : search_(search), savedClock_(search.getClock()), savedLevel_(search.getLevel()) {}
+    ~SuiteClock() {
+        search_.restoreClock(savedClock_);
+        search_.setLevel(savedLevel_);
+    }
     SuiteClock(const SuiteClock&) = delete;
     SuiteClock& operator=(const SuiteClock&) = delete;
 
     // The clock for the next position: the period untouched by the positions before.
     void startPosition() {
-        TimeControl& clock = search_.clockSettings();
-        clock = saved_;
-        clock.resetClock();
-        clock.wholeTimeMode = true;
+        search_.restoreClock(savedClock_);
+        search_.resetClock();
+        SearchLevel level = savedLevel_;
+        level.wholeTimeMode = true;
+        search_.setLevel(level);
     }
 
   private:
     SearchAlgorithm& search_;
-    const TimeControl saved_;
+    const TimeControl savedClock_;
+    const SearchLevel savedLevel_;
 };
 
 // "12. Nf3", "12... Nc6": a move as the lines of a review begin.
@@ -285,10 +291,8 @@ void CommandProcessor::setupFromFen(const std::vector<std::string>& words) {
 void CommandProcessor::setDepthLimit(const std::vector<std::string>& words) {
     const int depth = number(words[1], 1, GameLogic::MAX_DEPTH);
     if (words[0] == "sd" && Main::mode() == InterfaceMode::XBOARD && !levelBeforeHostDepth)
-        levelBeforeHostDepth =
-            DepthLevel{levelModeNumber(search.getLevelMode()), search.getDepthLimit()};
-    search.setDepthLimit(depth);
-    if (search.getLevelMode() == LevelMode::TIME) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+        levelBeforeHostDepth = search.getLevel();
+    search.limitDepth(depth);
 }
 
 void CommandProcessor::setLevel(const std::string& movesText, const std::string& base,
@@ -306,8 +310,9 @@ void CommandProcessor::setLevel(const std::string& movesText, const std::string&
     const int minutes = number(parts[0], 0, LARGEST_MINUTES);
     const int seconds = parts.size() > 1 ? number(parts[1], 0, 59) : 0;
     const int incrementSeconds = number(incrementText, 0, LARGEST_SECONDS);
-    search.setTimeControl(moves, (60 * minutes + seconds) * 1000, incrementSeconds * 1000);
-    if (search.getLevelMode() == LevelMode::DEPTH) search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+    search.setTimeControl(
+        SearchLimits::bothSides(moves, (60 * minutes + seconds) * 1000, incrementSeconds * 1000));
+    search.limitTime();
 }
 
 void CommandProcessor::timedTreeCount(const std::string& depthText) {
@@ -359,8 +364,7 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                     p.forceMode = false;
                     p.computerSide = BLACK;
                     if (p.levelBeforeHostDepth) {
-                        p.search.setLevelMode(levelModeOf(p.levelBeforeHostDepth->levelMode));
-                        p.search.setDepthLimit(p.levelBeforeHostDepth->depthLimit);
+                        p.search.setLevel(*p.levelBeforeHostDepth);
                         p.levelBeforeHostDepth.reset();
                     }
                 }
@@ -427,9 +431,10 @@ const std::vector<ConsoleCommand>& CommandProcessor::commands() {
                     p.setLevel(w[1], w[2], w[3]);
                     return DONE;
                 }
-                p.search.setMoveTime(number(w[1], 1, LARGEST_SECONDS) * 1000);
-                if (p.search.getLevelMode() == LevelMode::DEPTH)
-                    p.search.setLevelMode(LevelMode::TIME_AND_DEPTH);
+                SearchLimits limits;
+                limits.moveTime = number(w[1], 1, LARGEST_SECONDS) * 1000;
+                p.search.setTimeControl(limits);
+                p.search.limitTime();
                 return DONE;
             }),
         row({"depth", "sd"}, "N", "the depth limit of a search", 2,

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/search/SearchLimits.h"
+
 namespace talvora {
 
 class Board;
@@ -113,11 +115,7 @@ class CommandProcessor final {
     Evaluator& evaluator;
     SearchAlgorithm& search;
     // The level as it was before the host's first "sd" of a game; "new" puts it back.
-    struct DepthLevel {
-        int levelMode;
-        int depthLimit;
-    };
-    std::optional<DepthLevel> levelBeforeHostDepth;
+    std::optional<SearchLevel> levelBeforeHostDepth;
 };
 
 }  // namespace talvora

@@ -62,7 +62,7 @@ void LevelSettings::apply(GameLogic& logic) const {
     s.setLateMoveReduction(lateMoveReduction);
     s.setSeeQuiescencePruning(seePruning);
     s.setDepthLimit(depthLimit);
-    s.setTimeControl(0, timeLimitMs, 0);
+    s.setTimeControl(SearchLimits::bothSides(0, timeLimitMs, 0));
     s.setQuiescence(quiescence);
     s.setOpeningBook(openingBook);
     s.setRandomMistakesPercent(mistakesPercent);
@@ -94,7 +94,7 @@ void LevelSettings::applySaveLine(GameLogic& logic, const std::vector<std::strin
                 s.setLevelMode(levelModeOf(number(w)));
                 break;
             case 1:
-                s.setTimeControl(0, number(w), 0);
+                s.setTimeControl(SearchLimits::bothSides(0, number(w), 0));
                 break;
             case 2:
                 s.setDepthLimit(number(w));
@@ -168,7 +168,7 @@ void LevelPresets::applyTimedLevel(GameLogic& logic, int index) {
         throw std::out_of_range("No timed level " + std::to_string(index));
     SearchAlgorithm& s = logic.search();
     s.setLevelMode(LevelMode::TIME);
-    s.setTimeControl(0, timedSeconds[index] * 1000, 0);
+    s.setTimeControl(SearchLimits::bothSides(0, timedSeconds[index] * 1000, 0));
     s.setRandomMistakesPercent(0);
     s.setQuiescence(true);
     logic.setEvaluationTerms(0, true, true, true);

@@ -1,5 +1,9 @@
 #include "game/Thinking.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/search/SearchTypes.h"
 
 namespace talvora {
@@ -31,6 +35,43 @@ std::string thinkingLine(const IterationReport& report, int pawnScore) {
         text += move.toString();
     }
     return text;
+}
+
+std::string uciScore(int value, int pawnScore) {
+    if (isMateScore(value)) return "mate " + std::to_string(mateMoves(value));
+    const long centipawns = std::lround(value * 100.0 / std::max(1, pawnScore));
+    return "cp " + std::to_string(centipawns);
+}
+
+std::string uciInfoLine(const IterationReport& report, std::size_t k, int pawnScore,
+                        bool numbered) {
+    const PvLine& pv = report.lines.at(k);
+    const std::int64_t time = std::max<std::int64_t>(0, report.elapsedMs);
+    const std::int64_t nps = report.nodes * 1000 / std::max<std::int64_t>(1, time);
+    std::string line = "info depth ";
+    line += std::to_string(report.depth);
+    line += " seldepth ";
+    line += std::to_string(std::max(report.depth, report.selectiveDepth));
+    if (numbered) {
+        line += " multipv ";
+        line += std::to_string(k + 1);
+    }
+    line += " score ";
+    line += uciScore(pv.value, pawnScore);
+    line += " nodes ";
+    line += std::to_string(report.nodes);
+    line += " nps ";
+    line += std::to_string(nps);
+    line += " time ";
+    line += std::to_string(time);
+    if (!pv.moves.empty()) {
+        line += " pv";
+        for (const Move& move : pv.moves) {
+            line += ' ';
+            line += move.toString();
+        }
+    }
+    return line;
 }
 
 }  // namespace talvora

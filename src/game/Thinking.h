@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/search/SearchDriver.h"
@@ -14,5 +15,13 @@ int hostScore(const IterationReport& report, int pawnScore);
 // One line of the XBoard protocol's thinking output: ply, score (hostScore), time in
 // centiseconds, nodes, then the principal variation in coordinates.
 std::string thinkingLine(const IterationReport& report, int pawnScore);
+
+// The UCI protocol's score: "cp X", or "mate N" in moves (negative when the side to move is
+// mated).
+std::string uciScore(int value, int pawnScore);
+
+// The UCI protocol's info line of line `k` (0 the best) of the report: depth, selective depth,
+// "multipv k+1" when `numbered`, score, nodes, speed, time and the line's moves.
+std::string uciInfoLine(const IterationReport& report, std::size_t k, int pawnScore, bool numbered);
 
 }  // namespace talvora

@@ -15,6 +15,7 @@
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/GameLogic.h"
+#include "game/Thinking.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
 #include "main/Text.h"
@@ -26,6 +27,7 @@ namespace {
 // Times beyond this many milliseconds (eleven days) are as good as unlimited, and keep the
 // clock's arithmetic far from overflowing.
 constexpr std::int64_t LONGEST_TIME = TimeControl::LONGEST_TIME;
+static_assert(UciEngine::MAX_DEPTH == SearchLimits::MAX_DEPTH);
 
 // Commands of the protocol; a line is read from the first of them on.
 const char* const COMMANDS[] = {"uci",      "debug",      "isready",  "setoption",
@@ -86,7 +88,6 @@ UciEngine::UciEngine(GameLogic& logic)
       generator_(logic.mainGenerator(0)),
       search_(logic.search()),
       pawnScore_(std::max(1, logic.evaluator(0).getPawnScore())),
-      configuredClock_(logic.search().getClock()),
       hashOption_(SearchAlgorithm::tableMegabytesFor(logic.config())),
       ownBook_(logic.search().isOpeningBook()),
       threads_(logic.search().getThreadCount()) {
@@ -333,51 +334,11 @@ UciEngine::Limits UciEngine::parseGo(const std::vector<std::string>& words) {
 }
 
 void UciEngine::configureSearch(const Limits& limits) {
-    TimeControl& clock = search_.clockSettings();
-    const int depthCap = limits.depth > 0 ? limits.depth : depthOption_;
-    const int depthLimit = depthCap > 0 ? depthCap : MAX_DEPTH;
-    const bool white = board_.getSideToMove() == WHITE;
-    const std::int64_t ourTime = white ? limits.whiteTime : limits.blackTime;
-    const std::int64_t ourIncrement = white ? limits.whiteIncrement : limits.blackIncrement;
-
-    search_.setNodeLimit(limits.nodes);
     search_.setMultiPv(multiPv_);
     // An analysis looks at the position itself, not at the book.
     search_.setOpeningBook(ownBook_ && !limits.infinite);
-    clock.oneSecondMode = false;
-    clock.wholeTimeMode = false;
-    if (limits.infinite || limits.ponder) {
-        // Until "stop" or "ponderhit": no clock, only the deepest iteration ends it.
-        clock.levelMode = LevelMode::DEPTH;
-        clock.depthLimit = depthLimit;
-    } else if (limits.moveTime >= 0) {
-        // The whole time for this move, less what the answer takes to reach the host.
-        const int moveTime = static_cast<int>(limits.moveTime);
-        search_.setTimeControl(
-            0, std::max(1, moveTime - std::min(TimeControl::MOVE_OVERHEAD, moveTime / 2)), 0);
-        clock.wholeTimeMode = true;
-        clock.levelMode = LevelMode::TIME_AND_DEPTH;
-        clock.depthLimit = depthLimit;
-    } else if (ourTime >= 0) {
-        // The host's clock as the engine's own: the moves to the next time control (none: the
-        // rest of the game), the time left and the increment; the clock's rules share it out.
-        search_.setTimeControl(limits.movesToGo, static_cast<int>(ourTime),
-                               static_cast<int>(ourIncrement));
-        search_.setRemainingTime(static_cast<int>(ourTime));
-        clock.levelMode = LevelMode::TIME_AND_DEPTH;
-        clock.depthLimit = depthLimit;
-    } else if (limits.depth > 0 || limits.nodes > 0) {
-        clock.levelMode = LevelMode::DEPTH;
-        clock.depthLimit = depthLimit;
-    } else {
-        // No limit at all: the level of the configuration.
-        clock = configuredClock_;
-        clock.resetClock();
-        if (depthOption_ > 0) {
-            clock.depthLimit = depthOption_;
-            if (clock.levelMode == LevelMode::TIME) clock.levelMode = LevelMode::TIME_AND_DEPTH;
-        }
-    }
+    // A "go" without limits plays at the configured level; the Depth option caps every search.
+    search_.planSearch(limits, depthOption_);
 }
 
 void UciEngine::startSearch(const Limits& limits) {
@@ -428,44 +389,9 @@ void UciEngine::reportIteration(const IterationReport& report) {
         if (stopRequested_) search_.setStopFlags(true);
     }
     lastLine_ = report.principalVariation;
-    const std::int64_t time = std::max<std::int64_t>(0, report.elapsedMs);
-    const std::int64_t nps = report.nodes * 1000 / std::max<std::int64_t>(1, time);
     // One line per line of play, best first; "multipv k" only when the host asked for several.
-    std::vector<PvLine> lines = report.lines;
-    if (lines.empty()) lines.push_back(PvLine{report.value, report.principalVariation});
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const PvLine& pv = lines[k];
-        std::string line = "info depth ";
-        line += std::to_string(report.depth);
-        line += " seldepth ";
-        line += std::to_string(std::max(report.depth, report.selectiveDepth));
-        if (multiPv_ > 1) {
-            line += " multipv ";
-            line += std::to_string(k + 1);
-        }
-        line += " score ";
-        line += scoreText(pv.value);
-        line += " nodes ";
-        line += std::to_string(report.nodes);
-        line += " nps ";
-        line += std::to_string(nps);
-        line += " time ";
-        line += std::to_string(time);
-        if (!pv.moves.empty()) {
-            line += " pv";
-            for (const Move& move : pv.moves) {
-                line += ' ';
-                line += move.toString();
-            }
-        }
-        send(line);
-    }
-}
-
-std::string UciEngine::scoreText(int value) const {
-    if (isMateScore(value)) return "mate " + std::to_string(mateMoves(value));
-    const long centipawns = std::lround(value * 100.0 / pawnScore_);
-    return "cp " + std::to_string(centipawns);
+    for (std::size_t k = 0; k < report.lines.size(); ++k)
+        send(uciInfoLine(report, k, pawnScore_, multiPv_ > 1));
 }
 
 void UciEngine::stopSearch(bool silent) {

@@ -10,8 +10,8 @@
 
 #include "chess/model/Move.h"
 #include "engine/search/LineAnalysis.h"
+#include "engine/search/SearchLimits.h"
 #include "engine/search/SearchSettings.h"
-#include "engine/search/TimeControl.h"
 #include "game/GameLogic.h"
 
 namespace talvora {
@@ -49,18 +49,9 @@ class UciEngine final {
     // Most lines the MultiPV option offers.
     static constexpr int MAX_MULTI_PV = AnalysisLimits::MAX_LINES;
 
-    // What a "go" asks for; times in milliseconds, -1 where the host gave none.
-    struct Limits {
-        std::int64_t whiteTime = -1;
-        std::int64_t blackTime = -1;
-        std::int64_t whiteIncrement = 0;
-        std::int64_t blackIncrement = 0;
-        int movesToGo = 0;
-        int depth = 0;
-        std::int64_t nodes = 0;
-        std::int64_t moveTime = -1;
-        bool infinite = false;
-        bool ponder = false;
+    // What a "go" asks for (times in milliseconds, -1 where the host gave none) and what of it
+    // was refused.
+    struct Limits : SearchLimits {
         // Parameters left out, each with why its number was refused ("depth: Number too large
         // for its field: ...").
         std::vector<std::string> refused;
@@ -82,8 +73,6 @@ class UciEngine final {
     void configureSearch(const Limits& limits);
     void runSearch(std::vector<Move> legal);
     void reportIteration(const IterationReport& report);
-    // "cp X", or "mate N" in moves (negative when the side to move is mated).
-    std::string scoreText(int value) const;
     // Raises the stop flags of the running search and waits for it; with `silent` its bestmove is
     // not sent (a pondering search that "ponderhit" replaces by a timed one).
     void stopSearch(bool silent);
@@ -96,8 +85,6 @@ class UciEngine final {
     MoveGenerator& generator_;
     SearchAlgorithm& search_;
     const int pawnScore_;
-    // The level as configured: a "go" without limits plays at it.
-    const TimeControl configuredClock_;
     // The options as the host set them; the search reads its own copies only while no search
     // runs.
     int depthOption_ = 0;  // a depth limit for every search, 0 none

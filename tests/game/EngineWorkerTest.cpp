@@ -51,8 +51,10 @@ class EngineWorkerTest : public ::testing::Test {
           engine_(config_) {
         // A search that would run for an hour unless it is stopped.
         engine_.search().setLevelMode(LevelMode::TIME);
-        engine_.search().setTimeControl(0, 3600000, 0);
-        engine_.search().setMoveTime(3600000);
+        engine_.search().setTimeControl(SearchLimits::bothSides(0, 3600000, 0));
+        SearchLimits hour;
+        hour.moveTime = 3600000;
+        engine_.search().setTimeControl(hour);
         engine_.search().setDepthLimit(60);
     }
 

@@ -102,7 +102,7 @@ TEST_F(LevelSettingsTest, onlyTheBitboardEvaluatorsHaveTheAdvanceTerms) {
 TEST_F(LevelSettingsTest, fixedLevels) {
     auto logic = engine("BitBoard");
     SearchAlgorithm& s = logic->search();
-    s.setTimeControl(0, 420000, 0);
+    s.setTimeControl(SearchLimits::bothSides(0, 420000, 0));
     // Depth levels: depth, quiescence, mistakes, random value, book.
     struct Depth {
         int depth;

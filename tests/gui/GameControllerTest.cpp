@@ -544,7 +544,7 @@ TEST_F(LevelDialogTest, valuesBetweenChoicesShowTheNextSmallerOne) {
          "8+quiescence (strongest, but slow)"},
     };
     for (const Case& c : cases) {
-        search.setTimeControl(0, c.periodMs, 0);
+        search.setTimeControl(SearchLimits::bothSides(0, c.periodMs, 0));
         search.setRandomMistakesPercent(c.mistakes);
         search.setDepthLimit(c.depth);
         controller.gameLogic().evaluator(0).setMaxRandomValue(c.random);

@@ -15,6 +15,7 @@
 
 #include "chess/model/Board.h"
 #include "engine/search/SearchAlgorithm.h"
+#include "engine/search/SearchTestAccess.h"
 #include "game/GameLogic.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
@@ -115,7 +116,7 @@ void setUpGame(GameLogic& logic) {
     s.setStopFlags(false);
     s.setLevelMode(LevelMode::TIME);
     s.setDepthLimit(2);
-    s.setTimeControl(0, 300000, 0);
+    s.setTimeControl(SearchLimits::bothSides(0, 300000, 0));
     s.setQuiescence(true);
     s.setOpeningBook(false);
     s.setNullMove(true);
@@ -123,7 +124,7 @@ void setUpGame(GameLogic& logic) {
     s.setSeeQuiescencePruning(true);
     s.setRandomMistakesPercent(0);
     s.setThreadCount(logic.threadCount());
-    s.seedRandom(7);
+    SearchTestAccess(s).seedRandom(7);
     logic.setEvaluationTerms(0, true, true, true);
 }
 

@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, initialLevelItemFollowsTheSearchSettings) {
     for (const Case& c : cases) {
         SearchAlgorithm& search = controller.gameLogic().search();
         search.setLevelMode(levelModeOf(c.mode));
-        search.setTimeControl(0, static_cast<int>(c.timeMs), 0);
+        search.setTimeControl(SearchLimits::bothSides(0, static_cast<int>(c.timeMs), 0));
         search.setDepthLimit(c.depth);
         search.setQuiescence(c.quiescence);
         makeWindow();
@@ -378,7 +378,7 @@ TEST_F(MainWindowTest, fixedLevelsApplyPresetsAndTurnClockOneIntoAStopwatch) {
                     {4, true, 0, 0, true}};
     GameLogic& logic = controller.gameLogic();
     SearchAlgorithm& search = logic.search();
-    search.setTimeControl(0, 420000, 0);
+    search.setTimeControl(SearchLimits::bothSides(0, 420000, 0));
     for (int i = 0; i < 7; ++i) {
         window->clockItem(0, 2)->trigger();
         window->levelItem(LEVEL_1 + i)->trigger();

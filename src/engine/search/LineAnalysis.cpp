@@ -16,16 +16,19 @@ class AnalysisSettings final {
     AnalysisSettings(SearchShared& shared, const AnalysisLimits& limits)
         : shared_(shared),
           clock_(shared.clock),
+          level_(shared.level),
           nodeLimit_(shared.nodeLimit),
           multiPv_(shared.multiPv),
           randomMistakes_(shared.settings.randomMistakesPercent) {
-        TimeControl& clock = shared.clock;
-        clock = TimeControl{};
+        shared.clock = TimeControl{};
+        shared.clock.periodTime =
+            static_cast<int>(std::min<std::int64_t>(limits.timeMs, TimeControl::LONGEST_TIME));
         // The whole time is this position's: the in-search test stops at its end.
-        clock.levelMode = limits.timeMs > 0 ? LevelMode::TIME_AND_DEPTH : LevelMode::DEPTH;
-        clock.wholeTimeMode = true;
-        clock.periodTime = static_cast<int>(std::min<std::int64_t>(limits.timeMs, 1'000'000'000));
-        clock.depthLimit = limits.depth > 0 ? std::min(limits.depth, AnalysisLimits::MAX_DEPTH)
+        SearchLevel& level = shared.level;
+        level = SearchLevel{};
+        level.levelMode = limits.timeMs > 0 ? LevelMode::TIME_AND_DEPTH : LevelMode::DEPTH;
+        level.wholeTimeMode = true;
+        level.depthLimit = limits.depth > 0 ? std::min(limits.depth, AnalysisLimits::MAX_DEPTH)
                                             : AnalysisLimits::MAX_DEPTH;
         shared.nodeLimit = std::max<std::int64_t>(0, limits.nodes);
         shared.multiPv = std::clamp(limits.lines, 1, MoveList::CAPACITY);
@@ -33,6 +36,7 @@ class AnalysisSettings final {
     }
     ~AnalysisSettings() {
         shared_.clock = clock_;
+        shared_.level = level_;
         shared_.nodeLimit = nodeLimit_;
         shared_.multiPv = multiPv_;
         shared_.settings.randomMistakesPercent = randomMistakes_;
@@ -43,6 +47,7 @@ class AnalysisSettings final {
   private:
     SearchShared& shared_;
     const TimeControl clock_;
+    const SearchLevel level_;
     const std::int64_t nodeLimit_;
     const int multiPv_;
     const int randomMistakes_;
@@ -59,7 +64,7 @@ LineAnalysis::LineAnalysis(SearchShared& shared, SearchDriver& driver)
 
 IterationReport LineAnalysis::run(const AnalysisLimits& limits, const IterationListener& listener) {
     AnalysisSettings settings(shared_, limits);
-    const TimeControl& clock = shared_.clock;
+    const SearchLevel& level = shared_.level;
     driver_.prepareSearch();
     IterationReport last;
     // The stop flags were cleared just now: a cancellation that raised them before is seen here.
@@ -78,7 +83,7 @@ IterationReport LineAnalysis::run(const AnalysisLimits& limits, const IterationL
     driver_.saveRootLists();
     if (listener) listener(last);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
-    for (int depth = 2; depth <= clock.depthLimit; ++depth) {
+    for (int depth = 2; depth <= level.depthLimit; ++depth) {
         // A mate is known for sure once its line reaches it; until then deeper iterations tell
         // how far away it is.
         if (isMateScore(value) && driver_.endsInMate(last.lines.front().moves)) break;

@@ -107,8 +107,7 @@ bool NodeSearch<B, G, E>::timeRunsOut(std::int64_t nodes, bool depthLevelsToo) {
         shared_.setStopFlags(true);
         return true;
     }
-    const TimeControl& clock = shared_.clock;
-    if (clock.levelMode == LevelMode::DEPTH && !depthLevelsToo) return false;
+    if (shared_.level.levelMode == LevelMode::DEPTH && !depthLevelsToo) return false;
     if (!shared_.isTimeUp()) return false;
     shared_.setStopFlags(true);
     return true;
@@ -131,7 +130,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     const std::int64_t nodes = bumpCounter(state_.abNodes);
     reachPly(state_.maxPly, ply);
     // Analyses in depth mode still end after their second (oneSecondMode).
-    if (timeRunsOut(nodes, shared_.clock.oneSecondMode)) return 0;
+    if (timeRunsOut(nodes, shared_.level.oneSecondMode)) return 0;
     if (inCheck) depth += 1;
     if (ply > 0) {
         // No line from here scores better than mating at the next ply or worse than being mated

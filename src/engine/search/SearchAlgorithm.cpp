@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
+#include "chess/model/Board.h"
 #include "engine/search/NodeSearch.h"
 #include "main/ConfigFile.h"
 #include "main/Main.h"
@@ -23,7 +25,7 @@ std::uint64_t timeSeed() {
 SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator*> evaluators,
                                  std::vector<MoveGenerator*> generators, std::vector<Board*> boards,
                                  const ThreadSearchMaker& makeSearch)
-    : book_(config) {
+    : book_(config), board0_(boards.empty() ? nullptr : boards.front()) {
     const std::size_t n = boards.size();
     if (n < 1 || evaluators.size() != n || generators.size() != n)
         throw std::invalid_argument(
@@ -37,7 +39,9 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
     std::mt19937_64 seeds(timeSeed());
     shared_ = std::make_unique<SearchShared>(static_cast<int>(n), entries, seeds());
     shared_->settings = settings;
-    shared_->settings.readSwitches(config, shared_->clock);
+    shared_->settings.readSwitches(config, shared_->clock, shared_->level);
+    configuredClock_ = shared_->clock;
+    configuredLevel_ = shared_->level;
     shared_->nodeLimit = shared_->settings.nodesPerMove;
 
     book_.load("Talvora.book");
@@ -59,13 +63,6 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
 
 SearchAlgorithm::~SearchAlgorithm() = default;
 
-void SearchAlgorithm::seedRandom(std::uint64_t seed) {
-    std::mt19937_64 seeds(seed);
-    driver_->seed(seeds());
-    for (auto& state : shared_->threads) state->random.seed(seeds());
-    book_.seed(seeds());
-}
-
 void SearchAlgorithm::setThreadCount(int count) {
     const int processors = shared_->threadCount();
     if (processors == 1 || count == shared_->activeThreads) return;
@@ -80,20 +77,70 @@ void SearchAlgorithm::setRemainingTime(int ms) {
     }
 }
 
-int SearchAlgorithm::alphaBeta(int t, int ply, int depth, int alpha, int beta, bool inCheck,
-                               bool inScout, bool noNullMove, bool reduced) {
-    return threadSearch(t).alphaBeta(ply, depth, alpha, beta, inCheck, inScout, noNullMove,
-                                     reduced);
+void SearchAlgorithm::planSearch(const SearchLimits& limits, int depthCap) {
+    TimeControl& clock = shared_->clock;
+    SearchLevel& level = shared_->level;
+    const bool white = board0_->getSideToMove() == WHITE;
+    const int depthLimit = limits.depth > 0 ? limits.depth
+                           : depthCap > 0   ? depthCap
+                                            : SearchLimits::MAX_DEPTH;
+    setNodeLimit(limits.nodes);
+    level.oneSecondMode = false;
+    level.wholeTimeMode = false;
+    if (limits.infinite || limits.ponder) {
+        // Until stopped: no clock, only the deepest iteration ends it.
+        level.levelMode = LevelMode::DEPTH;
+        level.depthLimit = depthLimit;
+    } else if (limits.moveTime >= 0) {
+        // The whole time for this move, less what the answer takes to reach the host.
+        const int moveTime =
+            static_cast<int>(std::min<std::int64_t>(limits.moveTime, TimeControl::LONGEST_TIME));
+        clock.setTimeControl(
+            0, std::max(1, moveTime - std::min(TimeControl::MOVE_OVERHEAD, moveTime / 2)), 0);
+        level.wholeTimeMode = true;
+        level.levelMode = LevelMode::TIME_AND_DEPTH;
+        level.depthLimit = depthLimit;
+    } else if (limits.time(white) >= 0) {
+        // The side's clock as the engine's own: the moves to the next time control (none: the
+        // rest of the game), the time left and the increment; the clock's rules share it out.
+        setTimeControl(limits);
+        level.levelMode = LevelMode::TIME_AND_DEPTH;
+        level.depthLimit = depthLimit;
+    } else if (limits.depth > 0 || limits.nodes > 0) {
+        level.levelMode = LevelMode::DEPTH;
+        level.depthLimit = depthLimit;
+    } else {
+        clock = configuredClock_;
+        clock.resetClock();
+        level = configuredLevel_;
+        if (depthCap > 0) limitDepth(depthCap);
+    }
 }
 
-int SearchAlgorithm::quiesce(int t, int ply, int alpha, int beta) {
-    return threadSearch(t).quiesce(ply, alpha, beta);
+void SearchAlgorithm::setTimeControl(const SearchLimits& limits) {
+    TimeControl& clock = shared_->clock;
+    const auto milliseconds = [](std::int64_t ms) {
+        return static_cast<int>(std::clamp<std::int64_t>(ms, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
+    if (limits.moveTime >= 0) {
+        clock.setMoveTime(milliseconds(limits.moveTime));
+        return;
+    }
+    const bool white = board0_->getSideToMove() == WHITE;
+    clock.setTimeControl(limits.movesToGo, milliseconds(limits.time(white)),
+                         milliseconds(limits.increment(white)));
 }
 
-std::int64_t SearchAlgorithm::threadNodes(int t) const {
-    const ThreadState& state = *shared_->threads.at(static_cast<std::size_t>(t));
-    return state.abNodes.load(std::memory_order_relaxed) +
-           state.qNodes.load(std::memory_order_relaxed);
+void SearchAlgorithm::limitDepth(int depth) {
+    SearchLevel& level = shared_->level;
+    level.depthLimit = depth;
+    if (level.levelMode == LevelMode::TIME) level.levelMode = LevelMode::TIME_AND_DEPTH;
+}
+
+void SearchAlgorithm::limitTime() {
+    SearchLevel& level = shared_->level;
+    if (level.levelMode == LevelMode::DEPTH) level.levelMode = LevelMode::TIME_AND_DEPTH;
 }
 
 }  // namespace talvora

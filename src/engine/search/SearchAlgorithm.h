@@ -16,6 +16,7 @@
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/ScoreText.h"
 #include "engine/search/SearchDriver.h"
+#include "engine/search/SearchLimits.h"
 #include "engine/search/SearchReports.h"
 #include "engine/search/SearchShared.h"
 #include "engine/search/SearchTypes.h"
@@ -77,29 +78,28 @@ class SearchAlgorithm final {
         driver_->setIterationListener(std::move(listener));
     }
     void setStopFlags(bool stop) noexcept { shared_->setStopFlags(stop); }
-    bool isStopRequested() const noexcept { return shared_->isStopRequested(); }
-    bool isThinking() const noexcept { return shared_->thinking.load(std::memory_order_acquire); }
-    bool isTimeUp() const noexcept { return shared_->isTimeUp(); }
 
-    // ---- clock ----
-    void setTimeControl(int movesPerPeriod, int periodTimeMs, int incrementMs) {
-        shared_->clock.setTimeControl(movesPerPeriod, periodTimeMs, incrementMs);
-    }
-    // A fixed time for every move, in milliseconds ("st").
-    void setMoveTime(int ms) { shared_->clock.setMoveTime(ms); }
+    // ---- clock and limits ----
+    // The limits of the next search, as a front end read them (see SearchLimits); the clock and
+    // level follow from them. A clock of the side to move (on board 0) plays that game's share of
+    // it, a move time is spent whole, infinite and pondering searches end only when stopped or
+    // at the deepest iteration, a depth or node count alone limits nothing else. Limits without
+    // any of these leave the search to the configured level and clock (a fresh clock). A search
+    // whose limits give no depth goes to `depthCap` when it is positive.
+    void planSearch(const SearchLimits& limits, int depthCap = 0);
+    // The time control of the games that follow, for the side to move on board 0: a fixed time
+    // for every move when `limits` give a move time (unused time is not carried over), otherwise
+    // periods of `movesToGo` moves (0: the whole game) of that side's time, with its increment.
+    // The clock starts afresh.
+    void setTimeControl(const SearchLimits& limits);
     void resetClock() { shared_->clock.resetClock(); }
+    // The host's report of the time left on the computer's clock.
     void setRemainingTime(int ms);
-    void subtractPeriod() { shared_->clock.subtractPeriod(); }
     int getAvailableTime() const { return shared_->clock.availableTime(); }
-    int getTimeLeft() const {
-        return static_cast<int>(shared_->clock.availableTime() - shared_->elapsed());
-    }
     int getTimeLimit() const { return shared_->clock.periodTime; }
-    void setWholeTimeMode(bool on) { shared_->clock.wholeTimeMode = on; }
     const TimeControl& getClock() const { return shared_->clock; }
-    TimeControl& clockSettings() { return shared_->clock; }
-    // Replaces the wall clock (tests). The function is called from every search thread.
-    void setMillisecondClock(MillisecondClock clock) { shared_->now = std::move(clock); }
+    // Puts back a clock taken with getClock, with the time and moves it had counted.
+    void restoreClock(const TimeControl& clock) { shared_->clock = clock; }
 
     // ---- levels and switches ----
     bool isQuiescence() const { return settings().quiescence; }
@@ -108,57 +108,33 @@ class SearchAlgorithm final {
     void setOpeningBook(bool on) { settings().openingBook = on; }
     bool isNullMove() const { return settings().nullMove; }
     void setNullMove(bool on) { settings().nullMove = on; }
-    bool isNullMoveVerified() const { return settings().nullMoveVerified; }
-    void setNullMoveVerified(bool on) { settings().nullMoveVerified = on; }
     bool isLateMoveReduction() const { return settings().lateMoveReduction; }
     void setLateMoveReduction(bool on) { settings().lateMoveReduction = on; }
     bool isSeeQuiescencePruning() const { return settings().seePruning; }
     void setSeeQuiescencePruning(bool on) { settings().seePruning = on; }
     int getRandomMistakesPercent() const { return settings().randomMistakesPercent; }
     void setRandomMistakesPercent(int percent) { settings().randomMistakesPercent = percent; }
-    LevelMode getLevelMode() const { return shared_->clock.levelMode; }
-    void setLevelMode(LevelMode mode) { shared_->clock.levelMode = mode; }
-    int getDepthLimit() const { return shared_->clock.depthLimit; }
-    void setDepthLimit(int depth) { shared_->clock.depthLimit = depth; }
+    const SearchLevel& getLevel() const { return shared_->level; }
+    void setLevel(const SearchLevel& level) { shared_->level = level; }
+    LevelMode getLevelMode() const { return shared_->level.levelMode; }
+    void setLevelMode(LevelMode mode) { shared_->level.levelMode = mode; }
+    int getDepthLimit() const { return shared_->level.depthLimit; }
+    void setDepthLimit(int depth) { shared_->level.depthLimit = depth; }
+    // A depth limit on top of the level: a timed level becomes timed and limited in depth.
+    void limitDepth(int depth);
+    // A time limit on top of the level: a depth level becomes limited in depth and time.
+    void limitTime();
     // Nodes a search may visit, all threads together; 0 for no limit. The limit is checked with
     // the clock (every 1024 nodes of a thread, from the second iteration on), so a search may
     // pass it by a little.
     void setNodeLimit(std::int64_t nodes) { shared_->nodeLimit = nodes > 0 ? nodes : 0; }
-    std::int64_t getNodeLimit() const { return shared_->nodeLimit; }
     // How many of the best root moves think() finds exactly and reports as lines (at least 1).
     void setMultiPv(int lines) { shared_->multiPv = std::clamp(lines, 1, MoveList::CAPACITY); }
-    int getMultiPv() const { return shared_->multiPv; }
     void setThreadCount(int count);
     int getThreadCount() const { return shared_->activeThreads; }
     OpeningBook& getOpeningBook() { return book_; }
     const SearchSettings& settings() const { return shared_->settings; }
     SearchSettings& settings() { return shared_->settings; }
-    // Makes the search's own random choices repeatable (tests, benchmarks).
-    void seedRandom(std::uint64_t seed);
-
-    // ---- node search (thread t's serial search, the split search) ----
-    int searchRoot(int depth) { return driver_->searchRoot(depth); }
-    int alphaBeta(int t, int ply, int depth, int alpha, int beta, bool inCheck, bool inScout,
-                  bool noNullMove, bool reduced);
-    int quiesce(int t, int ply, int alpha, int beta);
-    int splitSearch(int ply, int depth, int alpha, int beta, bool inCheck) {
-        return split_->splitSearch(ply, depth, alpha, beta, inCheck);
-    }
-    static void sortMoves(MoveList& moves, bool nonZeroFirst) {
-        talvora::sortMoves(moves, nonZeroFirst);
-    }
-    void applyKillerBonus(int t, MoveList& moves, int ply) {
-        shared_->thread(t).killers.applyBonus(moves, ply, settings().killerBonus);
-    }
-    void storeKiller(int t, const Move& move, int ply) {
-        shared_->thread(t).killers.store(move, ply);
-    }
-    void addTableMoveBonus(int from, int to, int promotion, MoveList& moves,
-                           bool exactDepth) const {
-        talvora::addTableMoveBonus(
-            from, to, promotion, moves,
-            exactDepth ? settings().tableMoveExactBonus : settings().tableMoveBonus);
-    }
 
     // ---- transposition table ----
     void clearTranspositionTable() { shared_->table.clear(); }
@@ -171,7 +147,6 @@ class SearchAlgorithm final {
     std::size_t getTableSize() const { return shared_->table.size(); }
     // Slots that hold a stored search result.
     std::size_t countUsedEntries() const { return shared_->table.countUsed(); }
-    const TranspositionTable& getTable() const { return shared_->table; }
 
     // ---- analysis for the player ----
     // The best lines of the position on board 0, iteration by iteration (see LineAnalysis). Runs
@@ -187,7 +162,6 @@ class SearchAlgorithm final {
     int analysePosition(bool fixedDepth, int depth) {
         return shownScore(reports_->analysePosition(fixedDepth, depth));
     }
-    std::string quickScoreText() { return reports_->quickScoreText(); }
     std::optional<std::string> hintText(const std::optional<Move>& userMove, bool fullReport) {
         return reports_->hintText(userMove, fullReport);
     }
@@ -195,28 +169,19 @@ class SearchAlgorithm final {
         return reports_->principalLine(firstMove, plies);
     }
     bool isAheadByPawn() { return reports_->isAheadByPawn(); }
-    std::string formatScore(int value) const { return reports_->formatScore(value); }
+    // The depth the last analysePosition reached.
+    int getAnalysedDepth() const { return reports_->analysedDepth(); }
     static std::string floatText(float value) { return talvora::floatText(value); }
 
-    // ---- results of the last search ----
-    const MoveList& getRootMoves() const { return shared_->root.moves; }
-    int getRootValue(int index) const {
-        return shared_->root.values[static_cast<std::size_t>(index)];
-    }
-    const std::vector<Move>& getFinalMoves() const { return driver_->finalMoves(); }
-    int getAnalysedDepth() const { return reports_->analysedDepth(); }
-    int getLastDepth() const { return driver_->lastDepth(); }
-    int getLastValue() const { return driver_->lastValue(); }
-    std::int64_t alphaBetaNodes() const { return driver_->alphaBetaNodes(); }
-    // Alpha-beta plus quiescence nodes of one thread.
-    std::int64_t threadNodes(int t) const;
-    std::int64_t quiescenceNodes() const { return driver_->quiescenceNodes(); }
-    int getRootBestHistory(int from, int to) const { return driver_->rootBestHistory(from, to); }
-
   private:
-    ThreadSearch& threadSearch(int t) { return *searches_.at(static_cast<std::size_t>(t)); }
+    // Tests and benchmarks look inside through it.
+    friend class SearchTestAccess;
 
     OpeningBook book_;
+    Board* board0_;
+    // The level and clock the configuration gives, for searches whose limits give none.
+    TimeControl configuredClock_;
+    SearchLevel configuredLevel_;
     std::unique_ptr<SearchShared> shared_;
     std::vector<std::unique_ptr<ThreadSearch>> searches_;
     std::unique_ptr<SplitSearch> split_;

@@ -112,6 +112,7 @@ std::optional<Move> SearchDriver::bookMove() {
 std::optional<Move> SearchDriver::think() {
     Board& board0 = *boards_[0];
     TimeControl& clock = shared_.clock;
+    const SearchLevel& level = shared_.level;
     finalMoves_.clear();
     if (const std::optional<Move> move = bookMove()) {
         clock.movesMade += 1;
@@ -124,8 +125,8 @@ std::optional<Move> SearchDriver::think() {
     logMoveNumber();
     shared_.searchStart = shared_.now();
     ThinkingFlag thinking(shared_.thinking);
-    if (clock.hasTimeLimit()) {
-        if (clock.wholeTimeMode)
+    if (level.hasTimeLimit()) {
+        if (level.wholeTimeMode)
             logLine("timeForPuzzle = " + std::to_string(clock.periodTime - clock.timeUsed));
         else
             logLine("timeLeft = " + std::to_string(clock.availableTime() - shared_.elapsed()));
@@ -147,19 +148,19 @@ std::optional<Move> SearchDriver::think() {
     int lastDepth = 1;
     while (true) {
         const int next = lastDepth + 1;
-        if (clock.hasDepthLimit() && next > clock.depthLimit) break;
+        if (level.hasDepthLimit() && next > level.depthLimit) break;
         // When every root move ends the game at once (a draw by repetition or by material) an
         // iteration costs a node, and a clock alone would let thousands of them flood the host
         // with lines. Nothing deeper than the table can record is worth an iteration.
         if (next > TranspositionTable::MAX_DEPTH) break;
-        if (clock.hasTimeLimit()) {
+        if (level.hasTimeLimit()) {
             const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
             const std::int64_t elapsed = shared_.elapsed();
-            const int target = clock.moveTarget(next, pieces);
+            const int target = clock.moveTarget(level, next, pieces);
             if (shared_.settings.predictIterationTime && target > 0 && next > 3) {
                 if (4 * elapsed >= clock.usableTime() / 4) break;
                 if (elapsed + foreseenIteration(iterationEnds) / 2 > target) break;
-            } else if (!clock.timeAllowsIteration(next, elapsed, pieces)) {
+            } else if (!clock.timeAllowsIteration(level, next, elapsed, pieces)) {
                 break;
             }
         }

@@ -24,16 +24,16 @@ class DepthLevelForLine final {
   public:
     DepthLevelForLine(SearchShared& shared, int plies)
         : shared_(shared),
-          savedMode_(shared.clock.levelMode),
-          savedDepth_(shared.clock.depthLimit),
+          savedMode_(shared.level.levelMode),
+          savedDepth_(shared.level.depthLimit),
           savedBook_(shared.settings.openingBook) {
-        shared.clock.levelMode = LevelMode::DEPTH;
-        shared.clock.depthLimit = plies;
+        shared.level.levelMode = LevelMode::DEPTH;
+        shared.level.depthLimit = plies;
         shared.settings.openingBook = false;
     }
     ~DepthLevelForLine() {
-        shared_.clock.levelMode = savedMode_;
-        shared_.clock.depthLimit = savedDepth_;
+        shared_.level.levelMode = savedMode_;
+        shared_.level.depthLimit = savedDepth_;
         shared_.settings.openingBook = savedBook_;
     }
     DepthLevelForLine(const DepthLevelForLine&) = delete;
@@ -66,7 +66,7 @@ int SearchReports::analysePosition(bool fixedDepth, int depth) {
     if (isMatedScore(value)) return value;
     driver_.saveRootLists();
     if (!fixedDepth) shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
-    shared_.clock.oneSecondMode = true;
+    shared_.level.oneSecondMode = true;
     int d = 1;
     if (!((fixedDepth && depth <= 1) || isShortestMate(value, d))) {
         while (true) {
@@ -93,7 +93,7 @@ int SearchReports::analysePosition(bool fixedDepth, int depth) {
     }
     shared_.thinking.store(false, std::memory_order_release);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
-    shared_.clock.oneSecondMode = false;
+    shared_.level.oneSecondMode = false;
     analysedDepth_ = d;
     logLine("depth = " + std::to_string(d) + " time(ms) = " + std::to_string(shared_.elapsed()));
     logLine("bestMoveValue = " + formatScore(value));
@@ -151,14 +151,14 @@ std::optional<std::string> SearchReports::hintText(const std::optional<Move>& us
 }
 
 std::string SearchReports::principalLine(const std::optional<Move>& firstMove, int plies) {
-    DepthLevelForLine level(shared_, plies);
-    TimeControl& clock = shared_.clock;
+    DepthLevelForLine depthLevel(shared_, plies);
+    SearchLevel& level = shared_.level;
     std::string text;
     int made = 0;
     try {
-        while (clock.depthLimit > 0) {
+        while (level.depthLimit > 0) {
             std::optional<Move> move;
-            if (clock.depthLimit == plies && firstMove)
+            if (level.depthLimit == plies && firstMove)
                 move = firstMove;
             else
                 move = driver_.think();
@@ -166,7 +166,7 @@ std::string SearchReports::principalLine(const std::optional<Move>& firstMove, i
             text += move->toString() + " ";
             board0_.makeMove(*move);
             ++made;
-            clock.depthLimit -= 1;
+            level.depthLimit -= 1;
         }
     } catch (...) {
         for (; made > 0; --made) board0_.unmakeMove();

@@ -71,7 +71,8 @@ void SearchSettings::readOrdering(const ConfigFile& config) {
     tableMoveExactBonus = readInt(config, "MoveOrdering.TranspositionTableMove.ExactDepth");
 }
 
-void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) {
+void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock,
+                                  SearchLevel& level) {
     readOptionalBoolean(config, "Algorithm.QuiescenceSearch.Default", quiescence);
     nullMove = readBoolean(config, "Algorithm.NullMove");
     nullMoveVerified = readBoolean(config, "Algorithm.NullMove.Verified");
@@ -100,10 +101,10 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) 
     const std::string modeKey = "<OptionalValue>Algorithm.Level.Mode.Default";
     if (config.contains(modeKey)) {
         const std::string& mode = config.getString(modeKey);
-        clock.levelMode = mode == "Time"    ? LevelMode::TIME
+        level.levelMode = mode == "Time"    ? LevelMode::TIME
                           : mode == "Depth" ? LevelMode::DEPTH
                                             : LevelMode::TIME_AND_DEPTH;
-        echo("Algorithm.Level.Mode.Default = " + std::to_string(levelModeNumber(clock.levelMode)));
+        echo("Algorithm.Level.Mode.Default = " + std::to_string(levelModeNumber(level.levelMode)));
     }
     const std::string movesKey = "<OptionalValue>Algorithm.Level.TimeMoves.Default";
     if (config.contains(movesKey)) {
@@ -122,8 +123,8 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock) 
     }
     const std::string depthKey = "<OptionalValue>Algorithm.Level.Depth.Default";
     if (config.contains(depthKey)) {
-        clock.depthLimit = config.getInt(depthKey);
-        echo("Algorithm.Level.Depth.Default = " + std::to_string(clock.depthLimit));
+        level.depthLimit = config.getInt(depthKey);
+        echo("Algorithm.Level.Depth.Default = " + std::to_string(level.depthLimit));
     }
     int nodes = 0;
     readOptionalInt(config, "Algorithm.Level.Nodes.Default", nodes);

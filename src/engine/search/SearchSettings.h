@@ -7,6 +7,7 @@ namespace talvora {
 
 class ConfigFile;
 class TimeControl;
+struct SearchLevel;
 
 // The switches and values of the search that the configuration sets and the levels change: move
 // ordering bonuses, the pruning and reduction switches and the random mistakes of the weaker
@@ -67,9 +68,9 @@ struct SearchSettings {
 
     // Reads the move-ordering keys, echoing each.
     void readOrdering(const ConfigFile& config);
-    // Reads the search switches and the starting level into the clock, echoing each, and closes
-    // the list with an empty line.
-    void readSwitches(const ConfigFile& config, TimeControl& clock);
+    // Reads the search switches and the starting level into the clock and level, echoing each,
+    // and closes the list with an empty line.
+    void readSwitches(const ConfigFile& config, TimeControl& clock, SearchLevel& level);
 };
 
 // The key of the table's memory, and the most memory it may take.

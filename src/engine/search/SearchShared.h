@@ -41,14 +41,16 @@ struct RootLists {
     int nthBestValue(int n) const noexcept;
 };
 
-// Everything the search threads of one engine share: settings, clock, table, the threads' states
-// and the root lists. The driver changes settings and clock only while no search runs.
+// Everything the search threads of one engine share: settings, clock, level, table, the threads'
+// states and the root lists. The driver changes settings, clock and level only while no search
+// runs.
 class SearchShared final {
   public:
     SearchShared(int threadCount, std::size_t tableEntries, std::uint64_t seed);
 
     SearchSettings settings;
     TimeControl clock;
+    SearchLevel level;
     MillisecondClock now;
     std::int64_t searchStart = 0;
     std::atomic<bool> thinking{false};
@@ -73,7 +75,7 @@ class SearchShared final {
     int threadCount() const { return static_cast<int>(threads.size()); }
 
     std::int64_t elapsed() const { return now() - searchStart; }
-    bool isTimeUp() const noexcept { return clock.isTimeUp(elapsed()); }
+    bool isTimeUp() const noexcept { return clock.isTimeUp(level, elapsed()); }
     // The in-search clock test is due every 1024 nodes of a thread once the first iteration is
     // over.
     bool clockTestDue(std::int64_t nodes) const noexcept {

@@ -34,9 +34,10 @@ int TimeControl::usableTime() const noexcept {
     return std::max(0, availableTime() - moves * MOVE_OVERHEAD);
 }
 
-bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces) const noexcept {
-    if (!hasTimeLimit()) return true;
-    if (wholeTimeMode)
+bool TimeControl::timeAllowsIteration(const SearchLevel& level, int next, std::int64_t elapsed,
+                                      int pieces) const noexcept {
+    if (!level.hasTimeLimit()) return true;
+    if (level.wholeTimeMode)
         return !(4 * elapsed >= 2 * static_cast<std::int64_t>(periodTime - timeUsed) - elapsed);
     // A fixed time per move: the next iteration only while it may still end in time.
     if (moveTime > 0)
@@ -44,13 +45,13 @@ bool TimeControl::timeAllowsIteration(int next, std::int64_t elapsed, int pieces
     // The second and third iterations are cheap enough to start always.
     if (next <= 3) return true;
     if (4 * elapsed >= usableTime() / 4) return false;
-    const int target = moveTarget(next, pieces);
+    const int target = moveTarget(level, next, pieces);
     // An iteration costs several times the one before: start it only while there is room for it.
     return !(4 * elapsed >= 2 * static_cast<std::int64_t>(target) - elapsed);
 }
 
-int TimeControl::moveTarget(int next, int pieces) const noexcept {
-    if (wholeTimeMode || moveTime > 0) return 0;
+int TimeControl::moveTarget(const SearchLevel& level, int next, int pieces) const noexcept {
+    if (level.wholeTimeMode || moveTime > 0) return 0;
     const int usable = usableTime();
     // With periods, every move left in the period must be paid from this time, however few pieces
     // are left: the game goes on past the period's end. Without periods the game is expected to
@@ -61,9 +62,9 @@ int TimeControl::moveTarget(int next, int pieces) const noexcept {
     return std::min(usable / movesToGo + increment, usable / 4);
 }
 
-bool TimeControl::isTimeUp(std::int64_t elapsed) const noexcept {
-    if (oneSecondMode) return elapsed >= 1000;
-    if (wholeTimeMode) return periodTime - timeUsed - elapsed <= 0;
+bool TimeControl::isTimeUp(const SearchLevel& level, std::int64_t elapsed) const noexcept {
+    if (level.oneSecondMode) return elapsed >= 1000;
+    if (level.wholeTimeMode) return periodTime - timeUsed - elapsed <= 0;
     if (moveTime > 0) return elapsed >= usableTime();
     const int usable = usableTime();
     if ((usable - elapsed) / 3 <= elapsed) return true;

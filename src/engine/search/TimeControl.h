@@ -3,29 +3,17 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/search/SearchLimits.h"
+
 namespace talvora {
-
-// What limits a search: the clock, the depth, or both (a bit each).
-enum class LevelMode : int { TIME = 1, DEPTH = 2, TIME_AND_DEPTH = 3 };
-
-// The mode of a number 1 to 3 as level settings store it; any other number reads as both limits.
-constexpr LevelMode levelModeOf(int number) {
-    return number == 1   ? LevelMode::TIME
-           : number == 2 ? LevelMode::DEPTH
-                         : LevelMode::TIME_AND_DEPTH;
-}
-constexpr int levelModeNumber(LevelMode mode) {
-    return static_cast<int>(mode);
-}
 
 // The computer's own clock for tournament-style time controls: periods of a number of moves, a
 // time per period, an increment per move, and a correction fed by the host's "time" reports.
-// All times are in milliseconds. The rules are pure arithmetic on elapsed time so that they can be
-// checked without waiting.
+// All times are in milliseconds. How a search may spend the clock (the level's time limit, a
+// whole period for one position, one second) is the level's, given to each rule. The rules are pure
+// arithmetic on elapsed time so that they can be checked without waiting.
 class TimeControl final {
   public:
-    LevelMode levelMode = LevelMode::TIME;
-    int depthLimit = 4;
     int movesPerPeriod = 0;  // 0: the whole game is one period
     int periodTime = 300000;
     int increment = 0;
@@ -36,11 +24,6 @@ class TimeControl final {
     std::int64_t timeCorrection = 0;
     // A fixed time for every move ("st"), in milliseconds; 0: the periods above rule.
     int moveTime = 0;
-    bool oneSecondMode = false;
-    bool wholeTimeMode = false;
-
-    bool hasTimeLimit() const noexcept { return (levelModeNumber(levelMode) & 1) != 0; }
-    bool hasDepthLimit() const noexcept { return (levelModeNumber(levelMode) & 2) != 0; }
 
     // Every move costs the host more than the search measures: reading the move, printing the
     // board, writing the log, the pipes and the host's own turn-around (a few milliseconds on a
@@ -71,13 +54,14 @@ class TimeControl final {
 
     // Before iteration `next` (after `elapsed` ms of this search): false when time forbids it.
     // `pieces` is the smaller of the two sides' piece counts (kings and pawns included).
-    bool timeAllowsIteration(int next, std::int64_t elapsed, int pieces) const noexcept;
+    bool timeAllowsIteration(const SearchLevel& level, int next, std::int64_t elapsed,
+                             int pieces) const noexcept;
     // The time the periods plan for this move before iteration `next` (0 with a fixed time per
     // move or in whole-time mode, which plan otherwise).
-    int moveTarget(int next, int pieces) const noexcept;
+    int moveTarget(const SearchLevel& level, int next, int pieces) const noexcept;
 
     // The test made inside the search.
-    bool isTimeUp(std::int64_t elapsed) const noexcept;
+    bool isTimeUp(const SearchLevel& level, std::int64_t elapsed) const noexcept;
 
     void setTimeControl(int moves, int periodMs, int incrementMs) noexcept;
     // Every move gets `ms`, unused time is not carried over; setTimeControl ends it.
@@ -86,7 +70,6 @@ class TimeControl final {
     // Brings the available time to `remaining`; returns true when a correction was needed. With a
     // fixed time per move the host's clock starts afresh every move: nothing to correct.
     bool setRemainingTime(int remaining) noexcept;
-    void subtractPeriod() noexcept { timeUsed -= periodTime; }
 
   private:
     std::int64_t exactAvailableTime() const noexcept;

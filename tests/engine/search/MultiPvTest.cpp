@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 #include "engine/search/SearchTypes.h"
 
 namespace talvora::test {
@@ -143,11 +144,11 @@ TEST(LineAnalysis, ReportsEveryIterationToItsDepthAndPutsTheLevelBack) {
     EXPECT_EQ(last.depth, 4);
     ASSERT_EQ(last.lines.size(), 2u);
     EXPECT_EQ(firstMove(last.lines[0]), "a1a8");
-    EXPECT_EQ(engine.search().getMultiPv(), 1);
-    EXPECT_EQ(engine.search().getNodeLimit(), 123456);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getMultiPv(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getNodeLimit(), 123456);
     EXPECT_EQ(engine.search().getLevelMode(), LevelMode::TIME);
     EXPECT_EQ(engine.search().getClock().periodTime, clockBefore.periodTime);
-    EXPECT_FALSE(engine.search().isThinking());
+    EXPECT_FALSE(SearchTestAccess(engine.search()).isThinking());
 }
 
 TEST(LineAnalysis, APositionWithoutMovesHasNoLines) {

@@ -6,6 +6,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 #include "main/Main.h"
 #include "support/Process.h"
 
@@ -95,9 +96,9 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
                 ASSERT_TRUE(move.has_value());
                 EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
                 if (c.mate) {
-                    EXPECT_GE(engine.search().getLastValue(), MATE_BOUND);
+                    EXPECT_GE(SearchTestAccess(engine.search()).getLastValue(), MATE_BOUND);
                 } else {
-                    EXPECT_LT(engine.search().getLastValue(), MATE_BOUND);
+                    EXPECT_LT(SearchTestAccess(engine.search()).getLastValue(), MATE_BOUND);
                 }
             }
         }
@@ -114,7 +115,7 @@ TEST(SearchTactics, NoUnverifiedNullMoveWithKingAndPawnsOnly) {
         engine.setFen(fen);
         engine.depthLevel(9);
         EXPECT_TRUE(engine.search().think().has_value());
-        return engine.search().alphaBetaNodes();
+        return SearchTestAccess(engine.search()).alphaBetaNodes();
     };
     for (const char* fen :
          {"8/8/8/4pK2/3kP3/8/8/8 w - - 0 1", "8/5k2/p5p1/1p1p3p/1P1P3P/P5P1/5K2/8 b - - 0 1"}) {
@@ -141,13 +142,15 @@ TEST(SearchDriver, FixedDepthSearchIsReproducible) {
             engine.setFen(fen);
             engine.depthLevel(4);
             const std::vector<Move> finals = engine.search().thinkAll();
-            const SearchAlgorithm& s = engine.search();
+            SearchAlgorithm& s = engine.search();
             std::ostringstream summary;
-            summary << s.getLastValue() << ' ' << s.alphaBetaNodes() << ' ' << s.quiescenceNodes()
-                    << ':';
+            summary << SearchTestAccess(s).getLastValue() << ' '
+                    << SearchTestAccess(s).alphaBetaNodes() << ' '
+                    << SearchTestAccess(s).quiescenceNodes() << ':';
             for (const Move& m : finals) summary << ' ' << m.toString();
-            for (int i = 0; i < s.getRootMoves().size(); ++i)
-                summary << ' ' << s.getRootMoves()[i].toString() << '=' << s.getRootValue(i);
+            for (int i = 0; i < SearchTestAccess(s).getRootMoves().size(); ++i)
+                summary << ' ' << SearchTestAccess(s).getRootMoves()[i].toString() << '='
+                        << SearchTestAccess(s).getRootValue(i);
             runs.push_back(summary.str());
             ASSERT_FALSE(finals.empty());
             for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
@@ -163,7 +166,7 @@ TEST(SearchDriver, MatedSideHasNoMoveAndStalemateGivesNone) {
         engine.depthLevel(3);
         const test::LogWatch log;
         EXPECT_FALSE(engine.search().think().has_value());
-        EXPECT_FALSE(engine.search().isThinking());
+        EXPECT_FALSE(SearchTestAccess(engine.search()).isThinking());
         EXPECT_EQ(engine.search().getClock().movesMade, 0);  // the clock is not charged
         EXPECT_EQ(log.text().find("depth = "), std::string::npos);
     }
@@ -172,7 +175,7 @@ TEST(SearchDriver, MatedSideHasNoMoveAndStalemateGivesNone) {
         engine.setFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
         engine.depthLevel(3);
         EXPECT_FALSE(engine.search().think().has_value());
-        EXPECT_EQ(engine.search().getLastValue(), 0);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue(), 0);
     }
 }
 
@@ -208,7 +211,7 @@ TEST(SearchDriver, DepthOneWithoutQuiescencePurgesIllegalRootMoves) {
     ASSERT_FALSE(finals.empty());
     for (const Move& m : finals) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
     EXPECT_EQ(log.text().find("done  Time passed"), std::string::npos);
-    const MoveList& root = engine.search().getRootMoves();
+    const MoveList& root = SearchTestAccess(engine.search()).getRootMoves();
     for (const Move& m : root) EXPECT_TRUE(engine.isLegal(m)) << m.toString();
 }
 
@@ -218,20 +221,21 @@ TEST(SearchDriver, EqualRootMovesAreAllKeptAndChosenAtRandom) {
     std::set<std::string> chosen;
     for (std::uint64_t seed = 1; seed <= 16; ++seed) {
         SearchEngine engine;
-        engine.search().seedRandom(seed);
+        SearchTestAccess(engine.search()).seedRandom(seed);
         engine.setFen("7k/8/8/2n1n3/3K4/8/8/8 w - - 0 1");
         engine.depthLevel(3);
         const std::optional<Move> move = engine.search().think();
         ASSERT_TRUE(move.has_value());
         chosen.insert(move->toString());
-        const std::vector<Move>& finals = engine.search().getFinalMoves();
+        const std::vector<Move>& finals = SearchTestAccess(engine.search()).getFinalMoves();
         std::set<std::string> texts;
         for (const Move& m : finals) texts.insert(m.toString());
         EXPECT_EQ(texts, (std::set<std::string>{"d4c5", "d4e5"}));
-        EXPECT_EQ(engine.search().getLastValue(), 0);
-        const SearchAlgorithm& s = engine.search();
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue(), 0);
+        SearchAlgorithm& s = engine.search();
         // Best in all three iterations: equal counts, so chance decides.
-        for (const Move& m : finals) EXPECT_EQ(s.getRootBestHistory(m.from, m.to), 3);
+        for (const Move& m : finals)
+            EXPECT_EQ(SearchTestAccess(s).getRootBestHistory(m.from, m.to), 3);
     }
     EXPECT_TRUE(chosen.count("d4c5"));
     EXPECT_TRUE(chosen.count("d4e5"));
@@ -249,7 +253,7 @@ TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
     EXPECT_EQ(move->toString(), "a8a7");
     EXPECT_NE(log.text().find("Depth 2 found hit checkmate but continue playing\n"),
               std::string::npos);
-    EXPECT_EQ(engine.search().getLastDepth(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 1);
 }
 
 // With every mate worth the same, any move that keeps a mate within the horizon looks best and
@@ -272,7 +276,7 @@ TEST(SearchDriver, ForcedMateIsPlayedOutInTheMovesItPromised) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(threads);
             SearchEngine engine(threads);
-            engine.search().seedRandom(7);
+            SearchTestAccess(engine.search()).seedRandom(7);
             engine.setFen(c.fen);
             engine.depthLevel(c.depth);
             int whiteMoves = 0;
@@ -292,7 +296,7 @@ TEST(SearchDriver, ForcedMateIsPlayedOutInTheMovesItPromised) {
                 }
                 game += move->toString() + " ";
                 if (white) {
-                    const int value = engine.search().getLastValue();
+                    const int value = SearchTestAccess(engine.search()).getLastValue();
                     game += '(';
                     game += std::to_string(value);
                     game += ") ";
@@ -324,10 +328,10 @@ TEST(SearchDriver, MateScoreTextKeepsItsForm) {
     engine.depthLevel(6);
     const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE - 5);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue(), SearchAlgorithm::MATE - 5);
     EXPECT_NE(log.text().find("bestMoveValue = 299.9\n"), std::string::npos) << log.text();
-    EXPECT_EQ(engine.search().formatScore(SearchAlgorithm::MATE - 5), "299.9");
-    EXPECT_EQ(engine.search().formatScore(-SearchAlgorithm::MATE + 4), "-299.9");
+    EXPECT_EQ(SearchTestAccess(engine.search()).formatScore(SearchAlgorithm::MATE - 5), "299.9");
+    EXPECT_EQ(SearchTestAccess(engine.search()).formatScore(-SearchAlgorithm::MATE + 4), "-299.9");
 }
 
 TEST(SearchDriver, BookMoveIsPlayedWithoutSearching) {
@@ -340,13 +344,13 @@ TEST(SearchDriver, BookMoveIsPlayedWithoutSearching) {
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ(move->toString(), "e2e4");
     EXPECT_EQ(engine.search().getClock().movesMade, 1);
-    EXPECT_EQ(engine.search().alphaBetaNodes(), 0);
+    EXPECT_EQ(SearchTestAccess(engine.search()).alphaBetaNodes(), 0);
     // A game set up from a position never asks the book.
     engine.setFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     engine.depthLevel(1);
     move = engine.search().think();
     ASSERT_TRUE(move.has_value());
-    EXPECT_GT(engine.search().alphaBetaNodes(), 0);
+    EXPECT_GT(SearchTestAccess(engine.search()).alphaBetaNodes(), 0);
 }
 
 }  // namespace

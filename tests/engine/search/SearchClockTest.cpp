@@ -7,6 +7,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 #include "main/Main.h"
 #include "support/Process.h"
 
@@ -37,10 +38,10 @@ TEST(SearchClock, SecondAndThirdIterationsAlwaysStart) {
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(6);
     FrozenElapsed clock(3000);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch watch;
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), 3);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 3);
     const std::string log = watch.text();
     EXPECT_NE(log.find("timeLeft = 297000\n"), std::string::npos);  // read after the start
     EXPECT_NE(log.find("Depth 2 done  Time passed 3000ms\n"), std::string::npos);
@@ -69,9 +70,9 @@ TEST(SearchClock, ForeseenIterationTimeDecidesAgainstThePlannedTime) {
         engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
         engine.search().setDepthLimit(6);
         FrozenElapsed clock(c.elapsed);
-        engine.search().setMillisecondClock(clock.function());
+        SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
         ASSERT_TRUE(engine.search().think().has_value());
-        EXPECT_EQ(engine.search().getLastDepth(), c.depth);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), c.depth);
     }
 }
 
@@ -81,9 +82,9 @@ TEST(SearchClock, EarlyIterationsGoOnToTheDepthLimit) {
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(5);
     FrozenElapsed clock(2000);  // 5 x 2000 < 2 x 6250: every iteration may start
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), 5);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 5);
 }
 
 // Bare kings: every root move is a draw and an iteration costs a node. With a clock that never
@@ -94,11 +95,11 @@ TEST(SearchClock, IterationsEndWhereTheTableCannotRecordMore) {
     engine.setFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     engine.search().setLevelMode(LevelMode::TIME);
     FrozenElapsed clock(0);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     int reports = 0;
     engine.search().setIterationListener([&](const IterationReport&) { ++reports; });
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), TranspositionTable::MAX_DEPTH);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), TranspositionTable::MAX_DEPTH);
     EXPECT_LE(reports, TranspositionTable::MAX_DEPTH + 1);
 }
 
@@ -110,15 +111,15 @@ TEST(SearchClock, InSearchClockTestAbortsTheIteration) {
     engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
     engine.search().setDepthLimit(8);
     FrozenElapsed clock(80000);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch log;
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
-    EXPECT_EQ(engine.search().getLastDepth(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 1);
     EXPECT_NE(log.text().find("Depth 2 aborted\n"), std::string::npos);
-    EXPECT_TRUE(engine.search().isStopRequested());
-    EXPECT_TRUE(engine.search().isTimeUp());
+    EXPECT_TRUE(SearchTestAccess(engine.search()).isStopRequested());
+    EXPECT_TRUE(SearchTestAccess(engine.search()).isTimeUp());
 }
 
 TEST(SearchClock, DepthModeIgnoresTheClock) {
@@ -126,22 +127,24 @@ TEST(SearchClock, DepthModeIgnoresTheClock) {
     engine.setFen(POSITION);
     engine.depthLevel(4);
     FrozenElapsed clock(10000000);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
-    EXPECT_EQ(engine.search().getLastDepth(), 4);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 4);
     EXPECT_EQ(log.text().find("timeLeft"), std::string::npos);
 }
 
 TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
     SearchEngine engine;
     engine.setFen(POSITION);
-    engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
-    engine.search().setDepthLimit(2);
-    engine.search().setTimeControl(0, 20000, 0);
-    engine.search().setWholeTimeMode(true);
+    SearchLevel level;
+    level.levelMode = LevelMode::TIME_AND_DEPTH;
+    level.depthLimit = 2;
+    level.wholeTimeMode = true;
+    engine.search().setLevel(level);
+    engine.search().setTimeControl(SearchLimits::bothSides(0, 20000, 0));
     FrozenElapsed clock(10);
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     const test::LogWatch log;
     ASSERT_TRUE(engine.search().think().has_value());
     EXPECT_NE(log.text().find("timeForPuzzle = 20000\n"), std::string::npos);
@@ -149,7 +152,7 @@ TEST(SearchClock, WholeTimeModeLogsThePuzzleTime) {
 
 TEST(SearchClock, TimeCorrectionIsLoggedOnlyWhenNeeded) {
     SearchEngine engine;
-    engine.search().setTimeControl(40, 300000, 0);
+    engine.search().setTimeControl(SearchLimits::bothSides(40, 300000, 0));
     const test::LogWatch log;
     engine.search().setRemainingTime(300000);
     EXPECT_EQ(log.text(), "");
@@ -180,10 +183,10 @@ TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
         SearchEngine opponent;
         opponent.depthLevel(5);
         engine.search().setLevelMode(LevelMode::TIME);
-        engine.search().setTimeControl(MOVES_PER_PERIOD, PERIOD_MS, 0);
+        engine.search().setTimeControl(SearchLimits::bothSides(MOVES_PER_PERIOD, PERIOD_MS, 0));
         ManualClock clock;
         clock.step = 20;
-        engine.search().setMillisecondClock(clock.function());
+        SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
         const test::LogWatch log;
         std::string game;
         auto start = [&] {
@@ -226,11 +229,11 @@ TEST(SearchClock, LongEndgameLastsThroughSeveralPeriods) {
     }
 }
 
-TEST(SearchClock, TimeLeftCountsTheRunningSearch) {
+TEST(SearchClock, TimeUsedIsTheSearchsClockTime) {
     SearchEngine engine;
     ManualClock clock;
     clock.step = 250;
-    engine.search().setMillisecondClock(clock.function());
+    SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
     engine.setFen(POSITION);
     engine.depthLevel(1);
     ASSERT_TRUE(engine.search().think().has_value());
@@ -238,7 +241,7 @@ TEST(SearchClock, TimeLeftCountsTheRunningSearch) {
     const int used = engine.search().getClock().timeUsed;
     EXPECT_GT(used, 0);
     EXPECT_EQ(used % 250, 0);
-    EXPECT_LT(engine.search().getTimeLeft(), 300000 - used);
+    EXPECT_EQ(engine.search().getAvailableTime(), 300000 - used);
 }
 
 TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
@@ -253,30 +256,30 @@ TEST(SearchClock, NodeLimitEndsTheSearchSoonAfterItIsReached) {
         const std::optional<Move> move = engine.search().think();
         ASSERT_TRUE(move.has_value());
         EXPECT_TRUE(engine.isLegal(*move));
-        const std::int64_t nodes =
-            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        const std::int64_t nodes = SearchTestAccess(engine.search()).alphaBetaNodes() +
+                                   SearchTestAccess(engine.search()).quiescenceNodes();
         EXPECT_GE(nodes, 30000);
         EXPECT_LE(nodes, 30000 + 2 * 1024 * threads);
-        EXPECT_LT(engine.search().getLastDepth(), 30);
+        EXPECT_LT(SearchTestAccess(engine.search()).getLastDepth(), 30);
         // Without the limit the same search goes deeper.
-        const int limitedDepth = engine.search().getLastDepth();
+        const int limitedDepth = SearchTestAccess(engine.search()).getLastDepth();
         engine.search().setNodeLimit(0);
         engine.depthLevel(limitedDepth + 1);
         ASSERT_TRUE(engine.search().think().has_value());
-        EXPECT_EQ(engine.search().getLastDepth(), limitedDepth + 1);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), limitedDepth + 1);
     }
 }
 
 TEST(SearchClock, ConfiguredNodeLimitHoldsForEveryMove) {
     SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Nodes.Default", "20000"}});
-    EXPECT_EQ(engine.search().getNodeLimit(), 20000);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getNodeLimit(), 20000);
     engine.setFen(POSITION);
     engine.depthLevel(30);
     for (int move = 0; move < 2; ++move) {
         const std::optional<Move> best = engine.search().think();
         ASSERT_TRUE(best.has_value());
-        const std::int64_t nodes =
-            engine.search().alphaBetaNodes() + engine.search().quiescenceNodes();
+        const std::int64_t nodes = SearchTestAccess(engine.search()).alphaBetaNodes() +
+                                   SearchTestAccess(engine.search()).quiescenceNodes();
         EXPECT_GE(nodes, 20000);
         EXPECT_LE(nodes, 20000 + 2 * 1024);
         engine.board().makeMove(*best);
@@ -291,7 +294,95 @@ TEST(SearchClock, NodeLimitBelowTheFirstIterationStillGivesItsMove) {
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
-    EXPECT_EQ(engine.search().getLastDepth(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 1);
+}
+
+}  // namespace
+}  // namespace talvora
+
+namespace talvora {
+namespace {
+
+// How the limits of one search become the clock and the level, for White to move.
+TEST(SearchClock, LimitsPlanTheClockAndTheLevel) {
+    struct Case {
+        const char* name;
+        SearchLimits limits;
+        int depthCap;
+        LevelMode mode;
+        int depth;
+        bool wholeTime;
+        int movesPerPeriod, periodTime, increment;  // checked when periodTime > 0
+    };
+    const auto limits = [](auto&& set) {
+        SearchLimits l;
+        set(l);
+        return l;
+    };
+    const Case cases[] = {
+        {"infinite: only a stop ends it", limits([](SearchLimits& l) { l.infinite = true; }), 0,
+         LevelMode::DEPTH, SearchLimits::MAX_DEPTH, false, 0, 0, 0},
+        {"pondering with a depth cap", limits([](SearchLimits& l) { l.ponder = true; }), 7,
+         LevelMode::DEPTH, 7, false, 0, 0, 0},
+        {"a move time is spent whole, less the answer's way back",
+         limits([](SearchLimits& l) { l.moveTime = 1000; }), 0, LevelMode::TIME_AND_DEPTH,
+         SearchLimits::MAX_DEPTH, true, 0, 970, 0},
+        {"a short move time keeps half", limits([](SearchLimits& l) { l.moveTime = 40; }), 0,
+         LevelMode::TIME_AND_DEPTH, SearchLimits::MAX_DEPTH, true, 0, 20, 0},
+        {"the side to move's clock", limits([](SearchLimits& l) {
+             l.whiteTime = 60000;
+             l.whiteIncrement = 1000;
+             l.blackTime = 5000;
+             l.movesToGo = 20;
+             l.depth = 12;
+         }),
+         0, LevelMode::TIME_AND_DEPTH, 12, false, 20, 60000, 1000},
+        {"the other side's clock alone limits nothing; the depth does", limits([](SearchLimits& l) {
+             l.blackTime = 5000;
+             l.depth = 5;
+         }),
+         9, LevelMode::DEPTH, 5, false, 0, 0, 0},
+        {"nodes alone", limits([](SearchLimits& l) { l.nodes = 5000; }), 0, LevelMode::DEPTH,
+         SearchLimits::MAX_DEPTH, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchEngine engine;
+        engine.setFen(POSITION);
+        engine.search().planSearch(c.limits, c.depthCap);
+        const SearchLevel& level = engine.search().getLevel();
+        EXPECT_EQ(level.levelMode, c.mode);
+        EXPECT_EQ(level.depthLimit, c.depth);
+        EXPECT_EQ(level.wholeTimeMode, c.wholeTime);
+        EXPECT_FALSE(level.oneSecondMode);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getNodeLimit(), c.limits.nodes);
+        if (c.periodTime > 0) {
+            const TimeControl& clock = engine.search().getClock();
+            EXPECT_EQ(clock.movesPerPeriod, c.movesPerPeriod);
+            EXPECT_EQ(clock.periodTime, c.periodTime);
+            EXPECT_EQ(clock.increment, c.increment);
+            EXPECT_EQ(clock.movesMade, 0);
+        }
+    }
+}
+
+// Without any limit the search plays at the configured level on a fresh clock, however the
+// searches before were limited; a depth cap is laid on top of it.
+TEST(SearchClock, NoLimitsMeanTheConfiguredLevel) {
+    SearchEngine engine(1, {{"<OptionalValue>Algorithm.Level.Mode.Default", "Time"},
+                            {"<OptionalValue>Algorithm.Level.Time.Default", "120"}});
+    engine.setFen(POSITION);
+    SearchLimits timed;
+    timed.moveTime = 500;
+    engine.search().planSearch(timed);
+    engine.search().planSearch(SearchLimits{});
+    EXPECT_EQ(engine.search().getLevel().levelMode, LevelMode::TIME);
+    EXPECT_FALSE(engine.search().getLevel().wholeTimeMode);
+    EXPECT_EQ(engine.search().getClock().periodTime, 120000);
+    EXPECT_EQ(engine.search().getAvailableTime(), 120000);
+    engine.search().planSearch(SearchLimits{}, 6);
+    EXPECT_EQ(engine.search().getLevel().levelMode, LevelMode::TIME_AND_DEPTH);
+    EXPECT_EQ(engine.search().getDepthLimit(), 6);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 #include "main/Main.h"
 #include "support/CapturedOutput.h"
 
@@ -100,7 +101,7 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
                  on.razoring || on.lateMovePruning || on.exchangePruning ||
                  on.internalIterativeReduction || on.adaptiveNullMove || on.predictIterationTime);
     EXPECT_EQ(on.aspirationWindow, 0);
-    EXPECT_EQ(s.getNodeLimit(), 0);
+    EXPECT_EQ(SearchTestAccess(s).getNodeLimit(), 0);
     const std::string echo = echoOf(none);
     EXPECT_NE(echo.find("Algorithm.RandomMistakesPercent = 0\n\nLoading book\n"),
               std::string::npos);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/search/NodeSearch.h"
+#include "engine/search/SearchTestAccess.h"
 #include "game/GameLogic.h"
 #include "main/Main.h"
 #include "support/Process.h"
@@ -69,7 +70,7 @@ SearchEngine::SearchEngine(int threads, const std::map<std::string, std::string>
     for (auto& set : sets_) sets.push_back(set.get());
     search_ = std::make_unique<SearchAlgorithm>(config, evaluators, generators, boards,
                                                 searchesOver(sets));
-    search_->seedRandom(20261212);
+    SearchTestAccess(*search_).seedRandom(20261212);
 }
 
 SearchEngine::~SearchEngine() {

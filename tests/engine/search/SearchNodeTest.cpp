@@ -5,6 +5,7 @@
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 
 namespace talvora {
 namespace {
@@ -42,7 +43,7 @@ TEST(SearchNode, SortMovesPartitionsThenSortsTheScoredMoves) {
     };
     for (const Case& c : cases) {
         MoveList list = scored(c.scores);
-        SearchAlgorithm::sortMoves(list, c.nonZeroFirst);
+        SearchTestAccess::sortMoves(list, c.nonZeroFirst);
         EXPECT_EQ(order(list), c.expected);
     }
 }
@@ -105,29 +106,30 @@ TEST(SearchNode, KillerBonusesFollowTheTwoSlots) {
     SearchEngine engine;
     SearchAlgorithm& s = engine.search();
     MoveList list = scored({0, 0, 0, 0});
-    s.applyKillerBonus(0, list, 3);  // no killer lists yet
+    SearchTestAccess(s).applyKillerBonus(0, list, 3);  // no killer lists yet
     EXPECT_EQ(order(list), "0:0 1:0 2:0 3:0 ");
-    s.storeKiller(0, list[1], 3);
-    s.storeKiller(0, list[2], 3);  // slot 1: move 2, slot 2: move 1
-    s.applyKillerBonus(0, list, 3);
+    SearchTestAccess(s).storeKiller(0, list[1], 3);
+    SearchTestAccess(s).storeKiller(0, list[2], 3);  // slot 1: move 2, slot 2: move 1
+    SearchTestAccess(s).applyKillerBonus(0, list, 3);
     EXPECT_EQ(order(list), "0:0 1:0 2:12 3:0 ");
     MoveList without2 = scored({0, 0, 0, 0});
     without2.removeAt(2);
-    s.applyKillerBonus(0, without2, 3);  // slot 1 absent: slot 2 counts
+    SearchTestAccess(s).applyKillerBonus(0, without2, 3);  // slot 1 absent: slot 2 counts
     EXPECT_EQ(order(without2), "0:0 1:12 3:0 ");
     s.prepareSearch();  // entries emptied: nothing at ply 3 any more
     MoveList fresh = scored({0, 0, 0, 0});
-    s.applyKillerBonus(0, fresh, 3);
+    SearchTestAccess(s).applyKillerBonus(0, fresh, 3);
     EXPECT_EQ(order(fresh), "0:0 1:0 2:0 3:0 ");
 }
 
 TEST(SearchNode, TableMoveBonusDependsOnTheExactDepth) {
     SearchEngine engine;
     MoveList list = scored({0, 0, 0});
-    engine.search().addTableMoveBonus(1, 9, 0, list, false);
-    engine.search().addTableMoveBonus(2, 10, 0, list, true);
-    engine.search().addTableMoveBonus(-1, 0, 0, list, true);
-    engine.search().addTableMoveBonus(0, 8, 5, list, true);  // promotion differs: no bonus
+    SearchTestAccess(engine.search()).addTableMoveBonus(1, 9, 0, list, false);
+    SearchTestAccess(engine.search()).addTableMoveBonus(2, 10, 0, list, true);
+    SearchTestAccess(engine.search()).addTableMoveBonus(-1, 0, 0, list, true);
+    SearchTestAccess(engine.search())
+        .addTableMoveBonus(0, 8, 5, list, true);  // promotion differs: no bonus
     EXPECT_EQ(order(list), "0:0 1:2000 2:3000 ");
 }
 
@@ -143,10 +145,11 @@ TEST(SearchNode, NoLegalMoveIsMateOrStalemateAndStoresNothing) {
         SearchEngine engine;
         engine.setFen(c.fen);
         engine.search().prepareSearch();
-        EXPECT_EQ(engine.search().alphaBeta(0, 3, 2, -30000, 30000, c.inCheck, false, false, false),
+        EXPECT_EQ(SearchTestAccess(engine.search())
+                      .alphaBeta(0, 3, 2, -30000, 30000, c.inCheck, false, false, false),
                   c.expected);
         const auto key = static_cast<std::int64_t>(engine.board().getHashKey());
-        EXPECT_NE(engine.search().getTable().snapshot(key).key, key);
+        EXPECT_NE(SearchTestAccess(engine.search()).getTable().snapshot(key).key, key);
     }
 }
 
@@ -158,12 +161,14 @@ TEST(SearchNode, RandomMistakesRemoveMovesBelowTheRoot) {
         SearchEngine engine(1, {{"Algorithm.RandomMistakesPercent", std::to_string(percent)}});
         engine.setFen(fen);
         engine.search().prepareSearch();
-        engine.search().alphaBeta(0, 1, 1, -30000, 30000, false, true, false, false);
-        EXPECT_EQ(engine.search().quiescenceNodes(), 10 - 10 * percent / 100) << percent;
+        SearchTestAccess(engine.search())
+            .alphaBeta(0, 1, 1, -30000, 30000, false, true, false, false);
+        EXPECT_EQ(SearchTestAccess(engine.search()).quiescenceNodes(), 10 - 10 * percent / 100)
+            << percent;
         // The root always searches everything.
         engine.search().prepareSearch();
-        engine.search().searchRoot(1);
-        EXPECT_EQ(engine.search().getRootMoves().size(), 10);
+        SearchTestAccess(engine.search()).searchRoot(1);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getRootMoves().size(), 10);
     }
 }
 
@@ -173,18 +178,18 @@ TEST(SearchNode, QuiescenceStandsPatAndPrunesLosingCaptures) {
     engine.setFen("4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1");
     SearchAlgorithm& s = engine.search();
     s.prepareSearch();
-    const int pruned = s.quiesce(0, 0, -30000, 30000);
-    EXPECT_EQ(s.quiescenceNodes(), 1);
+    const int pruned = SearchTestAccess(s).quiesce(0, 0, -30000, 30000);
+    EXPECT_EQ(SearchTestAccess(s).quiescenceNodes(), 1);
     s.setSeeQuiescencePruning(false);
     s.prepareSearch();
-    const int searched = s.quiesce(0, 0, -30000, 30000);
-    EXPECT_GT(s.quiescenceNodes(), 1);
+    const int searched = SearchTestAccess(s).quiesce(0, 0, -30000, 30000);
+    EXPECT_GT(SearchTestAccess(s).quiescenceNodes(), 1);
     EXPECT_EQ(pruned, searched);  // standing pat is better than the losing capture
     // A stand-pat score at or above beta ends the node at once.
     s.prepareSearch();
-    const int cut = s.quiesce(0, 0, -30000, -20000);
+    const int cut = SearchTestAccess(s).quiesce(0, 0, -30000, -20000);
     EXPECT_GE(cut, -20000);
-    EXPECT_EQ(s.quiescenceNodes(), 1);
+    EXPECT_EQ(SearchTestAccess(s).quiescenceNodes(), 1);
 }
 
 TEST(SearchNode, ThirdRepetitionScoresZeroWithoutSearch) {
@@ -192,12 +197,12 @@ TEST(SearchNode, ThirdRepetitionScoresZeroWithoutSearch) {
     engine.board().newGame(false);
     engine.set().play("g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1");
     engine.search().prepareSearch();
-    engine.search().searchRoot(3);
-    const SearchAlgorithm& s = engine.search();
+    SearchTestAccess(engine.search()).searchRoot(3);
+    SearchAlgorithm& s = engine.search();
     bool seen = false;
-    for (int i = 0; i < s.getRootMoves().size(); ++i) {
-        if (s.getRootMoves()[i].toString() != "f6g8") continue;
-        EXPECT_EQ(s.getRootValue(i), 0);
+    for (int i = 0; i < SearchTestAccess(s).getRootMoves().size(); ++i) {
+        if (SearchTestAccess(s).getRootMoves()[i].toString() != "f6g8") continue;
+        EXPECT_EQ(SearchTestAccess(s).getRootValue(i), 0);
         seen = true;
     }
     EXPECT_TRUE(seen);
@@ -207,15 +212,15 @@ TEST(SearchNode, TableStoresFinishedNodes) {
     SearchEngine engine;
     engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     engine.search().prepareSearch();
-    const int value = engine.search().searchRoot(3);
+    const int value = SearchTestAccess(engine.search()).searchRoot(3);
     const auto key = static_cast<std::int64_t>(engine.board().getHashKey());
-    const TableEntry root = engine.search().getTable().snapshot(key);
+    const TableEntry root = SearchTestAccess(engine.search()).getTable().snapshot(key);
     EXPECT_EQ(root.key, key);
     EXPECT_EQ(root.depth, 3);
     EXPECT_EQ(root.boundType, Bound::EXACT);
     EXPECT_EQ(root.value, value);
     engine.search().clearTranspositionTable();
-    EXPECT_EQ(engine.search().getTable().snapshot(key).key, 0);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getTable().snapshot(key).key, 0);
 }
 
 // With the selective rules on, a node keeps the static score they read in its table entry, from
@@ -225,14 +230,16 @@ TEST(SearchNode, TableKeepsTheStaticScoreOfTheSelectiveRules) {
     engine.set().evaluator->setLazyEval(false);
     engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     engine.search().prepareSearch();
-    engine.search().searchRoot(4);
+    SearchTestAccess(engine.search()).searchRoot(4);
     MoveList moves;
     engine.set().generator->generateMoves(moves, false, false, false);
     int withScore = 0;
     for (const Move& move : moves) {
         engine.board().makeMove(move);
-        const TableEntry entry = engine.search().getTable().snapshot(
-            static_cast<std::int64_t>(engine.board().getHashKey()));
+        const TableEntry entry =
+            SearchTestAccess(engine.search())
+                .getTable()
+                .snapshot(static_cast<std::int64_t>(engine.board().getHashKey()));
         if (entry.boundType != Bound::NONE && !engine.board().isInCheck()) {
             ASSERT_NE(entry.staticScore, TableEntry::NO_STATIC_SCORE) << move.toString();
             EXPECT_EQ(entry.staticScore,
@@ -244,7 +251,7 @@ TEST(SearchNode, TableKeepsTheStaticScoreOfTheSelectiveRules) {
     }
     EXPECT_GT(withScore, 0);
     // The root itself has no static score.
-    EXPECT_EQ(engine.search()
+    EXPECT_EQ(SearchTestAccess(engine.search())
                   .getTable()
                   .snapshot(static_cast<std::int64_t>(engine.board().getHashKey()))
                   .staticScore,

@@ -4,6 +4,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 #include "main/Main.h"
 #include "support/Process.h"
 
@@ -24,9 +25,9 @@ TEST(SearchReports, ScoreTexts) {
           Case{12345678.0f, "1.2345678E7"}})
         EXPECT_EQ(SearchAlgorithm::floatText(c.value), c.text);
     SearchEngine engine;  // pawn score 100
-    EXPECT_EQ(engine.search().formatScore(35), "0.35");
-    EXPECT_EQ(engine.search().formatScore(-250), "-2.5");
-    EXPECT_EQ(engine.search().formatScore(29990), "299.9");
+    EXPECT_EQ(SearchTestAccess(engine.search()).formatScore(35), "0.35");
+    EXPECT_EQ(SearchTestAccess(engine.search()).formatScore(-250), "-2.5");
+    EXPECT_EQ(SearchTestAccess(engine.search()).formatScore(29990), "299.9");
 }
 
 // Analyses stop after one second of their own clock; this one runs 40 ms per reading.
@@ -34,7 +35,7 @@ class AnalysisTest : public ::testing::Test {
   protected:
     void SetUp() override {
         clock.step = 40;
-        engine.search().setMillisecondClock(clock.function());
+        SearchTestAccess(engine.search()).setMillisecondClock(clock.function());
         engine.search().setLevelMode(LevelMode::TIME_AND_DEPTH);
         engine.search().setDepthLimit(3);
     }
@@ -44,11 +45,11 @@ class AnalysisTest : public ::testing::Test {
 
 TEST_F(AnalysisTest, QuickScoreAndTheOneSecondLimit) {
     engine.board().newGame(false);
-    const std::string text = engine.search().quickScoreText();
+    const std::string text = SearchTestAccess(engine.search()).quickScoreText();
     EXPECT_EQ(text.rfind("Current position after ", 0), 0u) << text;
     EXPECT_NE(text.find(" move(s) score: "), std::string::npos);
     EXPECT_GE(engine.search().getAnalysedDepth(), 2);
-    EXPECT_FALSE(engine.search().isThinking());
+    EXPECT_FALSE(SearchTestAccess(engine.search()).isThinking());
     // The clock of the game is not charged by an analysis.
     EXPECT_EQ(engine.search().getClock().movesMade, 0);
     EXPECT_EQ(engine.search().getClock().timeUsed, 0);
@@ -154,7 +155,7 @@ TEST(IterationReports, FollowTheDeepeningWithALegalLine) {
         for (; made > 0; --made) engine.board().unmakeMove();
         EXPECT_EQ(engine.board().toFen(), before);
     }
-    EXPECT_EQ(reports.back().value, engine.search().getLastValue());
+    EXPECT_EQ(reports.back().value, SearchTestAccess(engine.search()).getLastValue());
     EXPECT_GE(reports.back().principalVariation.size(), 2u);
 }
 
@@ -170,7 +171,7 @@ TEST(IterationReports, LastLineStartsWithTheMovePlayedAmongEqualMoves) {
         SCOPED_TRACE(seed);
         engine.setFen("8/8/4k3/8/8/4K3/8/R7 w - - 120 100");
         engine.depthLevel(3);
-        engine.search().seedRandom(seed);
+        SearchTestAccess(engine.search()).seedRandom(seed);
         reports.clear();
         const std::optional<Move> move = engine.search().think();
         ASSERT_TRUE(move.has_value());

@@ -6,6 +6,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 
 namespace talvora {
 namespace {
@@ -37,11 +38,13 @@ TEST(SearchSoundness, AStoppedSearchStoresNothing) {
         search.prepareSearch();
         search.clearTranspositionTable();
         search.setStopFlags(true);
-        const int value = threads == 1 ? search.alphaBeta(0, 0, 5, -SearchAlgorithm::INFINITE_SCORE,
-                                                          SearchAlgorithm::INFINITE_SCORE, false,
-                                                          false, false, false)
-                                       : search.splitSearch(0, 5, -SearchAlgorithm::INFINITE_SCORE,
-                                                            SearchAlgorithm::INFINITE_SCORE, false);
+        const int value =
+            threads == 1
+                ? SearchTestAccess(search).alphaBeta(0, 0, 5, -SearchAlgorithm::INFINITE_SCORE,
+                                                     SearchAlgorithm::INFINITE_SCORE, false, false,
+                                                     false, false)
+                : SearchTestAccess(search).splitSearch(0, 5, -SearchAlgorithm::INFINITE_SCORE,
+                                                       SearchAlgorithm::INFINITE_SCORE, false);
         EXPECT_EQ(value, 0);
         EXPECT_EQ(search.countUsedEntries(), 0u);
         MoveList list;
@@ -50,7 +53,7 @@ TEST(SearchSoundness, AStoppedSearchStoresNothing) {
             for (int ply = 0; ply < 8; ++ply) {
                 MoveList scored = list;
                 for (Move& m : scored) m.score = 0;
-                search.applyKillerBonus(t, scored, ply);
+                SearchTestAccess(search).applyKillerBonus(t, scored, ply);
                 for (const Move& m : scored) EXPECT_EQ(m.score, 0) << t << " " << ply;
             }
     }
@@ -66,14 +69,15 @@ TEST(SearchSoundness, AnIterationStoppedByTheClockLeavesNoRootEntry) {
         engine.setFen(MIDDLEGAME);
         SearchAlgorithm& search = engine.search();
         search.setLevelMode(LevelMode::TIME);
-        search.setTimeControl(0, 4000, 0);
+        search.setTimeControl(SearchLimits::bothSides(0, 4000, 0));
         ManualClock clock;
         clock.step = 1;  // a millisecond per reading: the clock follows the nodes searched
-        search.setMillisecondClock(clock.function());
+        SearchTestAccess(search).setMillisecondClock(clock.function());
         ASSERT_TRUE(search.think().has_value());
-        const int completed = search.getLastDepth();
+        const int completed = SearchTestAccess(search).getLastDepth();
         ASSERT_GE(completed, 3);
-        const TableEntry root = search.getTable().snapshot(engine.board().getHashKey());
+        const TableEntry root =
+            SearchTestAccess(search).getTable().snapshot(engine.board().getHashKey());
         EXPECT_EQ(root.boundType, Bound::EXACT);
         EXPECT_EQ(root.depth, completed);
     }
@@ -130,7 +134,7 @@ TEST(SearchSoundness, EveryThreadCountSeesTheDraws) {
                 const std::optional<Move> move = engine.search().think();
                 ASSERT_TRUE(move.has_value());
                 EXPECT_TRUE(c.drawingMoves.count(move->toString())) << move->toString();
-                EXPECT_EQ(engine.search().getLastValue(), 0);
+                EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue(), 0);
             }
         }
     }
@@ -162,7 +166,8 @@ TEST(SearchSoundness, OneAndTwoThreadsAgreeOnMates) {
             const std::optional<Move> move = engine.search().think();
             ASSERT_TRUE(move.has_value());
             EXPECT_TRUE(engine.isLegal(*move));
-            EXPECT_EQ(engine.search().getLastValue(), SearchAlgorithm::MATE - c.plies);
+            EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue(),
+                      SearchAlgorithm::MATE - c.plies);
         }
     }
 }

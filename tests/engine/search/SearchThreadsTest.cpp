@@ -8,6 +8,7 @@
 
 #include "engine/search/SearchAlgorithm.h"
 #include "engine/search/SearchFixture.h"
+#include "engine/search/SearchTestAccess.h"
 
 namespace talvora {
 namespace {
@@ -46,7 +47,7 @@ TEST(SearchThreads, TwoWorkersSolveTheSameTactics) {
         if (!c.best.empty()) {
             EXPECT_TRUE(c.best.count(move->toString())) << move->toString();
         }
-        EXPECT_EQ(engine.search().getLastValue() >= MATE_BOUND, c.mate);
+        EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue() >= MATE_BOUND, c.mate);
     }
 }
 
@@ -70,25 +71,27 @@ TEST(SearchThreads, EqualDepthResultsMatchTheSerialSearch) {
         serial.setFen(fen);
         serial.depthLevel(4);
         ASSERT_TRUE(serial.search().think().has_value());
-        const int serialBest = serial.search().getLastValue();
+        const int serialBest = SearchTestAccess(serial.search()).getLastValue();
         std::map<std::string, int> serialValues;
-        const SearchAlgorithm& s = serial.search();
-        for (int i = 0; i < s.getRootMoves().size(); ++i)
-            serialValues[s.getRootMoves()[i].toString()] = s.getRootValue(i);
+        SearchAlgorithm& s = serial.search();
+        for (int i = 0; i < SearchTestAccess(s).getRootMoves().size(); ++i)
+            serialValues[SearchTestAccess(s).getRootMoves()[i].toString()] =
+                SearchTestAccess(s).getRootValue(i);
 
         SearchEngine parallel(2);
         parallel.setFen(fen);
         parallel.depthLevel(4);
         const std::vector<Move> finals = parallel.search().thinkAll();
         ASSERT_FALSE(finals.empty());
-        EXPECT_EQ(parallel.search().getLastDepth(), 4);
-        EXPECT_NEAR(parallel.search().getLastValue(), serialBest, 100);
+        EXPECT_EQ(SearchTestAccess(parallel.search()).getLastDepth(), 4);
+        EXPECT_NEAR(SearchTestAccess(parallel.search()).getLastValue(), serialBest, 100);
         for (const Move& m : finals) {
             EXPECT_TRUE(parallel.isLegal(m)) << m.toString();
             EXPECT_GE(serialValues[m.toString()], serialBest - 70) << m.toString();
         }
         // Both workers had moves to search.
-        for (int t = 0; t < 2; ++t) EXPECT_GT(parallel.search().threadNodes(t), 0);
+        for (int t = 0; t < 2; ++t)
+            EXPECT_GT(SearchTestAccess(parallel.search()).threadNodes(t), 0);
     }
 }
 
@@ -113,7 +116,7 @@ TEST(SearchThreads, SplitSearchStartsWithThePreviousIterationsBest) {
         int checked = 0;
         engine.search().setIterationListener([&](const IterationReport& report) {
             SCOPED_TRACE(report.depth);
-            const MoveList& root = engine.search().getRootMoves();
+            const MoveList& root = SearchTestAccess(engine.search()).getRootMoves();
             ASSERT_GT(root.size(), 0);
             if (previousBest) {
                 EXPECT_TRUE(root[0].sameAs(*previousBest))
@@ -122,13 +125,14 @@ TEST(SearchThreads, SplitSearchStartsWithThePreviousIterationsBest) {
             }
             // What this iteration leaves for the next: its root entry holds one of its best moves.
             const TableEntry entry =
-                engine.search().getTable().snapshot(engine.board().getHashKey());
+                SearchTestAccess(engine.search()).getTable().snapshot(engine.board().getHashKey());
             ASSERT_EQ(entry.boundType, Bound::EXACT);
             previousBest.reset();
             for (int i = 0; i < root.size(); ++i) {
                 if (root[i].from == entry.moveFrom && root[i].to == entry.moveTo &&
                     root[i].promotion == entry.movePromotion) {
-                    EXPECT_EQ(engine.search().getRootValue(i), report.value) << root[i].toString();
+                    EXPECT_EQ(SearchTestAccess(engine.search()).getRootValue(i), report.value)
+                        << root[i].toString();
                     previousBest = root[i];
                 }
             }
@@ -155,13 +159,15 @@ TEST(SearchThreads, ManySearchesInARowAndAStopFromOutside) {
     // for the search to be well under way, but never longer than the search itself: were it to
     // end by itself or fail, the helper gives up and the test fails instead of hanging.
     engine.search().setLevelMode(LevelMode::TIME);
-    engine.search().setMillisecondClock([] { return std::int64_t{5}; });
+    SearchTestAccess(engine.search()).setMillisecondClock([] { return std::int64_t{5}; });
     std::atomic<bool> returned{false};
     std::atomic<bool> stopped{false};
     std::thread stopper([&] {
-        while (!returned && !engine.search().isThinking()) std::this_thread::yield();
+        while (!returned && !SearchTestAccess(engine.search()).isThinking())
+            std::this_thread::yield();
         // Let it reach the deeper iterations, then press stop.
-        while (!returned && engine.search().alphaBetaNodes() < 20000) std::this_thread::yield();
+        while (!returned && SearchTestAccess(engine.search()).alphaBetaNodes() < 20000)
+            std::this_thread::yield();
         if (returned) return;
         stopped = true;
         engine.search().setStopFlags(true);
@@ -179,7 +185,7 @@ TEST(SearchThreads, ManySearchesInARowAndAStopFromOutside) {
     EXPECT_TRUE(stopped) << "the search ended before anyone stopped it";
     ASSERT_TRUE(move.has_value());
     EXPECT_TRUE(engine.isLegal(*move));
-    EXPECT_FALSE(engine.search().isThinking());
+    EXPECT_FALSE(SearchTestAccess(engine.search()).isThinking());
 }
 
 TEST(SearchThreads, ThreadCountFollowsTheProcessors) {

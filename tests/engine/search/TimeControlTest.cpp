@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/search/SearchLimits.h"
 #include "engine/search/TimeControl.h"
 
 namespace talvora {
@@ -10,8 +11,9 @@ namespace {
 
 TEST(TimeControl, DefaultsAreFiveMinutesForTheGame) {
     TimeControl clock;
-    EXPECT_EQ(clock.levelMode, LevelMode::TIME);
-    EXPECT_EQ(clock.depthLimit, 4);
+    const SearchLevel level;
+    EXPECT_EQ(level.levelMode, LevelMode::TIME);
+    EXPECT_EQ(level.depthLimit, 4);
     EXPECT_EQ(clock.availableTime(), 300000);
 }
 
@@ -56,9 +58,6 @@ TEST(TimeControl, TimeCommandCorrectsTheAvailableTime) {
     EXPECT_EQ(clock.timeUsed, 0);
     EXPECT_EQ(clock.movesMade, 0);
     EXPECT_EQ(clock.availableTime(), 120000);
-    clock.timeUsed = 5000;
-    clock.subtractPeriod();
-    EXPECT_EQ(clock.timeUsed, -115000);
 }
 
 // A long game adds up more periods and increments than an int holds: the clock is then as good
@@ -81,22 +80,23 @@ TEST(TimeControl, LongGamesDoNotOverflowTheClock) {
 
 TEST(TimeControl, FirstMoveOfAFiveMinuteGame) {
     TimeControl clock;  // 300000 ms for the game, no increment
+    SearchLevel level;
     // 16 pieces a side: 48 moves to go, planned with the time less 20 moves' overhead
     const int target = (300000 - 20 * TimeControl::MOVE_OVERHEAD) / 48;
     // Iterations 2 and 3 always start.
-    EXPECT_TRUE(clock.timeAllowsIteration(2, 100000, 16));
-    EXPECT_TRUE(clock.timeAllowsIteration(3, 100000, 16));
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 2, 100000, 16));
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 3, 100000, 16));
     // Iteration 4 starts only while 5 x elapsed < 2 x target.
     const std::int64_t limit = (2 * target + 4) / 5;  // first elapsed with 5e >= 2 target
-    EXPECT_TRUE(clock.timeAllowsIteration(4, limit - 1, 16));
-    EXPECT_FALSE(clock.timeAllowsIteration(4, limit, 16));
-    EXPECT_EQ(clock.moveTarget(4, 16), target);
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 4, limit - 1, 16));
+    EXPECT_FALSE(clock.timeAllowsIteration(level, 4, limit, 16));
+    EXPECT_EQ(clock.moveTarget(level, 4, 16), target);
     // A fixed time per move and the whole-time mode plan otherwise: no target.
     clock.setMoveTime(5000);
-    EXPECT_EQ(clock.moveTarget(4, 16), 0);
+    EXPECT_EQ(clock.moveTarget(level, 4, 16), 0);
     clock.setTimeControl(0, 300000, 0);
-    clock.wholeTimeMode = true;
-    EXPECT_EQ(clock.moveTarget(4, 16), 0);
+    level.wholeTimeMode = true;
+    EXPECT_EQ(clock.moveTarget(level, 4, 16), 0);
 }
 
 TEST(TimeControl, IterationDecisions) {
@@ -133,10 +133,11 @@ TEST(TimeControl, IterationDecisions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TimeControl clock;
+        const SearchLevel level;
         clock.movesPerPeriod = c.movesPerPeriod;
         clock.increment = c.increment;
         clock.movesMade = c.movesMade;
-        EXPECT_EQ(clock.timeAllowsIteration(c.next, c.elapsed, c.pieces), c.starts);
+        EXPECT_EQ(clock.timeAllowsIteration(level, c.next, c.elapsed, c.pieces), c.starts);
     }
 }
 
@@ -165,19 +166,20 @@ TEST(TimeControl, OverheadOfTheMovesLeftIsHeldBack) {
 
 TEST(TimeControl, InSearchLimitLeavesTimeForTheRestOfThePeriod) {
     TimeControl clock;
+    SearchLevel level;
     clock.movesPerPeriod = 40;
     clock.movesMade = 21;  // 19 moves left: usable 299430, share 15759, limit two shares
-    EXPECT_FALSE(clock.isTimeUp(31517));
-    EXPECT_TRUE(clock.isTimeUp(31518));
+    EXPECT_FALSE(clock.isTimeUp(level, 31517));
+    EXPECT_TRUE(clock.isTimeUp(level, 31518));
     clock.movesMade = 39;  // the last move of the period: the quarter rule (usable 299970)
-    EXPECT_FALSE(clock.isTimeUp(74991));
-    EXPECT_TRUE(clock.isTimeUp(74992));
+    EXPECT_FALSE(clock.isTimeUp(level, 74991));
+    EXPECT_TRUE(clock.isTimeUp(level, 74992));
     clock.increment = 1000;  // 19 left: the increment counts in the share
     clock.movesMade = 21;    // available 321000, usable 320430, share 16864 + 1000
-    EXPECT_FALSE(clock.isTimeUp(35727));
-    EXPECT_TRUE(clock.isTimeUp(35728));
+    EXPECT_FALSE(clock.isTimeUp(level, 35727));
+    EXPECT_TRUE(clock.isTimeUp(level, 35728));
     clock.timeUsed = 400000;  // nothing left: time is up at once
-    EXPECT_TRUE(clock.isTimeUp(0));
+    EXPECT_TRUE(clock.isTimeUp(level, 0));
 }
 
 // A host plays several periods against the clock rules, as XBoard does: before every move it
@@ -199,6 +201,7 @@ struct PeriodResult {
 
 PeriodResult playPeriods(const PeriodGame& game, int moves) {
     TimeControl clock;
+    const SearchLevel level;
     clock.setTimeControl(game.movesPerPeriod, game.periodMs, 0);
     PeriodResult result;
     int remaining = game.periodMs;
@@ -209,14 +212,14 @@ PeriodResult playPeriods(const PeriodGame& game, int moves) {
         std::int64_t elapsed = 1;  // iteration 1
         bool stopped = false;
         std::int64_t iterationEnd = elapsed;
-        for (int next = 2; !stopped && clock.timeAllowsIteration(next, elapsed, game.pieces);
+        for (int next = 2; !stopped && clock.timeAllowsIteration(level, next, elapsed, game.pieces);
              ++next) {
             const std::int64_t cost =
                 next <= 3 ? 1 : (explodes ? std::int64_t{1} << 40 : 4 * elapsed);
             iterationEnd = elapsed + cost;
             while (elapsed < iterationEnd) {  // the in-search test, every millisecond
                 ++elapsed;
-                if (clock.isTimeUp(elapsed)) {
+                if (clock.isTimeUp(level, elapsed)) {
                     stopped = true;
                     break;
                 }
@@ -284,26 +287,29 @@ TEST(TimeControl, SuddenDeathLastsThroughALongGame) {
 
 TEST(TimeControl, QuarterOfTheAvailableTimeStopsDeepIterations) {
     TimeControl clock;
+    SearchLevel level;
     clock.timeUsed = 290000;  // 10000 left: 4e >= 2500 stops
-    EXPECT_TRUE(clock.timeAllowsIteration(4, 0, 1));
-    EXPECT_FALSE(clock.timeAllowsIteration(4, 625, 1));
-    EXPECT_TRUE(clock.timeAllowsIteration(3, 625, 1));
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 4, 0, 1));
+    EXPECT_FALSE(clock.timeAllowsIteration(level, 4, 625, 1));
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 3, 625, 1));
 }
 
 TEST(TimeControl, WholeTimeModeUsesThePeriodLeft) {
     TimeControl clock;
-    clock.wholeTimeMode = true;
+    SearchLevel level;
+    level.wholeTimeMode = true;
     clock.periodTime = 10000;
     clock.timeUsed = 0;
     // stop when 5 x elapsed >= 2 x 10000
-    EXPECT_TRUE(clock.timeAllowsIteration(2, 3999, 16));
-    EXPECT_FALSE(clock.timeAllowsIteration(2, 4000, 16));
-    EXPECT_FALSE(clock.isTimeUp(9999));
-    EXPECT_TRUE(clock.isTimeUp(10000));
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 2, 3999, 16));
+    EXPECT_FALSE(clock.timeAllowsIteration(level, 2, 4000, 16));
+    EXPECT_FALSE(clock.isTimeUp(level, 9999));
+    EXPECT_TRUE(clock.isTimeUp(level, 10000));
 }
 
 TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
     TimeControl clock;
+    SearchLevel level;
     clock.setTimeControl(40, 300000, 0);
     clock.setMoveTime(2000);  // usable: 2000 less a tenth held back for the host
     EXPECT_EQ(clock.availableTime(), 2000);
@@ -312,11 +318,11 @@ TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
     for (int moves : {0, 1, 39, 40, 100}) {
         clock.movesMade = moves;
         clock.timeUsed = 1000 * moves;
-        EXPECT_FALSE(clock.isTimeUp(1799));
-        EXPECT_TRUE(clock.isTimeUp(1800));
+        EXPECT_FALSE(clock.isTimeUp(level, 1799));
+        EXPECT_TRUE(clock.isTimeUp(level, 1800));
         // Another iteration while 5 x elapsed < 2 x 1800, the second and third ones included.
-        EXPECT_TRUE(clock.timeAllowsIteration(2, 719, 16));
-        EXPECT_FALSE(clock.timeAllowsIteration(2, 720, 16));
+        EXPECT_TRUE(clock.timeAllowsIteration(level, 2, 719, 16));
+        EXPECT_FALSE(clock.timeAllowsIteration(level, 2, 720, 16));
     }
     // The host's clock starts afresh every move: its reports change nothing.
     EXPECT_FALSE(clock.setRemainingTime(500));
@@ -333,26 +339,28 @@ TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
 
 TEST(TimeControl, DepthModeNeverStopsForTime) {
     TimeControl clock;
-    clock.levelMode = LevelMode::DEPTH;
-    EXPECT_TRUE(clock.timeAllowsIteration(9, 10000000, 16));
+    SearchLevel level;
+    level.levelMode = LevelMode::DEPTH;
+    EXPECT_TRUE(clock.timeAllowsIteration(level, 9, 10000000, 16));
 }
 
 TEST(TimeControl, InSearchTest) {
     TimeControl clock;  // 300000 available, 299400 usable, one period for the game
+    SearchLevel level;
     // Two shares of the 40 moves the game is planned to last at least: 2 x 7485
-    EXPECT_FALSE(clock.isTimeUp(14969));
-    EXPECT_TRUE(clock.isTimeUp(14970));
+    EXPECT_FALSE(clock.isTimeUp(level, 14969));
+    EXPECT_TRUE(clock.isTimeUp(level, 14970));
     // A large increment makes the share larger; the quarter rule still caps it:
     // (299400 + 100000 - e) / 3 <= e from e = 99850
     clock.increment = 100000;
     clock.movesMade = 1;
-    EXPECT_FALSE(clock.isTimeUp(99849));
-    EXPECT_TRUE(clock.isTimeUp(99850));
+    EXPECT_FALSE(clock.isTimeUp(level, 99849));
+    EXPECT_TRUE(clock.isTimeUp(level, 99850));
     clock.increment = 0;
     clock.movesMade = 0;
-    clock.oneSecondMode = true;
-    EXPECT_FALSE(clock.isTimeUp(999));
-    EXPECT_TRUE(clock.isTimeUp(1000));
+    level.oneSecondMode = true;
+    EXPECT_FALSE(clock.isTimeUp(level, 999));
+    EXPECT_TRUE(clock.isTimeUp(level, 1000));
 }
 
 }  // namespace
