@@ -14,58 +14,11 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+from atspi_support import WAIT, activate_window, fail, failures, find, key, wait_for
 
 binary, workdir = sys.argv[1], sys.argv[2]
-failures = []
-
-# Every wait is bounded generously: the machine may be busy, and nothing here depends on speed.
-WAIT = float(os.environ.get("READER_WAIT", "90"))
-
-
-def fail(text):
-    print("FAILED: " + text, flush=True)
-    failures.append(text)
-
-
-def pump():
-    """Lets the events that have arrived reach their listeners."""
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
-def wait_for(what, condition, limit=WAIT):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        pump()
-        try:
-            value = condition()
-        except Exception:  # an object that went away meanwhile is asked again
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-    return None
-
-
-def find(root, predicate, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if predicate(root):
-            return root
-        for child in root:
-            found = find(child, predicate, depth + 1)
-            if found is not None:
-                return found
-    except Exception:
-        return None
-    return None
 
 
 def start_position_names():
@@ -91,10 +44,6 @@ def square(board, name):
     """The accessible square of a square name such as "e4"."""
     index = (8 - int(name[1])) * 8 + "abcdefgh".index(name[0])
     return board.getChildAtIndex(index)
-
-
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
 
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
@@ -141,10 +90,7 @@ try:
 
     # The keys go to the window; the board has them from the start. Its focused square is the
     # cursor's.
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvora"],
-                            capture_output=True, text=True).stdout.split()
-    if window:
-        subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], check=False)
+    activate_window()
     focused = wait_for("the focused square", lambda: find(
         board, lambda o: o.getRole() == pyatspi.ROLE_LIST_ITEM
         and o.getState().contains(pyatspi.STATE_FOCUSED)))
