@@ -724,6 +724,11 @@ void GameController::replaceGame(const std::function<void()>& read) {
 // Game review
 
 void GameController::reviewGame() {
+    // The engines' match has the engines from the start to its end.
+    if (matchGameLogic_ != nullptr) {
+        showBusy();
+        return;
+    }
     if (getMode() != ControllerMode::GAME) {
         Main::showMessage("A game is reviewed in play: leave the board editor or the replay first.",
                           true);

@@ -5,6 +5,8 @@ import os
 import subprocess
 import time
 
+import pyatspi
+
 from gi.repository import GLib
 
 # Every wait is bounded generously: the machine may be busy, and nothing here depends on speed.
@@ -65,3 +67,24 @@ def activate_window():
                             capture_output=True, text=True).stdout.split()
     if window:
         subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], check=False)
+
+
+def start_program(binary, workdir):
+    """Starts the program in its folder with the accessibility on; its errors go to stderr.log."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    return subprocess.Popen([binary], cwd=workdir, env=env, stdout=subprocess.DEVNULL,
+                            stderr=open(os.path.join(workdir, "stderr.log"), "w"))
+
+
+def stop_program(app):
+    """Ends the program if it still runs."""
+    if app.poll() is None:
+        app.kill()
+        app.wait()
+
+
+def find_window():
+    """The program's window on the accessibility bus."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    return wait_for("the window on the accessibility bus", lambda: find(
+        desktop, lambda o: o.getRole() == pyatspi.ROLE_FRAME and o.name.startswith("Talvora")))

@@ -18,16 +18,15 @@ import sys
 import time
 
 import pyatspi
-from atspi_support import activate_window, fail, failures, find, key, wait_for
+from atspi_support import (activate_window, fail, failures, find, find_window, key,
+                           start_program, stop_program, wait_for)
 
 binary, workdir = sys.argv[1], sys.argv[2]
 # The bound for an answer of the window while the engine reviews on its own thread: a window
 # that waited for the review would not answer before the review's end, seconds later.
 ANSWER = float(os.environ.get("REVIEW_ANSWER_WAIT", "5"))
 
-env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-app = subprocess.Popen([binary], cwd=workdir, env=env, stdout=subprocess.DEVNULL,
-                       stderr=open(os.path.join(workdir, "stderr.log"), "w"))
+app = start_program(binary, workdir)
 
 
 def named(root, name, role=None):
@@ -45,9 +44,7 @@ def reviewed(bar):
 
 
 try:
-    desktop = pyatspi.Registry.getDesktop(0)
-    frame = wait_for("the window on the accessibility bus", lambda: find(
-        desktop, lambda o: o.getRole() == pyatspi.ROLE_FRAME and o.name.startswith("Talvora")))
+    frame = find_window()
     if frame is None:
         raise SystemExit(1)
     activate_window()
@@ -110,8 +107,6 @@ try:
     if not showing(graph):
         fail("no evaluation graph after the review")
 finally:
-    if app.poll() is None:
-        app.kill()
-        app.wait()
+    stop_program(app)
 
 sys.exit(1 if failures else 0)

@@ -10,13 +10,13 @@ reader it showed), follows the keyboard cursor's focus, starts a new game with C
 Ctrl+Q. Exit status 0 when everything was seen, 1 otherwise.
 """
 
-import os
 import re
 import subprocess
 import sys
 
 import pyatspi
-from atspi_support import WAIT, activate_window, fail, failures, find, key, wait_for
+from atspi_support import (WAIT, activate_window, fail, failures, find, find_window, key,
+                           start_program, stop_program, wait_for)
 
 binary, workdir = sys.argv[1], sys.argv[2]
 
@@ -46,9 +46,7 @@ def square(board, name):
     return board.getChildAtIndex(index)
 
 
-env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-app = subprocess.Popen([binary], cwd=workdir, env=env, stdout=subprocess.DEVNULL,
-                       stderr=open(os.path.join(workdir, "stderr.log"), "w"))
+app = start_program(binary, workdir)
 names_heard = []
 notifications_heard = []
 
@@ -69,9 +67,7 @@ pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible
                                        "object:state-changed:showing")
 
 try:
-    desktop = pyatspi.Registry.getDesktop(0)
-    frame = wait_for("the window on the accessibility bus", lambda: find(
-        desktop, lambda o: o.getRole() == pyatspi.ROLE_FRAME and o.name.startswith("Talvora")))
+    frame = find_window()
     if frame is None:
         raise SystemExit(1)
     board = wait_for("the board", lambda: find(
@@ -156,8 +152,6 @@ try:
     except subprocess.TimeoutExpired:
         fail("Ctrl+Q did not end the program")
 finally:
-    if app.poll() is None:
-        app.kill()
-        app.wait()
+    stop_program(app)
 
 sys.exit(1 if failures else 0)
