@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <algorithm>
-#include <regex>
 #include <set>
 
 #include "engine/search/SearchAlgorithm.h"
@@ -158,11 +157,10 @@ TEST_F(ReviewAnalysisTest, cancellingOrMovingStopsTheReviewAndLeavesTheGame) {
 
 // The first move of an analysis line ("0.35 · depth 5 · 12. Nf3 Nc6 13. Bb5"), as typed.
 std::string firstMove(const QString& line) {
-    static const std::regex pattern(R"(· depth \d+ · \d+\.(?:\.\.)? (\S+))");
-    std::smatch match;
-    const std::string text = line.toStdString();
-    if (!std::regex_search(text, match, pattern)) return "";
-    return match[1];
+    const QStringList parts = line.split(" · ");
+    if (parts.size() != 3) return "";
+    const QStringList words = parts[2].split(' ', Qt::SkipEmptyParts);
+    return words.size() >= 2 ? words[1].toStdString() : "";
 }
 
 TEST_F(ReviewAnalysisTest, analysisShowsThreeDistinctLegalLinesAndStopsWithItsSwitch) {
