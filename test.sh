@@ -22,10 +22,12 @@ cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure -E '^(game\.(xboard|uci)_match|game\.pgn_(chessjs|xboard)|smoke\.)'
 
 # ThreadSanitizer: the search with its worker threads, the UCI engine with its search thread, the
-# engine match, the window's engine worker and the game controllers.
+# engine match, the window's engine worker, the game controllers, and the window's review and
+# analysis on the worker.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 cmake --preset tsan
 cmake --build build/tsan -j"$jobs" --target talvora talvora_thread_tests talvora_gui_thread_tests
 build/tsan/tests/talvora_thread_tests \
     --gtest_filter='Search*:TimeControl*:TranspositionTable*:TableEntry*:Analysis*:EngineGame*:EngineMatch*:EngineWorker*:Uci*'
-QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_thread_tests --gtest_filter='*Controller*'
+QT_QPA_PLATFORM=offscreen build/tsan/tests/talvora_gui_thread_tests \
+    --gtest_filter='*Controller*:ReviewAnalysis*'

@@ -111,11 +111,6 @@ std::string numberedMove(const ReviewedMove& move) {
     return std::to_string(move.moveNumber) + (move.side == WHITE ? ". " : "... ") + move.san;
 }
 
-// "3 blunders", "1 blunder", "0 blunders".
-std::string counted(int count, const char* one, const char* several) {
-    return std::to_string(count) + " " + (count == 1 ? one : several);
-}
-
 std::string padded(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
@@ -220,21 +215,8 @@ void CommandProcessor::reviewGame(int seconds) {
         Main::writeLine(line);
     });
     annotateReview(board, result);
-    for (const int side : {WHITE, BLACK}) {
-        const SideSummary& summary = result.sides[static_cast<std::size_t>(side)];
-        std::string line = side == WHITE ? "White: " : "Black: ";
-        line += counted(summary.inaccuracies, "inaccuracy", "inaccuracies") + ", ";
-        line += counted(summary.mistakes, "mistake", "mistakes") + ", ";
-        line += counted(summary.blunders, "blunder", "blunders") + ", ";
-        if (summary.accuracy) {
-            char accuracy[16];
-            std::snprintf(accuracy, sizeof accuracy, "%.1f", *summary.accuracy);
-            line += "accuracy " + std::string(accuracy) + "%";
-        } else {
-            line += "no moves";
-        }
-        Main::writeLine(line);
-    }
+    for (const int side : {WHITE, BLACK})
+        Main::writeLine(sideSummaryText(side, result.sides[static_cast<std::size_t>(side)]));
 }
 
 void CommandProcessor::showBestLines(int lines, int seconds) {

@@ -1,5 +1,7 @@
 #include "game/GameClocks.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace talvora {
@@ -59,11 +61,23 @@ void GameClocks::setEngine(int engine, bool shown, long long availableMs, bool s
 }
 
 std::string GameClocks::engineText(int engine) const {
+    const std::optional<long long> left = engineLeft(engine);
+    return left ? format(*left, true) : "--:--";
+}
+
+std::optional<long long> GameClocks::engineLeft(int engine) const {
     const EngineClock& c = engines_[engine];
-    if (!c.shown) return "--:--";
+    if (!c.shown) return std::nullopt;
     long long left = c.availableMs;
     if (c.since) left -= now_() - *c.since;
-    return format(left, true);
+    return left;
+}
+
+std::string GameClocks::pgnClock(long long ms) {
+    const long long s = std::max(0LL, ms) / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return text;
 }
 
 bool GameClocks::engineTextsChanged() {

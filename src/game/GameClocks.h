@@ -49,11 +49,15 @@ class GameClocks final {
     // while the engine searches.
     void setEngine(int engine, bool shown, long long availableMs, bool searching);
     std::string engineText(int engine) const;
+    // The time an engine has left as its clock shows it; none when its clock is not shown.
+    std::optional<long long> engineLeft(int engine) const;
     // A searching engine's clock shows another time than at the last call.
     bool engineTextsChanged();
 
     // Minutes and seconds; tenths in the last ten seconds of a counting-down clock.
     static std::string format(long long ms, bool countingDown);
+    // Hours, minutes and whole seconds as PGN's "%clk" command writes them: "0:04:32".
+    static std::string pgnClock(long long ms);
 
   private:
     struct EngineClock {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "chess/model/Board.h"
 #include "chess/model/MoveGenerator.h"
@@ -76,10 +77,36 @@ double moveAccuracy(double winPercentLost) {
     return std::clamp(accuracy, 0.0, 100.0);
 }
 
+namespace {
+
+// "3 blunders", "1 blunder", "0 blunders".
+std::string counted(int count, const char* one, const char* several) {
+    return std::to_string(count) + " " + (count == 1 ? one : several);
+}
+
+}  // namespace
+
+std::string sideSummaryText(int side, const SideSummary& summary) {
+    std::string line = side == WHITE ? "White: " : "Black: ";
+    line += counted(summary.inaccuracies, "inaccuracy", "inaccuracies") + ", ";
+    line += counted(summary.mistakes, "mistake", "mistakes") + ", ";
+    line += counted(summary.blunders, "blunder", "blunders") + ", ";
+    if (summary.accuracy) {
+        char accuracy[16];
+        std::snprintf(accuracy, sizeof accuracy, "%.1f", *summary.accuracy);
+        line += "accuracy " + std::string(accuracy) + "%";
+    } else {
+        line += "no moves";
+    }
+    return line;
+}
+
 GameReview::GameReview(GameLogic& logic, const AnalysisLimits& perPosition)
-    : logic_(logic), limits_(perPosition) {
+    : logic_(logic), limits_(perPosition), external_(perPosition.cancel) {
     limits_.lines = 1;
-    limits_.cancel = &cancelled_;
+    // The searches look at one flag when they start and between iterations: the owner's, when
+    // there is one, is raised before the stop flags and so never missed by a starting search.
+    if (external_ == nullptr) limits_.cancel = &cancelled_;
 }
 
 void GameReview::cancel() {
@@ -119,7 +146,7 @@ ReviewResult GameReview::run(const ReviewListener& listener) {
         std::optional<Move> best;
         Evaluation before = evaluatePosition(best);
         result.start = before;
-        if (cancelled_.load()) {
+        if (stopped()) {
             result.cancelled = true;
             return result;
         }
@@ -136,7 +163,7 @@ ReviewResult GameReview::run(const ReviewListener& listener) {
             if (bestBefore) bestSan = moveToSan(board, generator, *bestBefore);
             board.makeMove(moves[i]);
             const Evaluation after = evaluatePosition(best);
-            if (cancelled_.load()) {
+            if (stopped()) {
                 result.cancelled = true;
                 break;
             }

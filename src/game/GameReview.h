@@ -56,6 +56,9 @@ struct SideSummary {
     std::optional<double> accuracy;
 };
 
+// A side's summary in a line: "White: 1 inaccuracy, 0 mistakes, 2 blunders, accuracy 81.4%".
+std::string sideSummaryText(int side, const SideSummary& summary);
+
 struct ReviewResult {
     Evaluation start;  // the game's first position
     std::vector<ReviewedMove> moves;
@@ -79,6 +82,8 @@ using ReviewListener = std::function<void(const ReviewProgress&)>;
 class GameReview final {
   public:
     // Every position is analysed within `perPosition` (its time, depth or node limit; one line).
+    // Its cancel flag, when it has one, ends the review as cancel() does: the owner of the flag
+    // raises it and then the engine's stop flags (such a review is best cancelled that way only).
     GameReview(GameLogic& logic, const AnalysisLimits& perPosition);
     GameReview(const GameReview&) = delete;
     GameReview& operator=(const GameReview&) = delete;
@@ -91,10 +96,14 @@ class GameReview final {
 
   private:
     Evaluation evaluatePosition(std::optional<Move>& best);
+    bool stopped() const {
+        return cancelled_.load() || (external_ != nullptr && external_->load());
+    }
 
     GameLogic& logic_;
     AnalysisLimits limits_;
     std::atomic<bool> cancelled_{false};
+    const std::atomic<bool>* external_ = nullptr;
 };
 
 // Writes a finished review into the game's notes: every reviewed move gets its evaluation as the

@@ -475,6 +475,7 @@ bool GameSession::makeMove(const std::string& text, MoveSource source) {
     timeOrResignation_.reset();
     if (source == MoveSource::HUMAN && mode_ == ControllerMode::GAME)
         clocks_.addIncrement(twoHumans_ && mover == BLACK ? 1 : 0);
+    if (const std::optional<long long> left = moverClockLeft(source)) noteClock(*left);
     checkOutcome();
     SessionNews news;
     news.kind = SessionNews::Kind::MOVE_MADE;
@@ -806,6 +807,27 @@ void GameSession::advanceClocks(long long elapsedMs) {
         flagFell(clock);
     else if (textChanged)
         tell(SessionNews::Kind::CLOCKS);
+}
+
+std::optional<long long> GameSession::moverClockLeft(MoveSource source) const {
+    // Called right after the move: the mover is the side not to move now.
+    if (mode_ != ControllerMode::GAME || source == MoveSource::REPLAY) return std::nullopt;
+    const int mover = 1 - board_->getSideToMove();
+    if (thinking_ == EngineTask::MATCH) return clocks_.engineLeft(mover == BLACK ? 1 : 0);
+    if (!twoHumans_ && mover == computerColor_)
+        return source == MoveSource::COMPUTER ? clocks_.engineLeft(0) : std::nullopt;
+    const HumanClock& c = clocks_.human(twoHumans_ && mover == BLACK ? 1 : 0);
+    if (c.direction >= 0 || !c.running) return std::nullopt;
+    return c.timeMs;
+}
+
+void GameSession::noteClock(long long leftMs) {
+    std::vector<Board::MoveNote> notes = board_->currentNotes();
+    const std::size_t last = static_cast<std::size_t>(board_->historySize());
+    if (last >= notes.size()) return;
+    notes[last].comment =
+        withCommentCommand(notes[last].comment, "clk", GameClocks::pgnClock(leftMs));
+    board_->setNotes(std::move(notes));
 }
 
 void GameSession::flagFell(int clock) {

@@ -218,6 +218,11 @@ class GameSession final {
     std::vector<std::string> notationOf(const std::vector<Move>& line);
     std::optional<Move> legalMove(const std::string& text) const;
     void flagFell(int clock);
+    // The time left on the clock of the side that makes a move by `source` now; none where no
+    // clock runs for it (a clock that is off or counts up, a replay).
+    std::optional<long long> moverClockLeft(MoveSource source) const;
+    // Notes the time left after the last move in its comment, as PGN's "%clk" command.
+    void noteClock(long long leftMs);
     PgnHeader pgnHeader(const std::string& programName) const;
     // A game was read from PGN into the board: it is the game now.
     void pgnImported(const PgnGameInfo& info);

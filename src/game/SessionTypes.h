@@ -16,8 +16,8 @@ enum class ControllerMode : int { GAME, EDIT_BOARD, REPLAY, ANALYSE };
 // Who made a move: the player at the board, the computer, or a replay stepping through a game.
 enum class MoveSource : int { HUMAN, COMPUTER, REPLAY };
 
-// What the engine works on for the game.
-enum class EngineTask : int { MOVE, HINT, GAME_INFO, COMMENT, ANALYSIS, MATCH };
+// What the engine works on for the game (REVIEW: every position of the game, one after another).
+enum class EngineTask : int { MOVE, HINT, GAME_INFO, COMMENT, ANALYSIS, MATCH, REVIEW };
 
 // A move as the views show it: squares in board coordinates (file 0..7 = a..h, rank 0..7 =
 // 1..8), the promotion letter, and, for a move of the game, the pieces and its notation.

@@ -45,6 +45,9 @@ const QColor kLastMoveColour(192, 128, 128);
 const QColor kPickedColour(236, 196, 92, 120);
 const QColor kTargetColour(24, 32, 28, 96);
 const QColor kArrowColour(64, 160, 96, 190);
+// The better move of a reviewed mistake: blue, apart from the hint's green.
+const QColor kBetterMoveColour(60, 110, 210, 180);
+const QColor kBetterMoveEdge(20, 40, 90, 160);
 const QColor kBrowsingColour(236, 196, 92);
 const QColor kPaletteColour(150, 140, 124);
 // The keyboard's square cursor: a light frame with a dark edge, seen on light and dark squares.
@@ -222,6 +225,13 @@ std::optional<SessionMove> ChessBoarPanel::hintArrow() const {
         controller_.isBrowsing() || viewMode_ == ViewMode::EDIT_BOARD)
         return std::nullopt;
     return hint_;
+}
+
+std::optional<SessionMove> ChessBoarPanel::reviewArrow() const {
+    if (viewMode_ != ViewMode::GAME) return std::nullopt;
+    const GameSession& session = controller_.session();
+    const int shown = session.browsing() ? session.browsePly() : session.historySize();
+    return controller_.betterMove(shown - 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,15 +422,20 @@ void ChessBoarPanel::drawCheck(QPainter& painter) {
 }
 
 void ChessBoarPanel::drawArrow(QPainter& painter) {
-    const std::optional<SessionMove> arrow = hintArrow();
-    if (!arrow) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(QColor(20, 60, 30, 160), 1));
-    painter.setBrush(kArrowColour);
-    painter.drawPath(
-        geometry_.arrow(arrow->fromFile, arrow->fromRank, arrow->toFile, arrow->toRank));
-    painter.restore();
+    const std::pair<std::optional<SessionMove>, std::pair<QColor, QColor>> arrows[] = {
+        {reviewArrow(), {kBetterMoveEdge, kBetterMoveColour}},
+        {hintArrow(), {QColor(20, 60, 30, 160), kArrowColour}},
+    };
+    for (const auto& [arrow, colours] : arrows) {
+        if (!arrow) continue;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(colours.first, 1));
+        painter.setBrush(colours.second);
+        painter.drawPath(
+            geometry_.arrow(arrow->fromFile, arrow->fromRank, arrow->toFile, arrow->toRank));
+        painter.restore();
+    }
 }
 
 void ChessBoarPanel::drawBrowsingMark(QPainter& painter) {

@@ -99,6 +99,9 @@ class ChessBoarPanel final : public QWidget {
     void setAutoPlay(bool on) { autoPlay_ = on; }
     // The hint's move, drawn as an arrow while the position it was given for is shown.
     std::optional<SessionMove> hintArrow() const;
+    // For a reviewed move marked as a mistake that led to the position shown, the engine's
+    // better move in the position before it, drawn as an arrow of its own colour.
+    std::optional<SessionMove> reviewArrow() const;
 
     // The keyboard's square cursor (board coordinates), drawn while the board has the keys.
     int cursorFile() const { return cursorFile_; }

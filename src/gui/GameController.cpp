@@ -6,10 +6,12 @@
 #include <stdexcept>
 
 #include "chess/model/Board.h"
+#include "chess/model/MoveGenerator.h"
 #include "chess/model/San.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/SearchAlgorithm.h"
 #include "game/EngineMatch.h"
+#include "game/Evaluation.h"
 #include "game/GameLogic.h"
 #include "main/Main.h"
 
@@ -55,6 +57,8 @@ GameController::GameController(GameLogic* gameLogic, GameLogic* matchGameLogic,
             Qt::QueuedConnection);
     settingsCache_ = LevelSettings::read(*gameLogic_);
     refreshEngineClock();
+    // A second a position: a game of forty moves takes a minute and a half.
+    reviewLimits_.timeMs = 1000;
 }
 
 GameController::~GameController() {
@@ -103,6 +107,8 @@ void GameController::runPosted() {
 void GameController::submit(EngineTask task, std::function<void(EngineWorker::Job&)> work,
                             std::function<void()> then) {
     if (!worker_->started()) return;  // no worker thread: nothing would ever do the job
+    // The analysis gives the engine up to the job and comes back when it has ended.
+    stopAnalysis(false);
     if (worker_->idle()) whenIdle();  // held-back changes first: the job finds them
     const std::uint64_t id =
         worker_->submit([this, work = std::move(work)](EngineWorker::Job& job) {
@@ -129,10 +135,12 @@ void GameController::endCurrent() {
     session_->thinkingEnded(ended.task);
     // The continuation runs after the operation that ended the job, never inside it.
     if (ended.then) QMetaObject::invokeMethod(this, ended.then, Qt::QueuedConnection);
+    scheduleAnalysis();
 }
 
 void GameController::cancelJob() {
     worker_->cancel();
+    analysisJob_ = 0;  // cancelled with everything else; it comes back once events settle
     endCurrent();
     if (worker_->idle()) whenIdle();
 }
@@ -200,6 +208,7 @@ void GameController::onSessionNews(const SessionNews& news) {
     if (current_ && current_->task != EngineTask::MATCH &&
         current_->version != session_->positionVersion())
         cancelJob();
+    scheduleAnalysis();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,12 +220,15 @@ bool GameController::isComputerThinking() const {
 
 void GameController::stopThinking() {
     worker_->cancelAndWait();
+    analysisJob_ = 0;
+    scheduleAnalysis();
     endCurrent();
     whenIdle();
 }
 
 void GameController::setMode(ControllerMode mode) {
     stopThinking();
+    forgetReview();
     session_->setMode(mode);
 }
 
@@ -398,6 +410,7 @@ void GameController::newGame() {
     stopThinking();
     gameLogic_->search().resetClock();
     if (matchGameLogic_ != nullptr) matchGameLogic_->search().resetClock();
+    forgetReview();
     session_->newGame();
     refreshEngineClock();
 }
@@ -625,7 +638,10 @@ LevelSettings GameController::levelSettings() {
 
 void GameController::changeLevel(std::function<void(GameLogic&)> change) {
     pendingLevelChanges_.push_back(std::move(change));
+    // The analysis waits for nothing: it stops for the change and starts again after it.
+    if (!busy()) stopAnalysis(true);
     if (worker_->idle()) whenIdle();
+    scheduleAnalysis();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -659,6 +675,7 @@ bool GameController::loadGame(const std::string& path) {
         emit menuSelectionsLoaded(QList<int>(selections.begin(), selections.end()));
     };
     std::optional<std::string> settingsProblem;
+    forgetReview();
     try {
         settingsProblem = session_->loadGame(path, hooks);
     } catch (const std::exception& failure) {
@@ -698,8 +715,217 @@ void GameController::replaceGame(const std::function<void()>& read) {
     stopThinking();
     // The readers keep the game in progress when they fail; only a game read whole replaces it.
     read();
+    forgetReview();
     gameLogic_->search().resetClock();
     refreshEngineClock();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Game review
+
+void GameController::reviewGame() {
+    // The engines' match has the engines from the start to its end.
+    if (matchGameLogic_ != nullptr) {
+        showBusy();
+        return;
+    }
+    if (getMode() != ControllerMode::GAME) {
+        Main::showMessage("A game is reviewed in play: leave the board editor or the replay first.",
+                          true);
+        return;
+    }
+    if (historySize() == 0) {
+        Main::showMessage("The game has no moves to review.", true);
+        return;
+    }
+    if (!record().kings) {
+        Main::showMessage("A king is missing: this position cannot be played.", true);
+        return;
+    }
+    // The computer's thinking, a hint or the analysis gives way; the computer thinks again once
+    // the review has ended.
+    stopThinking();
+    const Board::GameSnapshot position = session_->snapshot();
+    const AnalysisLimits limits = reviewLimits_;
+    submit(EngineTask::REVIEW,
+           [this, position, limits](EngineWorker::Job& job) { reviewJob(job, position, limits); });
+    if (reviewRunning()) emit reviewProgress(0, historySize() + 1);
+}
+
+void GameController::reviewJob(EngineWorker::Job& job, const Board::GameSnapshot& position,
+                               const AnalysisLimits& limits) {
+    gameLogic_->mainBoard().restoreSnapshot(position);
+    // The worker's cancellation ends the review: its flag first, then the engine's stop flags.
+    AnalysisLimits perPosition = limits;
+    perPosition.cancel = &job.cancelFlag();
+    GameReview review(*gameLogic_, perPosition);
+    const std::uint64_t id = job.id();
+    const ReviewResult result = review.run([&](const ReviewProgress& progress) {
+        post([this, id, done = progress.positionsDone, total = progress.positionsTotal] {
+            if (isCurrent(id)) emit reviewProgress(done, total);
+        });
+    });
+    if (result.cancelled || job.cancelled()) return;
+    post([this, id, result] {
+        if (!isCurrent(id)) return;  // the game has changed meanwhile
+        endCurrent();
+        reviewDone(result);
+    });
+}
+
+void GameController::reviewDone(const ReviewResult& result) {
+    // The evaluations and marks go into the game's notes, where the PGN export finds them.
+    annotateReview(session_->board(), result);
+    review_ = result;
+    const std::vector<Move>& moves = session_->history();
+    const std::size_t judged = std::min(moves.size(), result.moves.size());
+    reviewedLine_.assign(moves.begin(), moves.begin() + static_cast<std::ptrdiff_t>(judged));
+    QString summary;
+    for (const int side : {WHITE, BLACK})
+        summary += (side == WHITE ? "" : "\n") +
+                   QString::fromStdString(sideSummaryText(side, result.sides[side]));
+    emit reviewChanged();
+    emit reviewFinished(summary);
+    startComputerIfItsTurn();
+}
+
+void GameController::cancelReview() {
+    if (!reviewRunning()) return;
+    cancelJob();
+    startComputerIfItsTurn();
+}
+
+void GameController::forgetReview() {
+    if (!review_) return;
+    review_.reset();
+    reviewedLine_.clear();
+    emit reviewChanged();
+}
+
+int GameController::reviewedMoves() const {
+    if (!review_ || getMode() != ControllerMode::GAME) return 0;
+    const std::vector<Move>& moves = session_->history();
+    std::size_t same = 0;
+    while (same < reviewedLine_.size() && same < moves.size() &&
+           reviewedLine_[same].sameAs(moves[same]) &&
+           reviewedLine_[same].hashBefore == moves[same].hashBefore)
+        ++same;
+    return static_cast<int>(same);
+}
+
+std::string GameController::reviewMark(int ply) const {
+    if (ply < 0 || ply >= reviewedMoves()) return "";
+    return markText(review_->moves[static_cast<std::size_t>(ply)].mark);
+}
+
+std::optional<GuiMove> GameController::betterMove(int ply) const {
+    if (ply < 0 || ply >= reviewedMoves()) return std::nullopt;
+    const ReviewedMove& move = review_->moves[static_cast<std::size_t>(ply)];
+    if (move.mark == MoveMark::NONE || !move.best) return std::nullopt;
+    GuiMove better = SessionMove::of(*move.best);
+    better.san = move.bestSan;
+    better.ply = ply;
+    return better;
+}
+
+std::vector<Evaluation> GameController::reviewEvaluations() const {
+    std::vector<Evaluation> values;
+    if (!review_) return values;
+    const int moves = reviewedMoves();
+    values.push_back(review_->start);
+    for (int ply = 0; ply < moves; ++ply)
+        values.push_back(review_->moves[static_cast<std::size_t>(ply)].after);
+    return values;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live analysis
+
+void GameController::setAnalysis(bool on) {
+    analysisOn_ = on;
+    if (on) {
+        scheduleAnalysis();
+        return;
+    }
+    stopAnalysis(true);
+    showAnalysis({});
+}
+
+void GameController::scheduleAnalysis() {
+    if (!analysisOn_ || analysisScheduled_) return;
+    analysisScheduled_ = true;
+    // After the operation under way: a move the computer answers gives the engine to the
+    // computer, and the analysis then waits.
+    QMetaObject::invokeMethod(
+        this, [this] { refreshAnalysis(); }, Qt::QueuedConnection);
+}
+
+void GameController::stopAnalysis(bool wait) {
+    if (analysisJob_ == 0) return;
+    // While the analysis runs no other job does: cancelling every job cancels the analysis.
+    analysisJob_ = 0;
+    if (wait)
+        worker_->cancelAndWait();
+    else
+        worker_->cancel();
+}
+
+void GameController::showAnalysis(const QStringList& lines) {
+    if (lines == analysisText_) return;
+    analysisText_ = lines;
+    emit analysisChanged(lines);
+}
+
+void GameController::refreshAnalysis() {
+    analysisScheduled_ = false;
+    if (!analysisOn_ || exiting_ || !worker_->started()) return;
+    if (busy()) {
+        stopAnalysis(false);
+        return;
+    }
+    const ControllerMode mode = getMode();
+    const AnalysedPosition wanted{session_->positionVersion(), session_->browsePly(), mode};
+    if (analysisJob_ != 0 && wanted == analysed_) return;
+    stopAnalysis(false);
+    analysed_ = wanted;
+    // A position being set up has no lines.
+    if (mode == ControllerMode::EDIT_BOARD || !record().kings) {
+        showAnalysis({});
+        return;
+    }
+    const Board::GameSnapshot position = session_->snapshot();
+    const int ply = session_->browsing() ? session_->browsePly() : historySize();
+    AnalysisLimits limits = analysisLimits_;
+    limits.lines = ANALYSIS_LINES;
+    analysisJob_ = worker_->submit([this, position, ply, limits](EngineWorker::Job& job) mutable {
+        Board& board = gameLogic_->mainBoard();
+        MoveGenerator& generator = gameLogic_->mainGenerator();
+        board.restoreSnapshot(position);
+        while (board.historySize() > ply) board.unmakeMove();
+        limits.cancel = &job.cancelFlag();
+        const int pawn = gameLogic_->evaluator(0).getPawnScore();
+        const std::uint64_t id = job.id();
+        const IterationReport last =
+            gameLogic_->search().analyseLines(limits, [&](const IterationReport& report) {
+                if (job.cancelled()) return;
+                QStringList lines;
+                for (const PvLine& line : report.lines) {
+                    const Evaluation score =
+                        evaluationOf(line.value, line.moves, report.depth, pawn, board, generator);
+                    lines << QString::fromStdString(score.text() + " · depth " +
+                                                    std::to_string(report.depth) + " · " +
+                                                    sanLine(board, generator, line.moves));
+                }
+                post([this, id, lines] {
+                    if (analysisJob_ == id) showAnalysis(lines);
+                });
+            });
+        // A position without a legal move (mate or stalemate) has no lines to show.
+        if (last.lines.empty() && !job.cancelled())
+            post([this, id] {
+                if (analysisJob_ == id) showAnalysis({});
+            });
+    });
 }
 
 }  // namespace talvora

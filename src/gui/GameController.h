@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "chess/model/Move.h"
+#include "engine/search/LineAnalysis.h"
 #include "engine/search/TimeControl.h"
 #include "game/EngineWorker.h"
+#include "game/GameReview.h"
 #include "game/GameSession.h"
 #include "game/LevelSettings.h"
 #include "gui/GuiTypes.h"
@@ -166,6 +169,41 @@ class GameController final : public QObject {
     bool reviewMoveLeft() const { return session_->reviewMoveLeft(); }
     void dropReview();
 
+    // ---- game review ----
+    // Evaluates every position of the game in play, one after another on the engine worker
+    // (the computer's thinking and the analysis stop first; a change of the game cancels it).
+    // A game that cannot be reviewed gets a message instead.
+    void reviewGame();
+    // Stops a running review; the game and an earlier review stay as they were.
+    void cancelReview();
+    bool reviewRunning() const { return current_ && current_->task == EngineTask::REVIEW; }
+    // What a review analyses in each position (one second by default).
+    void setReviewLimits(const AnalysisLimits& limits) { reviewLimits_ = limits; }
+    // The last finished review while the game still begins with the moves it judged; the
+    // moves of the game it covers (the game may have gone on or been taken back since).
+    const ReviewResult* review() const { return review_ ? &*review_ : nullptr; }
+    int reviewedMoves() const;
+    // "??", "?" or "?!" for a reviewed move of the game, "" for none.
+    std::string reviewMark(int ply) const;
+    // The engine's better move in the position before a marked move of the game.
+    std::optional<GuiMove> betterMove(int ply) const;
+    // White's advantage in the game's first position and after each reviewed move.
+    std::vector<Evaluation> reviewEvaluations() const;
+
+    // ---- live analysis ----
+    // The engine's best lines for the position shown, renewed with each completed iteration
+    // while on; any change of the position shown starts it again there. It waits while another
+    // job (the computer's move, a hint, a review) has the engine.
+    void setAnalysis(bool on);
+    bool analysisOn() const { return analysisOn_; }
+    // An analysis search is under way on the worker.
+    bool analysisRunning() const { return analysisJob_ != 0 && !worker_->idle(); }
+    // The analysis's limits (none: until stopped); it always asks for three lines.
+    void setAnalysisLimits(const AnalysisLimits& limits) { analysisLimits_ = limits; }
+    // The lines shown: "0.35 · depth 12 · 1. e4 e5 2. Nf3".
+    const QStringList& analysisText() const { return analysisText_; }
+    static constexpr int ANALYSIS_LINES = 3;
+
     // ---- clocks ----
     void setHumanClock(int clock, int ms, int direction);
     // Charges `elapsedMs` of play to the running human clock.
@@ -233,6 +271,14 @@ class GameController final : public QObject {
     void hintMove(talvora::SessionMove move, quint64 positionVersion);
     // A loaded game brought the menu choices it was saved with.
     void menuSelectionsLoaded(QList<int> selections);
+    // A review has evaluated `done` positions of `total`.
+    void reviewProgress(int done, int total);
+    // A review finished, or the review shown no longer fits the game.
+    void reviewChanged();
+    // A review finished: the summary per side, one line each.
+    void reviewFinished(QString summary);
+    // The analysis's lines changed (empty when it has none to show).
+    void analysisChanged(QStringList lines);
     // The worker has posted results to the controller's queue (the controller's own hand-over
     // from the worker's thread to the window's; it carries no data).
     void resultsPosted();
@@ -269,6 +315,17 @@ class GameController final : public QObject {
     // Replaces the game with one that `read` reads; the engine waits meanwhile.
     void replaceGame(const std::function<void()>& read);
     void loadLevelLine(const std::vector<std::string>& values);
+    void reviewJob(EngineWorker::Job& job, const Board::GameSnapshot& position,
+                   const AnalysisLimits& limits);
+    void reviewDone(const ReviewResult& result);
+    // A new game, position or mode: an earlier review no longer describes it.
+    void forgetReview();
+    // The analysis follows the position shown: started, moved or stopped once events settle.
+    void scheduleAnalysis();
+    void refreshAnalysis();
+    // Cancels the analysis's job (and waits for its search to end when asked).
+    void stopAnalysis(bool wait);
+    void showAnalysis(const QStringList& lines);
 
     GameLogic* gameLogic_;
     GameLogic* matchGameLogic_;
@@ -280,6 +337,24 @@ class GameController final : public QObject {
     std::optional<PendingJob> current_;
     std::vector<std::function<void(GameLogic&)>> pendingLevelChanges_;
     LevelSettings settingsCache_;
+
+    AnalysisLimits reviewLimits_;
+    std::optional<ReviewResult> review_;
+    std::vector<Move> reviewedLine_;  // the game's moves the review judged
+
+    // The analysis: its job on the worker (0 for none) and the position it works on.
+    struct AnalysedPosition {
+        std::uint64_t version = 0;
+        int ply = -1;
+        ControllerMode mode = ControllerMode::GAME;
+        bool operator==(const AnalysedPosition&) const = default;
+    };
+    bool analysisOn_ = false;
+    bool analysisScheduled_ = false;
+    std::uint64_t analysisJob_ = 0;
+    AnalysedPosition analysed_;
+    AnalysisLimits analysisLimits_;
+    QStringList analysisText_;
 
     bool promotionPending_ = false;
     int pendingFromFile_ = 0, pendingFromRank_ = 0, pendingToFile_ = 0, pendingToRank_ = 0;

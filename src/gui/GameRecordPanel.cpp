@@ -15,6 +15,7 @@
 
 #include "chess/model/San.h"
 #include "gui/GameController.h"
+#include "gui/ReviewPanels.h"
 
 namespace talvora {
 
@@ -345,6 +346,19 @@ GameRecordPanel::GameRecordPanel(QWidget* parent) : QWidget(parent) {
     layout->addWidget(players_);
     layout->addSpacing(4);
     layout->addWidget(moves_, 1);
+    graph_ = new EvaluationGraph(this);
+    reviewProgress_ = new ReviewProgressRow(this);
+    reviewSummary_ = new QLabel(this);
+    reviewSummary_->setObjectName("reviewSummary");
+    reviewSummary_->setAccessibleName("Review summary");
+    reviewSummary_->setWordWrap(true);
+    reviewSummary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reviewSummary_->hide();
+    analysis_ = new AnalysisPanel(this);
+    layout->addWidget(graph_);
+    layout->addWidget(reviewProgress_);
+    layout->addWidget(reviewSummary_);
+    layout->addWidget(analysis_);
     layout->addSpacing(4);
     layout->addWidget(bottomClock_);
     status_->setWordWrap(true);
@@ -442,7 +456,14 @@ void GameRecordPanel::refresh(const GameController& controller) {
                                   controller.hasMatch()));
     // While browsing, the list marks the move that led to the position shown.
     const int marked = record.browsePly >= 0 ? record.browsePly : record.played;
-    moves_->setMoves(record.san, marked, record.plyOffset, record.firstSide == 1);
+    // A reviewed move carries its mark: "Qxf7??".
+    std::vector<std::string> san = record.san;
+    const int reviewed = std::min(controller.reviewedMoves(), static_cast<int>(san.size()));
+    for (int ply = 0; ply < reviewed; ++ply)
+        san[static_cast<std::size_t>(ply)] += controller.reviewMark(ply);
+    moves_->setMoves(san, marked, record.plyOffset, record.firstSide == 1);
+    graph_->setEvaluations(controller.reviewEvaluations(), marked);
+    if (controller.review() == nullptr) reviewSummary_->hide();
     refreshClocks(controller);
 }
 
@@ -456,6 +477,12 @@ void GameRecordPanel::refreshClocks(const GameController& controller) {
                     inPlay && toMove == top);
     bottomClock_->show(1 - top, QString::fromStdString(controller.clockText(1 - top)),
                        inPlay && toMove == 1 - top);
+}
+
+void GameRecordPanel::setReviewSummary(const QString& text) {
+    reviewSummary_->setText(text);
+    reviewSummary_->setAccessibleDescription(text);
+    reviewSummary_->setVisible(!text.isEmpty());
 }
 
 QString GameRecordPanel::status() const {

@@ -11,7 +11,10 @@
 
 namespace talvora {
 
+class AnalysisPanel;
+class EvaluationGraph;
 class GameController;
+class ReviewProgressRow;
 
 // The game's moves in standard algebraic notation, one row per move number with White's and
 // Black's move, the current move marked. During a review the moves still to come are listed too,
@@ -131,6 +134,13 @@ class GameRecordPanel final : public QWidget {
     // A move of the game in words: "White: e takes d5, check".
     static QString moveInWords(const SessionMove& move, bool takenBack = false);
     MoveListView* moveList() const { return moves_; }
+    // Below the list: the review's graph, progress and summary, and the analysis lines.
+    EvaluationGraph* evaluationGraph() const { return graph_; }
+    ReviewProgressRow* reviewProgress() const { return reviewProgress_; }
+    QLabel* reviewSummary() const { return reviewSummary_; }
+    AnalysisPanel* analysisPanel() const { return analysis_; }
+    // The summary of the review that just finished (shown while the review fits the game).
+    void setReviewSummary(const QString& text);
     QSize sizeHint() const override;
 
   private:
@@ -138,6 +148,10 @@ class GameRecordPanel final : public QWidget {
     QLabel* players_;
     NoticeLine* message_;
     MoveListView* moves_;
+    EvaluationGraph* graph_;
+    ReviewProgressRow* reviewProgress_;
+    QLabel* reviewSummary_;
+    AnalysisPanel* analysis_;
     ClockLabel* topClock_;
     ClockLabel* bottomClock_;
     bool turned_ = false;

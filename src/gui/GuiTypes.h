@@ -75,7 +75,15 @@ enum LevelItem : int {
     LEVEL_ITEM_COUNT
 };
 
-enum ActionItem : int { TAKE_BACK, HINT, MOVES_AVALIBLE, GAME_INFO, ACTION_ITEM_COUNT };
+enum ActionItem : int {
+    TAKE_BACK,
+    HINT,
+    MOVES_AVALIBLE,
+    GAME_INFO,
+    REVIEW_GAME,
+    ANALYSIS,
+    ACTION_ITEM_COUNT
+};
 
 enum AppearanceItem : int {
     STONE_BOARD,

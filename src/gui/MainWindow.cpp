@@ -27,6 +27,7 @@
 #include "gui/ComputerLevelDialog.h"
 #include "gui/GameController.h"
 #include "gui/GameRecordPanel.h"
+#include "gui/ReviewPanels.h"
 #include "main/Files.h"
 #include "main/Main.h"
 
@@ -273,6 +274,51 @@ void MainWindow::listenToController() {
         connect(shortcut, &QAction::triggered, this, step);
         addAction(shortcut);
     }
+    listenToReviewAndAnalysis();
+}
+
+void MainWindow::listenToReviewAndAnalysis() {
+    GameRecordPanel* record = recordPanel_;
+    ReviewProgressRow* progress = record->reviewProgress();
+    // Escape stops a review, as its Cancel button does; otherwise the key is the board's.
+    cancelReviewKey_ = new QAction(this);
+    cancelReviewKey_->setShortcut(QKeySequence(Qt::Key_Escape));
+    cancelReviewKey_->setShortcutContext(Qt::WindowShortcut);
+    cancelReviewKey_->setEnabled(false);
+    addAction(cancelReviewKey_);
+    auto cancel = [this] { gameController_.cancelReview(); };
+    connect(cancelReviewKey_, &QAction::triggered, this, cancel);
+    connect(progress, &ReviewProgressRow::cancelRequested, this, cancel);
+    const int review = static_cast<int>(EngineTask::REVIEW);
+    connect(&gameController_, &GameController::thinkingStarted, this,
+            [this, record, progress, review](int task) {
+                if (task != review) return;
+                record->setReviewSummary(QString());
+                progress->show();
+                cancelReviewKey_->setEnabled(true);
+                record->showMessage("Reviewing the game");
+            });
+    connect(&gameController_, &GameController::thinkingEnded, this,
+            [this, progress, review](int task) {
+                if (task != review) return;
+                progress->hide();
+                cancelReviewKey_->setEnabled(false);
+            });
+    connect(&gameController_, &GameController::reviewProgress, progress,
+            &ReviewProgressRow::setProgress);
+    connect(&gameController_, &GameController::reviewFinished, this,
+            [record](const QString& summary) {
+                record->setReviewSummary(summary);
+                record->showMessage("Review finished. " + QString(summary).replace('\n', ". "));
+            });
+    connect(&gameController_, &GameController::reviewChanged, this, [this] {
+        recordPanel_->refresh(gameController_);
+        boardPanel_->update();
+    });
+    connect(record->evaluationGraph(), &EvaluationGraph::positionChosen, this,
+            [this](int moves) { showMovesUpTo(moves); });
+    connect(&gameController_, &GameController::analysisChanged, record->analysisPanel(),
+            &AnalysisPanel::setLines);
 }
 
 void MainWindow::showMovesUpTo(int moves) {
@@ -408,6 +454,17 @@ void MainWindow::buildGameMenus() {
         addItem(action, "Avalible moves list", [this] { gameController_.showAvailableMoves(); });
     actionItems_[GAME_INFO] =
         addItem(action, "Game Info", [this] { gameController_.showGameInfo(); });
+    action->addSeparator();
+    actionItems_[REVIEW_GAME] =
+        addItem(action, "&Review Game", [this] { gameController_.reviewGame(); });
+    QAction* analysis = addItem(action, "A&nalysis", [this] {
+        const bool on = actionItems_[ANALYSIS]->isChecked();
+        recordPanel_->analysisPanel()->setLines({});
+        recordPanel_->analysisPanel()->setVisible(on);
+        gameController_.setAnalysis(on);
+    });
+    analysis->setCheckable(true);
+    actionItems_[ANALYSIS] = analysis;
 }
 
 void MainWindow::buildClipboardMenu() {
@@ -461,6 +518,8 @@ void MainWindow::assignShortcuts() {
         {actionItems_[HINT], hint},
         {actionItems_[MOVES_AVALIBLE], moves},
         {actionItems_[GAME_INFO], info},
+        {actionItems_[REVIEW_GAME], QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {actionItems_[ANALYSIS], QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
         {watchItems_[WatchItem::GAME_INFO], info},
         {watchItems_[WatchItem::REVERSE_BOARD], rotate},
         {watchItems_[WatchItem::HINT], hint},
@@ -593,6 +652,9 @@ void MainWindow::buildReviewAndEditMenus() {
     analyseItems_[AnalyseItem::SAVE_TO_THIS_POINT] =
         addItem(analyse, "Save Game to This Point", save);
     analyseItems_[AnalyseItem::EXIT] = addItem(analyse, "Exit from Analyse", leave);
+    // The lines follow the replay: the same switch as in play.
+    analyse->addSeparator();
+    analyse->addAction(actionItems_[ANALYSIS]);
 
     QMenu* edit = editMenuBar_->addMenu("&Edit");
     auto* sideGroup = new QActionGroup(this);

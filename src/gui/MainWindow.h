@@ -101,6 +101,8 @@ class MainWindow final : public QMainWindow {
     QAction* clipboardItem(int i) const { return clipboardItems_[i]; }
     // Takes a position (FEN) or a game (PGN) from a text, as Paste does with the clipboard's.
     void pasteText(const QString& text);
+    // Escape: stops the review under way (enabled only while one runs).
+    QAction* cancelReviewKey() const { return cancelReviewKey_; }
     QAction* incrementItem(int i) const { return incrementItems_[i]; }
 
   protected:
@@ -122,6 +124,8 @@ class MainWindow final : public QMainWindow {
     };
 
     void listenToController();
+    // The review's progress, summary and graph, and the analysis lines, follow the controller.
+    void listenToReviewAndAnalysis();
     // The position after the first `moves` moves: browsed in play, replayed in a review.
     void showMovesUpTo(int moves);
     // Steps through the game by the arrow keys (far steps: to its start or end).
@@ -197,6 +201,7 @@ class MainWindow final : public QMainWindow {
     std::array<QAction*, CASTLING_ITEM_COUNT> castlingBoxes_{};
     std::array<QAction*, 9> enPassantItems_{};
     QAction* keepBoardStillItem_ = nullptr;
+    QAction* cancelReviewKey_ = nullptr;
     std::array<QAction*, CLIPBOARD_ITEM_COUNT> clipboardItems_{};
     std::array<QAction*, 5> incrementItems_{};
     std::unique_ptr<ClocksHeld> levelDialogClocks_;

@@ -396,7 +396,9 @@ TEST_F(KeyboardAccessTest, copiedPositionAndGameComeBackThroughPaste) {
     EXPECT_EQ(fen.toStdString(), controller.fen());
     window->clipboardItem(MainWindow::COPY_PGN)->trigger();
     const QString pgn = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(pgn.contains("1. e4 c5 2. Nf3")) << pgn.toStdString();
+    // The player's clock ran: the player's moves carry the time left.
+    EXPECT_TRUE(pgn.contains("1. e4 {[%clk 0:05:00]} 1... c5 2. Nf3 {[%clk 0:05:00]}"))
+        << pgn.toStdString();
 
     // The game comes back as Import PGN brings it: after the question about the game in progress.
     key(Qt::Key_N, Qt::ControlModifier);

@@ -306,7 +306,10 @@ TEST_F(WindowFaultsTest, standardPgnOutAndInThroughTheFileMenu) {
     window->exportPgnItem()->trigger();
     const std::string text = fileText("standard.pgn");
     EXPECT_NE(text.find("[White \"Human\"]"), std::string::npos) << text;
-    EXPECT_NE(text.find("1. e4 e5 2. Nf3 Nc6 *"), std::string::npos) << text;
+    // Both players' clocks ran: each move carries the time left.
+    EXPECT_NE(text.find("1. e4 {[%clk 0:05:00]} 1... e5 {[%clk 0:05:00]} 2. Nf3"),
+              std::string::npos)
+        << text;
     // A file that breaks off with a move that is not legal: the game in progress stays.
     {
         std::ofstream bad(path("bad.pgn").toStdString());

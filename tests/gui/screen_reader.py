@@ -10,62 +10,15 @@ reader it showed), follows the keyboard cursor's focus, starts a new game with C
 Ctrl+Q. Exit status 0 when everything was seen, 1 otherwise.
 """
 
-import os
 import re
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
+from atspi_support import (WAIT, activate_window, fail, failures, find, find_window, key,
+                           start_program, stop_program, wait_for)
 
 binary, workdir = sys.argv[1], sys.argv[2]
-failures = []
-
-# Every wait is bounded generously: the machine may be busy, and nothing here depends on speed.
-WAIT = float(os.environ.get("READER_WAIT", "90"))
-
-
-def fail(text):
-    print("FAILED: " + text, flush=True)
-    failures.append(text)
-
-
-def pump():
-    """Lets the events that have arrived reach their listeners."""
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
-def wait_for(what, condition, limit=WAIT):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        pump()
-        try:
-            value = condition()
-        except Exception:  # an object that went away meanwhile is asked again
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-    return None
-
-
-def find(root, predicate, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if predicate(root):
-            return root
-        for child in root:
-            found = find(child, predicate, depth + 1)
-            if found is not None:
-                return found
-    except Exception:
-        return None
-    return None
 
 
 def start_position_names():
@@ -93,13 +46,7 @@ def square(board, name):
     return board.getChildAtIndex(index)
 
 
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--delay", "60"] + list(keys), check=False)
-
-
-env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-app = subprocess.Popen([binary], cwd=workdir, env=env, stdout=subprocess.DEVNULL,
-                       stderr=open(os.path.join(workdir, "stderr.log"), "w"))
+app = start_program(binary, workdir)
 names_heard = []
 notifications_heard = []
 
@@ -120,9 +67,7 @@ pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible
                                        "object:state-changed:showing")
 
 try:
-    desktop = pyatspi.Registry.getDesktop(0)
-    frame = wait_for("the window on the accessibility bus", lambda: find(
-        desktop, lambda o: o.getRole() == pyatspi.ROLE_FRAME and o.name.startswith("Talvora")))
+    frame = find_window()
     if frame is None:
         raise SystemExit(1)
     board = wait_for("the board", lambda: find(
@@ -141,10 +86,7 @@ try:
 
     # The keys go to the window; the board has them from the start. Its focused square is the
     # cursor's.
-    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Talvora"],
-                            capture_output=True, text=True).stdout.split()
-    if window:
-        subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], check=False)
+    activate_window()
     focused = wait_for("the focused square", lambda: find(
         board, lambda o: o.getRole() == pyatspi.ROLE_LIST_ITEM
         and o.getState().contains(pyatspi.STATE_FOCUSED)))
@@ -210,8 +152,6 @@ try:
     except subprocess.TimeoutExpired:
         fail("Ctrl+Q did not end the program")
 finally:
-    if app.poll() is None:
-        app.kill()
-        app.wait()
+    stop_program(app)
 
 sys.exit(1 if failures else 0)

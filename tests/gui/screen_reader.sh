@@ -12,17 +12,7 @@ binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
-require_tools Xvfb openbox xdotool wmctrl dbus-run-session timeout
-# Debian's Python with its AT-SPI bindings (not whatever python3 comes first on the PATH).
-python=/usr/bin/python3
-if [ ! -x "$python" ] || ! "$python" -c "import pyatspi" 2>/dev/null; then
-    echo "skipped: python3-pyatspi is not installed"
-    exit 77
-fi
-if [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
-    echo "skipped: at-spi2-core is not installed"
-    exit 77
-fi
+require_screen_reader
 start_x_session 1200x900
 
 app_dir="$work/run"

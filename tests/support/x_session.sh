@@ -38,6 +38,22 @@ require_tools() {
     done
 }
 
+# What the tests that read the window through the accessibility bus need besides the X tools:
+# D-Bus, at-spi2-core and Debian's Python with its AT-SPI bindings (not whatever python3 comes
+# first on the PATH), which $python names. Exit 77 (skipped) when one is missing.
+require_screen_reader() {
+    require_tools Xvfb openbox xdotool wmctrl dbus-run-session timeout
+    python=/usr/bin/python3
+    if [ ! -x "$python" ] || ! "$python" -c "import pyatspi" 2>/dev/null; then
+        echo "skipped: python3-pyatspi is not installed"
+        exit 77
+    fi
+    if [ ! -x /usr/libexec/at-spi-bus-launcher ]; then
+        echo "skipped: at-spi2-core is not installed"
+        exit 77
+    fi
+}
+
 # The environment of the window tests, whatever the caller's is.
 isolate_environment() {
     export QT_QPA_PLATFORM=xcb
