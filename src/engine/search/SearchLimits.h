@@ -37,7 +37,8 @@ struct SearchLevel {
 // NONE where nothing was given.
 struct SearchLimits {
     static constexpr std::int64_t NONE = -1;
-    // Deepest iteration any search goes to.
+    // Deepest iteration of a search planned from these limits (a game's clock alone ends the
+    // deepening at the deepest depth the transposition table records).
     static constexpr int MAX_DEPTH = 64;
 
     std::int64_t whiteTime = NONE;
