@@ -12,12 +12,7 @@ binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
-require_screen_reader
-start_x_session 1200x900
-
-app_dir="$work/run"
-mkdir -p "$app_dir"
-cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$app_dir/"
+start_reader_session
 # Quick answers: the computer plays to a fixed depth. The review takes its second a position.
 printf '\n%s\n%s\n' "<OptionalValue>Algorithm.Level.Mode.Default = Depth" \
     "<OptionalValue>Algorithm.Level.Depth.Default = 3" >>"$app_dir/Talvora.config"

@@ -12,12 +12,7 @@ binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 
 source "$source_dir/tests/support/x_session.sh"
-require_screen_reader
-start_x_session 1200x900
-
-app_dir="$work/run"
-mkdir -p "$app_dir"
-cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$app_dir/"
+start_reader_session
 # The program starts in a session bus of its own, where the accessibility bus is started on
 # demand; the reader asks the same bus. Its waits are bounded, and so is the whole.
 timeout 240 dbus-run-session -- "$python" "$source_dir/tests/gui/screen_reader.py" "$binary" "$app_dir" \

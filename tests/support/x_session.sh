@@ -54,6 +54,16 @@ require_screen_reader() {
     fi
 }
 
+# A session a screen reader can read: the virtual X server with its window manager, and the
+# program's folder `$app_dir` with the shipped configuration and book.
+start_reader_session() {
+    require_screen_reader
+    start_x_session 1200x900
+    app_dir="$work/run"
+    mkdir -p "$app_dir"
+    cp "$source_dir/data/Talvora.config" "$source_dir/data/Talvora.book" "$app_dir/"
+}
+
 # The environment of the window tests, whatever the caller's is.
 isolate_environment() {
     export QT_QPA_PLATFORM=xcb
