@@ -16,6 +16,7 @@
 # xboard_pid is the host's process, for cleanup.
 
 export PATH="$PATH:/usr/games"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x_display.sh"
 xvfb_pid=""
 xboard_pid=""
 host_name=""
@@ -48,14 +49,12 @@ engine_files() {
 }
 
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || { echo "$host_name: Xvfb did not start"; exit 1; }
-    display=":$(head -n1 "$work/display")"
+    start_private_xvfb "$host_name" 1024x768 "$work" || {
+        echo "$host_name: Xvfb did not start"
+        cat "$work/xvfb.log"
+        exit 1
+    }
+    display=$private_display
 }
 
 results() {

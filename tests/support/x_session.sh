@@ -2,7 +2,8 @@
 # Source it, then:
 #   require_tools Xvfb openbox xdotool ...   exit 77 (skipped) when one is missing
 #   start_x_session 1000x900                 Xvfb on a free display (exported as DISPLAY) and
-#                                            openbox; $work is a fresh directory
+#                                            openbox, both checked to answer; $work is a fresh
+#                                            directory
 #   report_failure "what went wrong"         prints what the test saw (below) and exits 1
 # Everything started here, and the program whose pid is in $app_pid, is stopped when the script
 # ends, and $work is removed.
@@ -12,6 +13,8 @@
 # the locale, a fresh home and configuration directory, and no scaling or style overrides. Each
 # program run starts in a directory of its own under $work.
 
+source "$(dirname "${BASH_SOURCE[0]}")/x_display.sh"
+
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
@@ -20,10 +23,25 @@ app_status=""
 # The program's working directory, for the failure report (set by the test scripts).
 app_dir=""
 
+# Stops a child process and waits until it has gone (forcing it after five seconds), so that
+# nothing of this test outlives it: an X server still shutting down while the next test's server
+# starts can take that test's first clients.
+stop_process() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    return 0
+}
+
 stop_x_session() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_process "$app_pid"
+    stop_process "$wm_pid"
+    stop_process "$xvfb_pid"
     rm -rf "$work"
 }
 trap stop_x_session EXIT
@@ -78,27 +96,44 @@ isolate_environment() {
         QT_QPA_PLATFORM_PLUGIN_PATH WAYLAND_DISPLAY XAUTHORITY SESSION_MANAGER
 }
 
-start_x_session() {
-    isolate_environment
-    # Let the server pick a free display and tell us its number.
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 1 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    if [ ! -s "$work/display" ]; then
-        echo "Xvfb did not start"
-        cat "$work/xvfb.log"
-        exit 1
-    fi
-    export DISPLAY=":$(head -n1 "$work/display")"
-    openbox >"$work/openbox.log" 2>&1 &
+# Starts Xvfb on a display of this test's own and waits until it answers a client. Fails when it
+# does not.
+start_x_server() {
+    start_private_xvfb "$(basename "$0" .sh)" "$1" "$work" || return 1
+    export DISPLAY="$private_display"
+}
+
+# Starts openbox and waits until it manages the screen. Fails when it has ended or does not
+# answer within ten seconds.
+start_window_manager() {
+    openbox >>"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 1 50); do
-        wmctrl -m >/dev/null 2>&1 && break
+    for _ in $(seq 1 100); do
+        kill -0 "$wm_pid" 2>/dev/null || return 1
+        wmctrl -m >/dev/null 2>&1 && return 0
         sleep 0.1
     done
+    return 1
+}
+
+# The X server and its window manager, checked before use (see x_display.sh) and started again
+# when the window manager does not come up.
+start_x_session() {
+    require_tools xdpyinfo
+    isolate_environment
+    local attempt
+    for attempt in 1 2 3; do
+        if start_x_server "$1" && start_window_manager; then
+            return 0
+        fi
+        echo "the virtual X session did not start (attempt $attempt of 3)"
+        stop_process "$wm_pid"
+        stop_process "$xvfb_pid"
+        wm_pid=""
+        xvfb_pid=""
+        sleep 1
+    done
+    report_failure "no working X server with a window manager after 3 attempts"
 }
 
 # What the test saw, for a failure: the program's state, the tails of its log and output, the
