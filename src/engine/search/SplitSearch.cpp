@@ -1,6 +1,7 @@
 #include "engine/search/SplitSearch.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "chess/model/Board.h"
@@ -85,6 +86,15 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
     addTableMoveBonus(probe.moveFrom, probe.moveTo, probe.movePromotion, moves,
                       probe.exactDepth ? settings.tableMoveExactBonus : settings.tableMoveBonus);
     sortMoves(moves, true);
+    // The quiet moves in the order of their history, as the serial search orders them: a split
+    // node hands its late moves to reductions by their place in this list.
+    if (settings.historyOrdering) {
+        const std::optional<Move> previous = board0.getLastMove();
+        QuietKeys quietKeys;
+        int firstQuiet = keyQuietMoves(moves, shared_.history, board0.getSideToMove(),
+                                       previous ? &*previous : nullptr, quietKeys);
+        for (; firstQuiet < moves.size(); ++firstQuiet) pickQuietMove(moves, quietKeys, firstQuiet);
+    }
     if (ply == 0) {
         shared_.root.moves = moves;
         shared_.root.values.fill(-INFINITE_SCORE);
@@ -119,6 +129,14 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
         }
         followWeakestLine(ply);
         start = 1;
+        // The first move already refutes the window: the other moves need no search.
+        if (v >= beta) {
+            lock.unlock();
+            for (int t = 0; t < active; ++t) shared_.thread(t).killers.store(first, ply);
+            shared_.table.store(board0.getHashKey(), depth, v, Bound::LOWER, first.from, first.to,
+                                first.promotion, ply);
+            return v;
+        }
     }
 
     const int jobs = std::min(active, moves.size() - start);
@@ -150,8 +168,11 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
     // The moves of a stopped search returned 0 without being searched: the value is no result.
     if (shared_.searchStopped()) return 0;
     if (hasAlphaMove) {
+        // A value at or above beta is only a lower bound: the moves handed out after it were
+        // searched against a window it had already closed.
         for (int t = 0; t < active; ++t) shared_.thread(t).killers.store(alphaMove, ply);
-        shared_.table.store(board0.getHashKey(), depth, best, Bound::EXACT, alphaMove.from,
+        shared_.table.store(board0.getHashKey(), depth, best,
+                            best >= beta ? Bound::LOWER : Bound::EXACT, alphaMove.from,
                             alphaMove.to, alphaMove.promotion, ply);
     } else if (hasBestMove) {
         shared_.table.store(board0.getHashKey(), depth, best, Bound::UPPER, bestMove.from,
@@ -173,6 +194,8 @@ bool SplitSearch::jobDone(SplitJob& job, int value) {
     if (job.ply == 0) shared_.root.values[static_cast<std::size_t>(job.moveIndex)] = value;
     if (value > splitBest_) {
         splitBest_ = value;
+        splitBestMove_ = job.move;
+        splitHasBestMove_ = true;
         if (value > splitAlpha_) {
             splitAlpha_ = value;
             splitAlphaMove_ = job.move;
@@ -180,7 +203,8 @@ bool SplitSearch::jobDone(SplitJob& job, int value) {
         }
     }
     followWeakestLine(job.ply);
-    if (nextMoveIndex_ < splitMoveCount_) {
+    // Once a move reaches beta the node is refuted: the moves not yet handed out are not needed.
+    if (nextMoveIndex_ < splitMoveCount_ && splitAlpha_ < job.beta) {
         job.move = (*job.moves)[nextMoveIndex_];
         job.moveIndex = nextMoveIndex_;
         job.first = nextMoveIndex_ < openMoves(job.ply);

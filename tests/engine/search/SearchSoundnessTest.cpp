@@ -59,6 +59,43 @@ TEST(SearchSoundness, AStoppedSearchStoresNothing) {
     }
 }
 
+// A split node searched in a window its true value lies outside: the value it returns and the
+// bound it stores say which side of the window the value lies on, never that it is exact. (A
+// split node used to store a fail-high value as exact, which a later probe then trusted.)
+TEST(SearchSoundness, ASplitNodeOutsideItsWindowStoresABound) {
+    if (!twoProcessors()) GTEST_SKIP() << "one processor";
+    // White is a queen up: the value lies far above the first window and far below the second.
+    const char* const queenUp = "4k3/pppp4/8/8/8/8/PPPP4/3QK3 w - - 0 1";
+    struct Case {
+        const char* name;
+        int alpha;
+        int beta;
+        Bound bound;
+    };
+    const Case cases[] = {
+        {"fails high", -100, -50, Bound::LOWER},
+        {"fails low", 5000, 5050, Bound::UPPER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchEngine engine(2);
+        engine.setFen(queenUp);
+        SearchAlgorithm& search = engine.search();
+        search.prepareSearch();
+        search.clearTranspositionTable();
+        const int value = SearchTestAccess(search).splitSearch(0, 4, c.alpha, c.beta, false);
+        const TableEntry root =
+            SearchTestAccess(search).getTable().snapshot(engine.board().getHashKey());
+        if (c.bound == Bound::LOWER) {
+            EXPECT_GE(value, c.beta);
+        } else {
+            EXPECT_LE(value, c.alpha);
+        }
+        EXPECT_EQ(root.boundType, c.bound);
+        EXPECT_EQ(root.value, value);
+    }
+}
+
 // A timed search whose clock runs out in the middle of an iteration: the driver discards that
 // iteration, and the table must not hold its root result either. The root entry is the one of
 // the last completed iteration.
