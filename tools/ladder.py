@@ -6,7 +6,9 @@ A player is one of:
   level:tN    the timed level N (t1 "Master, 1s on Computer Clock" .. t7 "60m")
   level:default  the shipped configuration as it is
   stockfish:ELO  Debian's stockfish with UCI_LimitStrength and UCI_Elo=ELO, one thread, a fixed
-              time per move (--sf-movetime, 100 ms)
+              time per move (--sf-movetime, 100 ms) or nodes per move (--sf-nodes). Held to a
+              rating it chooses its move once its search reaches a depth that grows with the
+              rating (8 plies at 2300), so either limit plays the same as long as it gets there
   greedy      a one-ply material-greedy player: of the legal moves it takes one that wins the most
               material at once (pawn 1, knight and bishop 3, rook 5, queen 9, a promotion what it
               adds), at random among equals; it knows nothing else, not even mate
@@ -29,8 +31,16 @@ line (data/Talvora.book, --opening-plies plies) with the colours swapped.
 Prints each game, then B's result against A: wins, draws, losses, the score and the Elo
 difference with its 95 % margin (as tools/selfplay.py does).
     tools/ladder.py --settings LEVEL   prints the configuration keys a level is played with
+    tools/ladder.py --fit LOG...       one Elo figure per player from the printed matches
+
+--fit reads the output of several matches and finds the ratings that explain all their games
+best (maximum likelihood, a draw half a win), with each stockfish player held at its UCI_Elo.
+Every pairing counts one draw more than it played, so that a clean sweep still gives a finite
+difference (it pulls a lopsided pairing a little together). The 95 % ranges come from refitting
+matches whose games are drawn again at random from the played ones (1000 times).
 """
 import argparse
+import math
 import pathlib
 import random
 import re
@@ -310,6 +320,7 @@ class Talvora:
         while True:
             line = self.engine.proc.stdout.readline()
             if not line:
+                self.ended = True
                 return None, depth
             line = line.strip()
             words = line.split()
@@ -328,8 +339,9 @@ class Talvora:
 
 
 class Stockfish:
-    def __init__(self, elo, movetime):
-        self.movetime = movetime
+    def __init__(self, elo, movetime, nodes):
+        # A node limit makes its moves independent of the machine's load.
+        self.limit = f"nodes {nodes}" if nodes else f"movetime {movetime}"
         self.proc = subprocess.Popen([STOCKFISH], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1)
         self.send("uci")
@@ -356,7 +368,7 @@ class Stockfish:
 
     def move(self, moves):
         self.send("position startpos moves " + " ".join(moves) if moves else "position startpos")
-        self.send(f"go movetime {self.movetime}")
+        self.send(f"go {self.limit}")
         words = self.wait("bestmove").split()
         return (words[1] if len(words) > 1 and words[1] != "(none)" else None), None
 
@@ -398,12 +410,12 @@ class Greedy:
         pass
 
 
-def player(spec, binary, home, seed, movetime):
+def player(spec, binary, home, seed, movetime, nodes):
     kind, _, value = spec.partition(":")
     if kind == "level":
         return Talvora(binary, value, home)
     if kind == "stockfish":
-        return Stockfish(int(value), movetime)
+        return Stockfish(int(value), movetime, nodes)
     if kind == "greedy":
         return Greedy(seed)
     raise SystemExit(f"ladder: unknown player '{spec}'")
@@ -414,8 +426,8 @@ def player(spec, binary, home, seed, movetime):
 def play(spec_a, spec_b, args, opening, b_white, seed):
     """One game; returns (result, reason, moves, average depths of A and B)."""
     with tempfile.TemporaryDirectory() as dir_a, tempfile.TemporaryDirectory() as dir_b:
-        a = player(spec_a, args.binary, pathlib.Path(dir_a), seed, args.sf_movetime)
-        b = player(spec_b, args.binary, pathlib.Path(dir_b), seed + 1, args.sf_movetime)
+        a = player(spec_a, args.binary, pathlib.Path(dir_a), seed, args.sf_movetime, args.sf_nodes)
+        b = player(spec_b, args.binary, pathlib.Path(dir_b), seed + 1, args.sf_movetime, args.sf_nodes)
         white, black = (b, a) if b_white else (a, b)
         position = Position()
         moves = []
@@ -435,7 +447,8 @@ def play(spec_a, spec_b, args, opening, b_white, seed):
                 loss = ("0-1", "1-0")[0 if position.white else 1]
                 move, depth = mover.move(moves)
                 if move is None:
-                    return loss, "resigned", moves, depths[id(a)], depths[id(b)]
+                    reason = "engine ended" if getattr(mover, "ended", False) else "resigned"
+                    return loss, reason, moves, depths[id(a)], depths[id(b)]
                 try:
                     moves.append(position.play(move))
                 except ValueError:
@@ -451,17 +464,91 @@ def mean(values):
     return sum(values) / len(values) if values else float("nan")
 
 
+def read_matches(paths):
+    """{(A, B): [wins, draws, losses] of B} from printed matches."""
+    matches = {}
+    for path in paths:
+        pair = None
+        for line in pathlib.Path(path).read_text().splitlines():
+            if line.startswith("A = "):
+                a, b = (part.split("= ")[1] for part in line.split(", "))
+                pair = matches.setdefault((a, b), [0, 0, 0])
+            elif line.startswith("game ") and pair is not None:
+                words = line.split()
+                b_white, result = words[3] == "white", words[4]
+                if result == "1/2-1/2":
+                    pair[1] += 1
+                else:
+                    pair[0 if (result == "1-0") == b_white else 2] += 1
+    return matches
+
+
+def fit(matches):
+    """Ratings of the players from {(A, B): [w, d, l]}; stockfish players keep their Elo."""
+    players = sorted({p for pair in matches for p in pair})
+    rating = {p: float(p.split(":")[1]) if p.startswith("stockfish:") else 1500.0
+              for p in players}
+    scale = math.log(10) / 400
+    for _ in range(2000):
+        moved = 0.0
+        for p in players:
+            if p.startswith("stockfish:"):
+                continue
+            # One Newton step on p's rating, the others held.
+            gradient = curvature = 0.0
+            for (a, b), (w, d, l) in matches.items():
+                if p not in (a, b):
+                    continue
+                other = b if p == a else a
+                score = (w + (d + 1) / 2) if p == b else (l + (d + 1) / 2)
+                games = w + d + l + 1
+                expected = 1 / (1 + 10 ** ((rating[other] - rating[p]) / 400))
+                gradient += score - games * expected
+                curvature += games * expected * (1 - expected)
+            if curvature > 0:
+                change = max(-200.0, min(200.0, gradient / (curvature * scale)))
+                rating[p] += change
+                moved = max(moved, abs(change))
+        if moved < 0.01:
+            break
+    return rating
+
+
+def fit_report(paths, rounds=1000):
+    matches = read_matches(paths)
+    best = fit(matches)
+    draws = random.Random(1)
+    samples = {p: [] for p in best}
+    for _ in range(rounds):
+        again = {}
+        for pair, (w, d, l) in matches.items():
+            n = w + d + l
+            outcomes = draws.choices((0, 1, 2), weights=(w, d, l), k=n)
+            again[pair] = [outcomes.count(0), outcomes.count(1), outcomes.count(2)]
+        for p, r in fit(again).items():
+            samples[p].append(r)
+    for (a, b), (w, d, l) in sorted(matches.items()):
+        print(f"{b} against {a}: +{w} ={d} -{l}")
+    for p in sorted(best, key=best.get):
+        s = sorted(samples[p])
+        low, high = s[int(0.025 * rounds)], s[int(0.975 * rounds) - 1]
+        print(f"{p:16} {best[p]:7.0f}   95 %: {low:.0f} .. {high:.0f} "
+              f"(+-{(high - low) / 2:.0f})")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("a", nargs="?")
     parser.add_argument("b", nargs="?")
     parser.add_argument("--settings", metavar="LEVEL")
+    parser.add_argument("--fit", nargs="+", metavar="LOG")
     parser.add_argument("--binary", default=str(ROOT / "build/release/talvora"))
     parser.add_argument("--games", type=int, default=20)
     parser.add_argument("--opening-plies", type=int, default=6)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--max-plies", type=int, default=400)
     parser.add_argument("--sf-movetime", type=int, default=100, help="stockfish's ms per move")
+    parser.add_argument("--sf-nodes", type=int, help="stockfish's nodes per move instead")
     parser.add_argument("--record", help="file for the games' results and moves")
     args = parser.parse_args()
     if args.settings:
@@ -469,6 +556,9 @@ def main():
         print(f"// {label}")
         for key, value in keys.items():
             print(f"{key} = {value}")
+        return 0
+    if args.fit:
+        fit_report(args.fit)
         return 0
     if not args.a or not args.b:
         parser.error("two players are needed")
