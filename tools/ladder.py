@@ -41,12 +41,14 @@ matches whose games are drawn again at random from the played ones (1000 times).
 """
 import argparse
 import math
+import os
 import pathlib
 import random
 import re
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import selfplay  # noqa: E402  (the configuration, opening and tally machinery)
@@ -297,7 +299,20 @@ def level_keys(level):
     return label, keys
 
 
+def cpu_seconds(pid):
+    """User and system time of a running process, from /proc (0 where there is none)."""
+    try:
+        fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
 class Talvora:
+    # Wall and processor seconds of every level's thinking in this run: on a loaded machine a
+    # clock level gets only part of a core, and plays as a shorter clock would.
+    thinking = [0.0, 0.0]
+
     def __init__(self, binary, level, home):
         self.sent = 0
         self.label, keys = level_keys(level)
@@ -315,6 +330,14 @@ class Talvora:
         for move in moves[self.sent:]:
             self.engine.send(move)
         self.sent = len(moves) + 1
+        start, cpu = time.monotonic(), cpu_seconds(self.engine.proc.pid)
+        try:
+            return self.answer()
+        finally:
+            Talvora.thinking[0] += time.monotonic() - start
+            Talvora.thinking[1] += cpu_seconds(self.engine.proc.pid) - cpu
+
+    def answer(self):
         self.engine.send("go")
         depth = None
         while True:
@@ -584,6 +607,9 @@ def main():
     if record:
         record.close()
     print(f"average depth: A {mean(depth_a):.1f}, B {mean(depth_b):.1f}")
+    wall, cpu = Talvora.thinking
+    if wall > 0:
+        print(f"Talvora thinking: {wall:.0f} s, of it {100 * cpu / wall:.0f} % on a processor")
     print(tally.summary())
     return 0
 
