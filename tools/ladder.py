@@ -433,24 +433,24 @@ class Greedy:
         pass
 
 
-def player(spec, binary, home, seed, movetime, nodes):
-    kind, _, value = spec.partition(":")
+def player(who, binary, home, seed, movetime, nodes):
+    kind, _, value = who.partition(":")
     if kind == "level":
         return Talvora(binary, value, home)
     if kind == "stockfish":
         return Stockfish(int(value), movetime, nodes)
     if kind == "greedy":
         return Greedy(seed)
-    raise SystemExit(f"ladder: unknown player '{spec}'")
+    raise SystemExit(f"ladder: unknown player '{who}'")
 
 
 # ---- Games ------------------------------------------------------------------------------------
 
-def play(spec_a, spec_b, args, opening, b_white, seed):
+def play(who_a, who_b, args, opening, b_white, seed):
     """One game; returns (result, reason, moves, average depths of A and B)."""
     with tempfile.TemporaryDirectory() as dir_a, tempfile.TemporaryDirectory() as dir_b:
-        a = player(spec_a, args.binary, pathlib.Path(dir_a), seed, args.sf_movetime, args.sf_nodes)
-        b = player(spec_b, args.binary, pathlib.Path(dir_b), seed + 1, args.sf_movetime, args.sf_nodes)
+        a = player(who_a, args.binary, pathlib.Path(dir_a), seed, args.sf_movetime, args.sf_nodes)
+        b = player(who_b, args.binary, pathlib.Path(dir_b), seed + 1, args.sf_movetime, args.sf_nodes)
         white, black = (b, a) if b_white else (a, b)
         position = Position()
         moves = []
