@@ -60,14 +60,15 @@ def configured(source, changes):
 
 
 class Engine:
-    def __init__(self, binary, config_text, limits, home):
+    def __init__(self, binary, config_text, limits, home, own_book=False):
         for name in ("Talvora.book", "Talvora.bench"):
             shutil.copy(ROOT / "data" / name, home / name)
         (home / "Talvora.config").write_text(config_text)
         self.proc = subprocess.Popen([binary, "xboard"], cwd=home, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      text=True, bufsize=1)
-        for command in ["xboard", "new", "force", *limits, "usebook off"]:
+        # The engines' own book stays off unless a player's level says otherwise.
+        for command in ["xboard", "new", "force", *limits, *([] if own_book else ["usebook off"])]:
             self.send(command)
 
     def send(self, line):

@@ -57,6 +57,26 @@ const char* const kLevelLabels[LEVEL_ITEM_COUNT] = {"It's my first game",
                                                     "Master, 15m on Computer Clock",
                                                     "Master, 60m on Computer Clock",
                                                     "Custom Level"};
+// How strong each fixed level plays, on the scale of Stockfish held to a rating: from games against
+// it and between the levels (tools/ladder.py; the matches and their commands are in README.md).
+// The long clocks take too long to play out: their figures extend the gain of a doubled clock
+// measured between the shorter ones.
+const char* const kLevelStrength[LEVEL_ITEM_COUNT] = {
+    "About 390 Elo (measured, 95 % range 180 to 550)",
+    "About 980 Elo (measured, 95 % range 840 to 1090)",
+    "About 1240 Elo (measured, 95 % range 1120 to 1350)",
+    "About 1220 Elo (measured, 95 % range 1140 to 1300)",
+    "About 1470 Elo (measured, 95 % range 1400 to 1530)",
+    "About 1700 Elo (measured, 95 % range 1640 to 1760)",
+    "About 1860 Elo (measured, 95 % range 1800 to 1920)",
+    "About 1680 Elo (measured, 95 % range 1600 to 1760)",
+    "About 1900 Elo (measured, 95 % range 1810 to 1980)",
+    "About 1980 Elo (measured, 95 % range 1850 to 2080)",
+    "About 2050 Elo (measured, 95 % range 1940 to 2160)",
+    "About 2150 Elo (estimated from the shorter clocks)",
+    "About 2200 Elo (estimated from the shorter clocks)",
+    "About 2300 Elo (estimated from the shorter clocks)",
+    nullptr};
 const char* const kAppearanceLabels[APPEARANCE_ITEM_COUNT] = {"Stone Board",
                                                               "Wooden Board 1",
                                                               "Wooden Board 2",
@@ -440,6 +460,13 @@ void MainWindow::buildGameMenus() {
     level->addSeparator();
     levelItems_[CUSTOM_LEVEL] = addItem(
         level, kLevelLabels[CUSTOM_LEVEL], [this] { openCustomLevel(); }, levelGroup);
+    // The strength of a fixed level shows where the player chooses it: as the entry's tip when
+    // the pointer rests on it, and as its status tip for a status line or an assistive tool.
+    for (int i = LEVEL_1; i <= LEVEL_TIME_7; ++i) {
+        levelItems_[i]->setStatusTip(kLevelStrength[i]);
+        levelItems_[i]->setToolTip(kLevelStrength[i]);
+    }
+    level->setToolTipsVisible(true);
     selectInitialLevelItem();
 
     QMenu* action = gameMenuBar_->addMenu("&Action");

@@ -2,6 +2,9 @@
 // lines too), and the fixed levels of the level menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -144,6 +147,69 @@ TEST_F(LevelSettingsTest, fixedLevels) {
     }
     EXPECT_THROW(LevelPresets::applyDepthLevel(*logic, 7), std::out_of_range);
     EXPECT_THROW(LevelPresets::applyTimedLevel(*logic, -1), std::out_of_range);
+}
+
+// The ladder tool plays each entry of the Level menu outside the window with the shipped
+// configuration and the keys of its section of tools/levels.config (a depth level's section and
+// the group "1-7", a timed level's and "t1-t7"). An engine started that way must have the
+// settings the menu entry gives the same engine, or the measured strength belongs to another
+// level. The matches play on one search thread, so both engines here have one.
+std::map<std::string, std::map<std::string, std::string>> ladderLevelSections() {
+    std::ifstream in(std::filesystem::path(TALVORA_SOURCE_DIR) / "tools" / "levels.config");
+    std::map<std::string, std::map<std::string, std::string>> sections;
+    std::map<std::string, std::string>* current = nullptr;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '/') continue;
+        if (line[0] == '[') {
+            current = &sections[line.substr(1, line.find(']') - 1)];
+        } else if (const std::size_t eq = line.find(" = "); current && eq != std::string::npos) {
+            (*current)[line.substr(0, eq)] = line.substr(eq + 3);
+        }
+    }
+    return sections;
+}
+
+TEST_F(LevelSettingsTest, theLadderToolsKeysGiveTheEngineTheLevelMenusSettings) {
+    const auto sections = ladderLevelSections();
+    ASSERT_EQ(sections.size(), 17u);  // 7 + 7 levels, their two groups, the shipped settings
+    static std::vector<std::unique_ptr<ConfigFile>> configs;  // the engines keep a reference
+    auto engineWith = [](std::map<std::string, std::string> keys) {
+        keys["LogicalProcessorsCount"] = "1";
+        configs.push_back(std::make_unique<ConfigFile>(test::configWith(keys)));
+        return std::make_unique<GameLogic>(*configs.back());
+    };
+    for (int timed = 0; timed < 2; ++timed) {
+        for (int i = 0; i < LevelPresets::COUNT; ++i) {
+            const std::string name = (timed ? "t" : "") + std::to_string(i + 1);
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(sections.count(name));
+            std::map<std::string, std::string> keys = sections.at(timed ? "t1-t7" : "1-7");
+            for (const auto& [key, value] : sections.at(name)) keys[key] = value;
+            auto byKeys = engineWith(keys);
+            auto byMenu = engineWith({});
+            if (timed)
+                LevelPresets::applyTimedLevel(*byMenu, i);
+            else
+                LevelPresets::applyDepthLevel(*byMenu, i);
+            LevelSettings fromKeys = LevelSettings::read(*byKeys);
+            LevelSettings fromMenu = LevelSettings::read(*byMenu);
+            // What the entry leaves as it was: a depth level the clock, a timed level the depth.
+            if (timed) {
+                fromKeys.depthLimit = fromMenu.depthLimit;
+                const TimeControl& clock = byKeys->search().getClock();
+                EXPECT_EQ(clock.movesPerPeriod, 0);  // one period for the whole game
+                EXPECT_EQ(clock.increment, 0);
+            } else {
+                fromKeys.timeLimitMs = fromMenu.timeLimitMs;
+                fromKeys.availableTimeMs = fromMenu.availableTimeMs;
+            }
+            EXPECT_EQ(fromKeys.saveLine(), fromMenu.saveLine());
+            EXPECT_EQ(fromKeys.timeLimitMs, fromMenu.timeLimitMs);
+            EXPECT_EQ(byKeys->evaluator(0).getMaxRandomValue(),
+                      byMenu->evaluator(0).getMaxRandomValue());
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <fstream>
 
@@ -237,6 +238,25 @@ TEST_F(MainWindowTest, menusHoldTheirItemsInOrderWithSeparators) {
                            "Long black castling"}));
     EXPECT_EQ(itemLabels(window->editItem(EditItem::EN_PASSANT)->menu()),
               QStringList({"None", "A", "B", "C", "D", "E", "F", "G", "H"}));
+}
+
+TEST_F(MainWindowTest, everyFixedLevelShowsItsStrengthWhereItIsChosen) {
+    QMenu* level = menuOf(window->gameMenuBar(), "Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->toolTipsVisible());
+    const QRegularExpression strength("^About \\d{3,4} Elo \\((measured|estimated)[^)]*\\)$");
+    for (int i = LEVEL_1; i <= LEVEL_TIME_7; ++i) {
+        const QAction* item = window->levelItem(i);
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_TRUE(strength.match(item->statusTip()).hasMatch())
+            << item->statusTip().toStdString();
+        EXPECT_EQ(item->toolTip(), item->statusTip());
+    }
+    // The weakest depth level and the shortest clock are the weakest of their groups.
+    auto elo = [&](int i) { return window->levelItem(i)->statusTip().section(' ', 1, 1).toInt(); };
+    EXPECT_LT(elo(LEVEL_1), elo(LEVEL_7));
+    EXPECT_LT(elo(LEVEL_TIME_1), elo(LEVEL_TIME_7));
+    EXPECT_TRUE(window->levelItem(CUSTOM_LEVEL)->statusTip().isEmpty());
 }
 
 TEST_F(MainWindowTest, startsWithTheDefaultRadioChoices) {
