@@ -175,13 +175,14 @@ TEST_F(LevelSettingsTest, theLadderToolsKeysGiveTheEngineTheLevelMenusSettings) 
     ASSERT_EQ(sections.size(), 17u);  // 7 + 7 levels, their two groups, the shipped settings
     static std::vector<std::unique_ptr<ConfigFile>> configs;  // the engines keep a reference
     auto engineWith = [](std::map<std::string, std::string> keys) {
-        keys["LogicalProcessorsCount"] = "1";
+        keys.insert_or_assign("LogicalProcessorsCount", std::string(1, '1'));
         configs.push_back(std::make_unique<ConfigFile>(test::configWith(keys)));
         return std::make_unique<GameLogic>(*configs.back());
     };
     for (int timed = 0; timed < 2; ++timed) {
         for (int i = 0; i < LevelPresets::COUNT; ++i) {
-            const std::string name = (timed ? "t" : "") + std::to_string(i + 1);
+            std::string name = std::to_string(i + 1);
+            if (timed) name.insert(name.begin(), 't');
             SCOPED_TRACE(name);
             ASSERT_TRUE(sections.count(name));
             std::map<std::string, std::string> keys = sections.at(timed ? "t1-t7" : "1-7");
