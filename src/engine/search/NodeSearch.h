@@ -325,7 +325,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             continue;
         }
         int v = 0;
-        if (!board_.isDrawDetected()) {
+        if (!isDrawInSearch(shared_, board_)) {
             const bool givesCheck = board_.isCheckAfter(&move);
             if ((futile || late) && !givesCheck) {
                 board_.unmakeMove();
@@ -491,7 +491,7 @@ int NodeSearch<B, G, E>::searchSplitMove(const SplitJob& job) {
     const int rootSlack = ply == 0 ? 1 : 0;
     board_.makeMove(move);
     int v = 0;
-    if (!board_.isDrawDetected()) {
+    if (!isDrawInSearch(shared_, board_)) {
         const bool givesCheck = board_.isCheckAfter(&move);
         bool done = false;
         const SearchSettings& settings = shared_.settings;

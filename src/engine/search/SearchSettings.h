@@ -65,6 +65,10 @@ struct SearchSettings {
     // Nodes one move may search, all threads together (0: no limit); a limit that does not depend
     // on the machine's speed or load, for matches that measure playing strength.
     std::int64_t nodesPerMove = 0;
+    // A position that repeats one reached earlier in the searched line scores as a draw at once:
+    // either side could repeat again, so the line wins nothing (the game's rule needs three
+    // occurrences, which leaves a cycle inside the search scored as if it led somewhere).
+    bool pathRepetitionDraw = false;
 
     // Reads the move-ordering keys, echoing each.
     void readOrdering(const ConfigFile& config);
