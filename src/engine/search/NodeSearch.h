@@ -278,8 +278,10 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     // the weakest of the best lines rather than the best.
     const int lines = ply == 0 ? shared_.multiPv : 1;
     const int alphaFloor = alpha;
-    // Below a null move's reply the search may pass again when null moves are adaptive.
-    const bool childNoNullMove = noNullMove && !settings.adaptiveNullMove;
+    // Below a null move's reply the search may pass again when null moves are adaptive or
+    // recursive (only the reply itself may not: two passes in a row prove nothing).
+    const bool childNoNullMove =
+        noNullMove && !settings.adaptiveNullMove && !settings.recursiveNullMove;
     int best = -INFINITE_SCORE;
     Move bestMove;
     Move alphaMove;

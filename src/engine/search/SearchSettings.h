@@ -57,6 +57,9 @@ struct SearchSettings {
     // The null move needs a static score at or above beta, reduces more with depth and margin,
     // and the null-move reply's subtree may pass again.
     bool adaptiveNullMove = false;
+    // Only the null move's reply may not pass; the nodes below it may (without it the whole
+    // subtree of a null move searches without one).
+    bool recursiveNullMove = false;
     // On a clock, the next iteration starts when its time, foreseen from how much the last one
     // cost more than the one before, lets the move end near its planned time (instead of only
     // before a fixed share of that time has passed, which leaves much of it unused when the

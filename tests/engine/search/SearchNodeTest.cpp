@@ -243,6 +243,23 @@ TEST(SearchNode, RepetitionInsideTheSearchedLineIsADraw) {
     }
 }
 
+// The reply to a null move never passes. With the recursive key the nodes below it may, which
+// changes the search of such a subtree; without null moves at all the key changes nothing.
+TEST(SearchNode, PassingBelowTheNullMoveReplyOnlyWithTheRecursiveKey) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const auto nodes = [fen](const char* nullMove, const char* recursive) {
+        SearchEngine engine(1, {{"Algorithm.NullMove", nullMove},
+                                {"<OptionalValue>Algorithm.NullMove.Recursive", recursive}});
+        engine.setFen(fen);
+        engine.search().prepareSearch();
+        SearchTestAccess(engine.search()).alphaBeta(0, 1, 5, 0, 1, false, true, true, false);
+        return SearchTestAccess(engine.search()).alphaBetaNodes() +
+               SearchTestAccess(engine.search()).quiescenceNodes();
+    };
+    EXPECT_NE(nodes("true", "true"), nodes("true", "false"));
+    EXPECT_EQ(nodes("false", "true"), nodes("false", "false"));
+}
+
 TEST(SearchNode, TableStoresFinishedNodes) {
     SearchEngine engine;
     engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
