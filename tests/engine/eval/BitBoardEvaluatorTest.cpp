@@ -250,7 +250,10 @@ TEST(BitBoardEvaluator, PassedPawnsInTheEnding) {
         const bool passedKey = line.find("PassedPawn") != std::string::npos ||
                                line.find("UnstoppablePawn") != std::string::npos;
         if (!passedKey) withoutKeys += line + "\n";
-        zeroed += passedKey ? line.substr(0, line.find('=')) + "= 0\n" : line + "\n";
+        // A list value becomes a list of zeros.
+        const bool list = line.find('{') != std::string::npos;
+        zeroed += passedKey ? line.substr(0, line.find('=')) + (list ? "= {0, 0}\n" : "= 0\n")
+                            : line + "\n";
     }
     BitBoardSet old(ConfigFile::fromText(withoutKeys));
     BitBoardSet zero(ConfigFile::fromText(zeroed));
