@@ -64,7 +64,8 @@ class SearchShared final {
     // window. Set only while no search runs.
     int multiPv = 1;
     // Length of the game's move history at the root of the search under way: positions reached
-    // from there on belong to the searched line. Set only while no search runs.
+    // from there on belong to the searched line. Set by the driver as each root search begins,
+    // before any worker is handed a move.
     int rootHistory = 0;
 
     TranspositionTable table;
