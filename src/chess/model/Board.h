@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -268,6 +269,19 @@ class Board {
     }
     int getPromotionOrder(int type) const { return promotionOrder[type]; }
     int repetitionCount(std::uint64_t key) const { return repetitionCounts[bucketOf(key)]; }
+    // The current position stood on the board before, with the same side to move, at or after
+    // history index `since` and with no capture, pawn move or null move in between. Compares
+    // position keys, so it costs little; the search asks it after each move (the game's rule of
+    // three repetitions is the board's own, exact test).
+    bool repeatsSince(int since) const {
+        if (repetitionCounts[bucketOf(hashKey)] < 2) return false;
+        const int size = static_cast<int>(history.size());
+        const int window = std::min(reversibleCount, size - since);
+        // A position recurs at the earliest four plies later: each side moves away and back.
+        for (int back = 4; back <= window; back += 2)
+            if (history[static_cast<std::size_t>(size - back)].hashBefore == hashKey) return true;
+        return false;
+    }
 
     // Throws PositionError when the colour has no king; returns its square otherwise.
     int requireKing(int colour) const {

@@ -54,6 +54,7 @@ BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config, const PositionTab
     kingAttackDivisor = readOptional(config, "Evaluator.BitBoard.KingAttackDivisor", 0);
     bishopPair = readOptionalList<2>(config, "Evaluator.BitBoard.BishopPair");
     rookFile = readOptionalList<4>(config, "Evaluator.BitBoard.RookOnFile");
+    passedPawnFreeStop = readOptionalList<2>(config, "Evaluator.BitBoard.PassedPawnFreeStop");
     if (kingAttackDivisor <= 0) kingAttackWeight = {};
     for (int weight : mobility) taperedTermsOn |= weight != 0;
     for (int weight : kingAttackWeight) taperedTermsOn |= weight != 0;
@@ -255,13 +256,18 @@ int BitBoardEvaluator::freePawnAward(int file, int colour, int pawnsOnFile) cons
 // White's minus Black's passed-pawn terms. They grow as the defender's pieces leave the board: a
 // passed pawn is worth more the further it has come, the further the defending king is from its
 // path and the closer its own king; with no defending pieces left, a pawn that the defending king
-// cannot catch (rule of the square, counting the move) is nearly a queen.
+// cannot catch (rule of the square, counting the move) is nearly a queen. A pawn free to advance
+// (its next square empty and not held by the enemy) is worth more at every stage. Reads the
+// attack sets of advanceTerms.
 int BitBoardEvaluator::passedPawnTerms() const {
     const BitBoard& b = *board;
     const Bits occupied = b.occupied();
+    const bool freeStopOn = passedPawnFreeStop[0] != 0 || passedPawnFreeStop[1] != 0;
     int score[2] = {0, 0};
     for (int c = 0; c < 2; ++c) {
         const int e = 1 - c;
+        // Squares the enemy holds: attacked by it (king included) and not defended by us.
+        const Bits enemyHeld = (attacks[e] | kingZone[e]) & ~(attacks[c] | kingZone[c]);
         const Bits enemyPawns = b.pieces(BitBoard::code(e, PAWN));
         const int defenders = b.getMaterial(e) - b.getPawnCount(e);
         const int phase = std::max(0, 31 - defenders);
@@ -277,6 +283,9 @@ int BitBoardEvaluator::passedPawnTerms() const {
             const int kings = 2 * kingDistance(enemyKing, stop) - kingDistance(ownKing, stop);
             score[c] += (passedPawnEndingAward + passedPawnKingDistanceScore * kings) * share *
                         phase / (25 * 31);
+            if (freeStopOn && !(bit(stop) & (occupied | enemyHeld)))
+                score[c] += (passedPawnFreeStop[0] * (31 - phase) + passedPawnFreeStop[1] * phase) *
+                            share / (25 * 31);
             if (defenders == 0 && !(PAWN_SPANS.frontFile[c][square] & occupied)) {
                 const int promotion = c == WHITE ? 56 + square % 8 : square % 8;
                 const int steps = 7 - rank - (rank == 1 ? 1 : 0);

@@ -58,6 +58,10 @@ class BitBoardEvaluator final : public Evaluator {
     int passedPawnEndingAward = 0;
     int passedPawnKingDistanceScore = 0;
     int unstoppablePawnAward = 0;
+    // A passed pawn whose next square is empty and not held by the enemy (attacked by an enemy
+    // piece, pawn or king and not defended): middlegame and endgame award on the seventh rank,
+    // lower ranks the share of the other passed-pawn terms. All 0: off.
+    std::array<int, 2> passedPawnFreeStop{};
     // Tapered terms (all 0: off). Mobility: middlegame and endgame score per square a knight,
     // bishop, rook or queen reaches beyond the usual number (own pieces and squares enemy pawns
     // attack left out). King attack: per piece type the weight of each square next to the enemy

@@ -278,8 +278,10 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
     // the weakest of the best lines rather than the best.
     const int lines = ply == 0 ? shared_.multiPv : 1;
     const int alphaFloor = alpha;
-    // Below a null move's reply the search may pass again when null moves are adaptive.
-    const bool childNoNullMove = noNullMove && !settings.adaptiveNullMove;
+    // Below a null move's reply the search may pass again when null moves are adaptive or
+    // recursive (only the reply itself may not: two passes in a row prove nothing).
+    const bool childNoNullMove =
+        noNullMove && !settings.adaptiveNullMove && !settings.recursiveNullMove;
     int best = -INFINITE_SCORE;
     Move bestMove;
     Move alphaMove;
@@ -325,7 +327,7 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
             continue;
         }
         int v = 0;
-        if (!board_.isDrawDetected()) {
+        if (!isDrawInSearch(shared_, board_)) {
             const bool givesCheck = board_.isCheckAfter(&move);
             if ((futile || late) && !givesCheck) {
                 board_.unmakeMove();
@@ -491,7 +493,7 @@ int NodeSearch<B, G, E>::searchSplitMove(const SplitJob& job) {
     const int rootSlack = ply == 0 ? 1 : 0;
     board_.makeMove(move);
     int v = 0;
-    if (!board_.isDrawDetected()) {
+    if (!isDrawInSearch(shared_, board_)) {
         const bool givesCheck = board_.isCheckAfter(&move);
         bool done = false;
         const SearchSettings& settings = shared_.settings;

@@ -314,6 +314,7 @@ int SearchDriver::searchRoot(int depth) {
 
 int SearchDriver::searchRoot(int depth, int alpha, int beta) {
     const bool inCheck = inCheckAtRoot();
+    shared_.rootHistory = boards_[0]->historySize();
     if (shared_.activeThreads > 1) return split_.splitSearch(0, depth, alpha, beta, inCheck);
     return search0_.alphaBeta(0, depth, alpha, beta, inCheck, false, false, false);
 }

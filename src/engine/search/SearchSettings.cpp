@@ -91,7 +91,9 @@ void SearchSettings::readSwitches(const ConfigFile& config, TimeControl& clock,
     readOptionalBoolean(config, "Algorithm.ExchangePruning", exchangePruning);
     readOptionalBoolean(config, "Algorithm.InternalIterativeReduction", internalIterativeReduction);
     readOptionalBoolean(config, "Algorithm.NullMove.Adaptive", adaptiveNullMove);
+    readOptionalBoolean(config, "Algorithm.NullMove.Recursive", recursiveNullMove);
     readOptionalBoolean(config, "Algorithm.PredictIterationTime", predictIterationTime);
+    readOptionalBoolean(config, "Algorithm.PathRepetitionDraw", pathRepetitionDraw);
 
     const std::string bookKey = "<OptionalValue>Algorithm.OpenBook.Default";
     if (config.contains(bookKey)) {

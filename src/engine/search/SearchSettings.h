@@ -57,6 +57,9 @@ struct SearchSettings {
     // The null move needs a static score at or above beta, reduces more with depth and margin,
     // and the null-move reply's subtree may pass again.
     bool adaptiveNullMove = false;
+    // Only the null move's reply may not pass; the nodes below it may (without it the whole
+    // subtree of a null move searches without one).
+    bool recursiveNullMove = false;
     // On a clock, the next iteration starts when its time, foreseen from how much the last one
     // cost more than the one before, lets the move end near its planned time (instead of only
     // before a fixed share of that time has passed, which leaves much of it unused when the
@@ -65,6 +68,10 @@ struct SearchSettings {
     // Nodes one move may search, all threads together (0: no limit); a limit that does not depend
     // on the machine's speed or load, for matches that measure playing strength.
     std::int64_t nodesPerMove = 0;
+    // A position that repeats one reached earlier in the searched line scores as a draw at once:
+    // either side could repeat again, so the line wins nothing (the game's rule needs three
+    // occurrences, which leaves a cycle inside the search scored as if it led somewhere).
+    bool pathRepetitionDraw = false;
 
     // Reads the move-ordering keys, echoing each.
     void readOrdering(const ConfigFile& config);

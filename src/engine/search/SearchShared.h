@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "chess/model/Board.h"
 #include "chess/model/MoveList.h"
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/SearchSettings.h"
@@ -62,6 +63,10 @@ class SearchShared final {
     // root keeps alpha at the weakest of them, so that each of them is searched with an open
     // window. Set only while no search runs.
     int multiPv = 1;
+    // Length of the game's move history at the root of the search under way: positions reached
+    // from there on belong to the searched line. Set by the driver as each root search begins,
+    // before any worker is handed a move.
+    int rootHistory = 0;
 
     TranspositionTable table;
     QuietHistory history;  // of all threads
@@ -102,6 +107,13 @@ class SearchShared final {
         return !firstIteration.load(std::memory_order_relaxed) && isStopRequested();
     }
 };
+
+// The position on the board after a move scores as a draw without a search: the board has found a
+// draw by the game's rules, or (when switched on) the position repeats one of the searched line.
+inline bool isDrawInSearch(const SearchShared& shared, const Board& board) {
+    return board.isDrawDetected() ||
+           (shared.settings.pathRepetitionDraw && board.repeatsSince(shared.rootHistory));
+}
 
 // A counter that only its own thread writes: a plain load and store, no locked instruction.
 inline std::int64_t bumpCounter(std::atomic<std::int64_t>& counter) noexcept {

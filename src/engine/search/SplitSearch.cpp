@@ -108,9 +108,10 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
         const Move first = moves[0];
         lock.unlock();
         for (int t = 0; t < active; ++t) boards_[static_cast<std::size_t>(t)]->makeMove(first);
-        const int v = board0.isDrawDetected() ? 0
-                                              : -splitSearch(ply + 1, depth - 1, -beta, -alpha,
-                                                             board0.isCheckAfter(&first));
+        const int v =
+            isDrawInSearch(shared_, board0)
+                ? 0
+                : -splitSearch(ply + 1, depth - 1, -beta, -alpha, board0.isCheckAfter(&first));
         for (int t = 0; t < active; ++t) boards_[static_cast<std::size_t>(t)]->unmakeMove();
         // A stopped search leaves no trace: no table entry, no killer.
         if (shared_.searchStopped()) return 0;

@@ -27,7 +27,8 @@ std::string zeroTaperedTerms() {
         {"<OptionalValue>Evaluator.BitBoard.Mobility", 8},
         {"<OptionalValue>Evaluator.BitBoard.KingAttackWeight", 4},
         {"<OptionalValue>Evaluator.BitBoard.BishopPair", 2},
-        {"<OptionalValue>Evaluator.BitBoard.RookOnFile", 4}};
+        {"<OptionalValue>Evaluator.BitBoard.RookOnFile", 4},
+        {"<OptionalValue>Evaluator.BitBoard.PassedPawnFreeStop", 2}};
     std::string text;
     for (const auto& [key, size] : lists) {
         text += std::string(key) + " = {0";
@@ -249,12 +250,42 @@ TEST(BitBoardEvaluator, PassedPawnsInTheEnding) {
         const bool passedKey = line.find("PassedPawn") != std::string::npos ||
                                line.find("UnstoppablePawn") != std::string::npos;
         if (!passedKey) withoutKeys += line + "\n";
-        zeroed += passedKey ? line.substr(0, line.find('=')) + "= 0\n" : line + "\n";
+        // A list value becomes a list of zeros.
+        const bool list = line.find('{') != std::string::npos;
+        zeroed += passedKey ? line.substr(0, line.find('=')) + (list ? "= {0, 0}\n" : "= 0\n")
+                            : line + "\n";
     }
     BitBoardSet old(ConfigFile::fromText(withoutKeys));
     BitBoardSet zero(ConfigFile::fromText(zeroed));
     for (const char* fen : {"k7/8/8/7P/8/8/8/K7 w - - 0 1", "8/pp3k2/8/3P4/8/8/5KPP/8 w - - 0 1"})
         EXPECT_EQ(scoreOf(old, fen), scoreOf(zero, fen)) << fen;
+}
+
+// A passed pawn whose next square is empty and not held by the enemy earns the award blended by
+// the defender's pieces left, in the share of its rank.
+TEST(BitBoardEvaluator, PassedPawnWithAFreeSquareAhead) {
+    BitBoardSet without(quietConfig({}));
+    BitBoardSet with(
+        quietConfig({{"<OptionalValue>Evaluator.BitBoard.PassedPawnFreeStop", "{40, 50}"}}));
+    struct Case {
+        const char* fen;
+        int expected;
+        const char* why;
+    };
+    // e5 is on the fifth rank: 9 of 25 shares. Without Black pieces the endgame award alone.
+    const Case cases[] = {
+        {"k7/8/8/4P3/8/8/8/K7 w - - 0 1", 50 * 9 / 25, "e6 empty and free"},
+        {"k7/8/4n3/4P3/8/8/8/K7 w - - 0 1", 0, "a knight blocks e6"},
+        {"8/5k2/8/4P3/8/8/8/K7 w - - 0 1", 0, "the black king holds e6"},
+        {"8/5k2/8/3KP3/8/8/8/8 w - - 0 1", 50 * 9 / 25, "the white king defends e6"},
+        {"k7/6n1/8/4P3/8/8/8/K7 w - - 0 1", 0, "the knight on g7 attacks e6"},
+        // A black queen left: 22 of 31 parts endgame, 9 middlegame.
+        {"q7/8/k7/4P3/8/8/8/K7 w - - 0 1", (40 * 9 + 50 * 22) * 9 / (25 * 31), "blended"},
+        {"k7/8/8/8/4p3/8/8/K7 w - - 0 1", -(50 * 9 / 25), "Black's pawn on e4 the same"},
+        {"k7/8/8/8/8/8/4P3/K7 w - - 0 1", 0, "no share on the second rank"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scoreOf(with, c.fen) - scoreOf(without, c.fen), c.expected) << c.why;
 }
 
 TEST(BitBoardEvaluator, KingTablesCastlingPenaltyAndShelter) {

@@ -49,7 +49,9 @@ TEST(SearchConfig, EchoOfTheShippedKeys) {
         "Algorithm.ExchangePruning = false\n"
         "Algorithm.InternalIterativeReduction = true\n"
         "Algorithm.NullMove.Adaptive = false\n"
+        "Algorithm.NullMove.Recursive = false\n"
         "Algorithm.PredictIterationTime = true\n"
+        "Algorithm.PathRepetitionDraw = false\n"
         "<OptionalValue>Algorithm.OpenBook.Default = false\n"
         "Algorithm.Level.Mode.Default = 1\n"
         "Algorithm.Level.TimeMoves.Default = 40\n"
@@ -82,6 +84,8 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
         {"<OptionalValue>Algorithm.InternalIterativeReduction", ""},
         {"<OptionalValue>Algorithm.NullMove.Adaptive", ""},
         {"<OptionalValue>Algorithm.PredictIterationTime", ""},
+        {"<OptionalValue>Algorithm.PathRepetitionDraw", ""},
+        {"<OptionalValue>Algorithm.NullMove.Recursive", ""},
         {"<OptionalValue>Algorithm.Level.Nodes.Default", ""}};
     SearchEngine engine(1, none);
     SearchAlgorithm& s = engine.search();
@@ -99,7 +103,8 @@ TEST(SearchConfig, WithoutOptionalKeysTheDefaultsHold) {
     const SearchSettings& on = s.settings();
     EXPECT_FALSE(on.historyOrdering || on.lateMoveReductionTable || on.reverseFutility ||
                  on.razoring || on.lateMovePruning || on.exchangePruning ||
-                 on.internalIterativeReduction || on.adaptiveNullMove || on.predictIterationTime);
+                 on.internalIterativeReduction || on.adaptiveNullMove || on.predictIterationTime ||
+                 on.pathRepetitionDraw || on.recursiveNullMove);
     EXPECT_EQ(on.aspirationWindow, 0);
     EXPECT_EQ(SearchTestAccess(s).getNodeLimit(), 0);
     const std::string echo = echoOf(none);

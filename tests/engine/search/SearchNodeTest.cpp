@@ -208,6 +208,58 @@ TEST(SearchNode, ThirdRepetitionScoresZeroWithoutSearch) {
     EXPECT_TRUE(seen);
 }
 
+// White is a queen up. Black, to move three plies into the searched line, can bring the knight
+// back and so repeat the position where the line began: a draw, when the key counts repetitions
+// inside the line. A position repeated from before the search's root is no such draw (a second
+// occurrence in the game ends nothing), nor is anything with the key off.
+TEST(SearchNode, RepetitionInsideTheSearchedLineIsADraw) {
+    struct Case {
+        const char* key;
+        bool rootBeforeTheMoves;
+        bool draw;
+    };
+    for (const Case c : {Case{"true", true, true}, Case{"true", false, false},
+                         Case{"false", true, false}, Case{"", true, false}}) {
+        SearchEngine engine(1, {{"<OptionalValue>Algorithm.PathRepetitionDraw", c.key}});
+        engine.setFen("1n4k1/8/8/8/8/8/8/1N1Q2K1 w - - 0 1");
+        SearchAlgorithm& s = engine.search();
+        if (c.rootBeforeTheMoves) {
+            s.prepareSearch();
+            SearchTestAccess(s).searchRoot(1);
+        }
+        engine.set().play("b1c3 b8c6 c3b1");
+        if (!c.rootBeforeTheMoves) {
+            s.prepareSearch();
+            SearchTestAccess(s).searchRoot(1);
+        }
+        s.clearTranspositionTable();
+        s.prepareSearch();
+        const int v =
+            SearchTestAccess(s).alphaBeta(0, 3, 1, -30000, 30000, false, false, false, false);
+        if (c.draw)
+            EXPECT_EQ(v, 0) << c.key << " " << c.rootBeforeTheMoves;
+        else
+            EXPECT_LT(v, -500) << c.key << " " << c.rootBeforeTheMoves;
+    }
+}
+
+// The reply to a null move never passes. With the recursive key the nodes below it may, which
+// changes the search of such a subtree; without null moves at all the key changes nothing.
+TEST(SearchNode, PassingBelowTheNullMoveReplyOnlyWithTheRecursiveKey) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const auto nodes = [fen](const char* nullMove, const char* recursive) {
+        SearchEngine engine(1, {{"Algorithm.NullMove", nullMove},
+                                {"<OptionalValue>Algorithm.NullMove.Recursive", recursive}});
+        engine.setFen(fen);
+        engine.search().prepareSearch();
+        SearchTestAccess(engine.search()).alphaBeta(0, 1, 5, 0, 1, false, true, true, false);
+        return SearchTestAccess(engine.search()).alphaBetaNodes() +
+               SearchTestAccess(engine.search()).quiescenceNodes();
+    };
+    EXPECT_NE(nodes("true", "true"), nodes("true", "false"));
+    EXPECT_EQ(nodes("false", "true"), nodes("false", "false"));
+}
+
 TEST(SearchNode, TableStoresFinishedNodes) {
     SearchEngine engine;
     engine.setFen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
