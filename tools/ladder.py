@@ -361,7 +361,7 @@ class Talvora:
         self.engine.close()
 
 
-class Stockfish:
+class Stockfish(selfplay.EngineProcess):
     def __init__(self, elo, movetime, nodes):
         # A node limit makes its moves independent of the machine's load.
         self.limit = f"nodes {nodes}" if nodes else f"movetime {movetime}"
@@ -375,10 +375,6 @@ class Stockfish:
         self.send("ucinewgame")
         self.send("isready")
         self.wait("readyok")
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
 
     def wait(self, word):
         while True:
@@ -394,13 +390,6 @@ class Stockfish:
         self.send(f"go {self.limit}")
         words = self.wait("bestmove").split()
         return (words[1] if len(words) > 1 and words[1] != "(none)" else None), None
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=10)
-        except Exception:
-            self.proc.kill()
 
 
 class Greedy:

@@ -59,7 +59,24 @@ def configured(source, changes):
     return "\n".join(lines) + "\n"
 
 
-class Engine:
+class EngineProcess:
+    """An engine program on pipes: lines in, and "quit" (or a kill) at the end."""
+
+    proc = None
+
+    def send(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+
+    def close(self):
+        try:
+            self.send("quit")
+            self.proc.wait(timeout=10)
+        except Exception:
+            self.proc.kill()
+
+
+class Engine(EngineProcess):
     def __init__(self, binary, config_text, limits, home, own_book=False):
         for name in ("Talvora.book", "Talvora.bench"):
             shutil.copy(ROOT / "data" / name, home / name)
@@ -70,10 +87,6 @@ class Engine:
         # The engines' own book stays off unless a player's level says otherwise.
         for command in ["xboard", "new", "force", *limits, *([] if own_book else ["usebook off"])]:
             self.send(command)
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
 
     def think(self):
         """Lets the engine move; returns ("move", text) or ("result", text)."""
@@ -97,13 +110,6 @@ class Engine:
             if not line or line.strip() == "pong 1":
                 return lines
             lines.append(line.strip())
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=10)
-        except Exception:
-            self.proc.kill()
 
 
 def play(binary_a, binary_b, text_a, text_b, limits, opening, b_white, max_plies):
