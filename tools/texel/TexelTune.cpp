@@ -1,7 +1,8 @@
 // Tunes evaluation weights of the configuration by Texel's method: the weights that make the
 // static evaluation of quiet positions from played games predict the games' results best.
 //
-//   talvora_texel [--config FILE] [--keys FILE] [--passes N] [--skip PLIES] GAMES...
+//   talvora_texel [--config FILE] [--keys FILE] [--passes N] [--skip PLIES] [--threads N]
+//                 GAMES...
 //
 // GAMES are files of tools/selfplay.py --record: one game a line, the result (1-0, 0-1, 1/2-1/2)
 // and then the moves in coordinates. From every game the positions after the first PLIES plies
@@ -10,9 +11,10 @@
 // e its evaluation from White's side in centipawns; K is fitted first, then each weight is moved
 // by its step up and down as long as the mean squared error against the results falls (a local
 // search), halving the steps when a pass finds nothing. The keys come from --keys (one a line:
-// KEY, or KEY[i] for element i of a list such as "{10, 2, 0, 0}", and optionally a step) or a
-// built-in list. Prints the error before and after and the tuned lines of the configuration, also
-// after every pass that lowered the error (so that a run cut off keeps what it found).
+// KEY, KEY[i] for element i of a list such as "{10, 2, 0, 0}", or KEY[i+j] for elements i and j
+// moved together, and optionally a step) or a built-in list. Prints the error before and after and
+// the tuned lines of the configuration, also after every pass that lowered the error (so that a run
+// cut off keeps what it found).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/EngineFactory.h"
@@ -52,6 +55,9 @@ struct Parameter {
     std::string key;
     int element = -1;  // -1: a plain number
     int step = 4;
+    // A second element of the list that always takes the same value (-1: none), so that a
+    // position table can stay symmetric between the queen's and the king's side.
+    int twin = -1;
 };
 
 std::string readText(const std::string& path) {
@@ -101,22 +107,29 @@ int listLength(const std::string& key) {
         {"<OptionalValue>Evaluator.BitBoard.Mobility", 8},
         {"<OptionalValue>Evaluator.BitBoard.BishopPair", 2},
         {"<OptionalValue>Evaluator.BitBoard.RookOnFile", 4},
-        {"<OptionalValue>Evaluator.BitBoard.KingAttackWeight", 4}};
+        {"<OptionalValue>Evaluator.BitBoard.KingAttackWeight", 4},
+        {"<OptionalValue>Evaluator.BitBoard.PassedPawnFreeStop", 2},
+        {"<OptionalValue>Evaluator.BitBoard.KingFiles", 2},
+        {"<OptionalValue>Evaluator.BitBoard.PawnThreat", 2},
+        {"<OptionalValue>Evaluator.BitBoard.PieceBonus", 4}};
     const auto found = LENGTHS.find(key);
     return found == LENGTHS.end() ? 0 : found->second;
 }
 
 class Tuner final {
   public:
-    Tuner(std::string baseText, std::vector<Sample> samples, std::vector<Parameter> parameters)
-        : baseText_(std::move(baseText)),
+    Tuner(std::string baseText, std::vector<Sample> samples, std::vector<Parameter> parameters,
+          int threads)
+        : threads_(threads),
+          baseText_(std::move(baseText)),
           samples_(std::move(samples)),
           parameters_(std::move(parameters)) {
         const ConfigFile base = ConfigFile::fromText(baseText_);
         // A list the file lacks starts as zeros, as long as the evaluator reads it.
         std::map<std::string, int> lengths;
         for (const Parameter& p : parameters_)
-            lengths[p.key] = std::max({lengths[p.key], p.element + 1, listLength(p.key)});
+            lengths[p.key] =
+                std::max({lengths[p.key], p.element + 1, p.twin + 1, listLength(p.key)});
         for (const auto& [key, length] : lengths) {
             if (base.contains(key)) {
                 values_[key] = base.getString(key);
@@ -147,9 +160,11 @@ class Tuner final {
             return;
         }
         std::vector<std::string> items = splitList(text);
-        if (items.size() <= static_cast<std::size_t>(p.element))
-            items.resize(static_cast<std::size_t>(p.element) + 1, "0");
+        const int last = std::max(p.element, p.twin);
+        if (items.size() <= static_cast<std::size_t>(last))
+            items.resize(static_cast<std::size_t>(last) + 1, "0");
         items[static_cast<std::size_t>(p.element)] = std::to_string(v);
+        if (p.twin >= 0) items[static_cast<std::size_t>(p.twin)] = std::to_string(v);
         std::string joined(1, '{');
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i > 0) joined.append(", ");
@@ -159,17 +174,24 @@ class Tuner final {
         text.swap(joined);
     }
 
-    // Every sample's evaluation from White's side with the current values.
+    // Every sample's evaluation from White's side with the current values, the samples shared
+    // out among the threads (each with its own board and evaluator).
     std::vector<int> evaluations() const {
         const ConfigFile config = ConfigFile::fromText(withValues(baseText_, values_));
-        BitBoardSet set = makeBitBoardSet(config, false);
-        std::vector<int> scores;
-        scores.reserve(samples_.size());
-        for (const Sample& sample : samples_) {
-            set.board->setBoardFromFen(sample.fen);
-            const int score = set.evaluator->evaluateFull();
-            scores.push_back(set.board->getSideToMove() == WHITE ? score : -score);
-        }
+        std::vector<int> scores(samples_.size());
+        const std::size_t parts = static_cast<std::size_t>(std::max(1, threads_));
+        const auto evaluatePart = [&](std::size_t part) {
+            BitBoardSet set = makeBitBoardSet(config, false);
+            for (std::size_t i = part; i < samples_.size(); i += parts) {
+                set.board->setBoardFromFen(samples_[i].fen);
+                const int score = set.evaluator->evaluateFull();
+                scores[i] = set.board->getSideToMove() == WHITE ? score : -score;
+            }
+        };
+        std::vector<std::thread> workers;
+        for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(evaluatePart, part);
+        evaluatePart(0);
+        for (std::thread& worker : workers) worker.join();
         return scores;
     }
 
@@ -251,6 +273,7 @@ class Tuner final {
     }
 
   private:
+    int threads_ = 1;
     std::string baseText_;
     std::vector<Sample> samples_;
     std::vector<Parameter> parameters_;
@@ -335,7 +358,10 @@ std::vector<Parameter> readParameters(const std::string& path) {
         Parameter p;
         const std::size_t bracket = key.find('[');
         if (bracket != std::string::npos && key.back() == ']') {
-            p.element = std::stoi(key.substr(bracket + 1, key.size() - bracket - 2));
+            const std::string index = key.substr(bracket + 1, key.size() - bracket - 2);
+            p.element = std::stoi(index);
+            const std::size_t plus = index.find('+');
+            if (plus != std::string::npos) p.twin = std::stoi(index.substr(plus + 1));
             key = key.substr(0, bracket);
         }
         p.key = key;
@@ -350,6 +376,7 @@ int run(int argc, char** argv) {
     std::string keysPath;
     int passes = 20;
     int skip = 16;
+    int threads = 1;
     std::vector<std::string> games;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -362,9 +389,11 @@ int run(int argc, char** argv) {
             passes = std::stoi(argv[++i]);
         } else if (arg == "--skip" && hasValue) {
             skip = std::stoi(argv[++i]);
+        } else if (arg == "--threads" && hasValue) {
+            threads = std::max(1, std::stoi(argv[++i]));
         } else if (arg.rfind("--", 0) == 0) {
             std::cerr << "usage: talvora_texel [--config FILE] [--keys FILE] [--passes N] "
-                         "[--skip PLIES] GAMES...\n";
+                         "[--skip PLIES] [--threads N] GAMES...\n";
             return 2;
         } else {
             games.push_back(arg);
@@ -384,7 +413,7 @@ int run(int argc, char** argv) {
     std::cout << samples.size() << " quiet positions" << std::endl;
     if (samples.empty()) return 1;
     Tuner tuner(baseText, samples,
-                keysPath.empty() ? defaultParameters() : readParameters(keysPath));
+                keysPath.empty() ? defaultParameters() : readParameters(keysPath), threads);
     tuner.fitScale();
     tuner.tune(passes);
     tuner.print();

@@ -55,11 +55,17 @@ BitBoardEvaluator::BitBoardEvaluator(const ConfigFile& config, const PositionTab
     bishopPair = readOptionalList<2>(config, "Evaluator.BitBoard.BishopPair");
     rookFile = readOptionalList<4>(config, "Evaluator.BitBoard.RookOnFile");
     passedPawnFreeStop = readOptionalList<2>(config, "Evaluator.BitBoard.PassedPawnFreeStop");
+    kingFiles = readOptionalList<2>(config, "Evaluator.BitBoard.KingFiles");
+    pawnThreat = readOptionalList<2>(config, "Evaluator.BitBoard.PawnThreat");
+    pieceBonus = readOptionalList<4>(config, "Evaluator.BitBoard.PieceBonus");
+    for (int bonus : pieceBonus) pieceBonusOn |= bonus != 0;
     if (kingAttackDivisor <= 0) kingAttackWeight = {};
     for (int weight : mobility) taperedTermsOn |= weight != 0;
     for (int weight : kingAttackWeight) taperedTermsOn |= weight != 0;
     for (int weight : bishopPair) taperedTermsOn |= weight != 0;
     for (int weight : rookFile) taperedTermsOn |= weight != 0;
+    for (int weight : kingFiles) taperedTermsOn |= weight != 0;
+    for (int weight : pawnThreat) taperedTermsOn |= weight != 0;
     Main::showMessage("", false);
     boxMask = TABLES.box;
 }
@@ -181,6 +187,7 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
 
     if (lazyEval) {
         int lazy = pawnScore * materialDiff + b.getPositional(WHITE) - b.getPositional(BLACK);
+        if (pieceBonusOn) lazy += pieceBonusDiff();
         lazy += randomTerm();
         if (blackToMove) lazy = -lazy;
         const int margin = lazyEvalFactorInPawns * dynamicPawn;
@@ -230,12 +237,22 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
     }
 
     int value = dynamicPawn * materialDiff + sideScore[WHITE] - sideScore[BLACK];
+    if (pieceBonusOn) value += pieceBonusDiff();
     if (advanceAnalyse) {
         value += advanceTerms();
         if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) value += passedPawnTerms();
     }
     value += randomTerm();
     return blackToMove ? -value : value;
+}
+
+int BitBoardEvaluator::pieceBonusDiff() const {
+    int diff = 0;
+    for (int t = KNIGHT; t <= QUEEN; ++t)
+        diff += pieceBonus[static_cast<std::size_t>(t - KNIGHT)] *
+                (count(board->pieces(BitBoard::code(WHITE, t))) -
+                 count(board->pieces(BitBoard::code(BLACK, t))));
+    return diff;
 }
 
 int BitBoardEvaluator::freePawnAward(int file, int colour, int pawnsOnFile) const {
@@ -438,6 +455,23 @@ int BitBoardEvaluator::taperedTerms(const std::array<Bits, 2>& pawnAttack) {
             const bool open = !(file & enemyPawns);
             middle += sign * rookFile[open ? 0 : 2];
             end += sign * rookFile[open ? 1 : 3];
+        }
+        // A piece attacked by a pawn must move or be lost for a pawn: with two attacked, one is
+        // lost.
+        const int threatened =
+            count(pawnAttack[static_cast<std::size_t>(c)] &
+                  (b.colourPieces(e) & ~enemyPawns & ~b.pieces(BitBoard::code(e, KING))));
+        middle += sign * threatened * pawnThreat[0];
+        end += sign * threatened * pawnThreat[1];
+        // Files at and next to the own king that no own pawn shields open it to rooks and
+        // queens.
+        if (kingFiles[0] != 0 || kingFiles[1] != 0) {
+            const int kingFile = b.getKingSquare(c) % 8;
+            for (int f = std::max(0, kingFile - 1); f <= std::min(7, kingFile + 1); ++f) {
+                const Bits file = FILE_A << f;
+                if (file & ownPawns) continue;
+                middle -= sign * (kingFiles[0] + (file & enemyPawns ? 0 : kingFiles[1]));
+            }
         }
     }
     return (middle * phase + end * (FULL_PHASE - phase)) / FULL_PHASE;

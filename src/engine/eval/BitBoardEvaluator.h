@@ -73,7 +73,17 @@ class BitBoardEvaluator final : public Evaluator {
     int kingAttackDivisor = 0;
     std::array<int, 2> bishopPair{};
     std::array<int, 4> rookFile{};
+    // Middlegame penalties per file at or next to the king: without a pawn of the king's side on
+    // it, and more when no pawn at all stands on it (all 0: off).
+    std::array<int, 2> kingFiles{};
+    // Middlegame and endgame score per enemy knight, bishop, rook or queen attacked by a pawn.
+    std::array<int, 2> pawnThreat{};
     bool taperedTermsOn = false;
+    // Centipawns per knight, bishop, rook and queen on top of their worth in pawns (all 0: off).
+    std::array<int, 4> pieceBonus{};
+    bool pieceBonusOn = false;
+    // White's minus Black's piece bonus.
+    int pieceBonusDiff() const;
 
     std::array<Bits, 64> boxMask{};
 

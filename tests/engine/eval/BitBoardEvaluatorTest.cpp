@@ -28,7 +28,10 @@ std::string zeroTaperedTerms() {
         {"<OptionalValue>Evaluator.BitBoard.KingAttackWeight", 4},
         {"<OptionalValue>Evaluator.BitBoard.BishopPair", 2},
         {"<OptionalValue>Evaluator.BitBoard.RookOnFile", 4},
-        {"<OptionalValue>Evaluator.BitBoard.PassedPawnFreeStop", 2}};
+        {"<OptionalValue>Evaluator.BitBoard.PassedPawnFreeStop", 2},
+        {"<OptionalValue>Evaluator.BitBoard.KingFiles", 2},
+        {"<OptionalValue>Evaluator.BitBoard.PawnThreat", 2},
+        {"<OptionalValue>Evaluator.BitBoard.PieceBonus", 4}};
     std::string text;
     for (const auto& [key, size] : lists) {
         text += std::string(key) + " = {0";
@@ -441,6 +444,14 @@ TEST(BitBoardEvaluator, TaperedTermsBlendByThePhase) {
         // White's rook on the open a-file, Black's on the h-file behind its own pawn.
         {"rook on an open file", "Evaluator.BitBoard.RookOnFile", "{40, 16, 20, 8}",
          "4k2r/7p/8/8/8/8/8/R3K3 w - - 0 1", (40 * 4 + 16 * 20) / 24},
+        // White's king behind f2, g2 and h2 is shielded. Black's king on e8 has no pawn on the d,
+        // e and f files: d and e are open (20 + 10 each), f holds a white pawn (20). Two queens:
+        // phase 8, middlegame only.
+        {"open files at the king", "Evaluator.BitBoard.KingFiles", "{20, 10}",
+         "3qk3/8/8/8/8/8/5PPP/3Q2K1 w - - 0 1", 80 * 8 / 24},
+        // The pawn on e4 attacks the knight on d5 and the bishop on f5 (phase 2).
+        {"pieces attacked by a pawn", "Evaluator.BitBoard.PawnThreat", "{30, 10}",
+         "4k3/8/8/3n1b2/4P3/8/8/4K3 w - - 0 1", (2 * 30 * 2 + 2 * 10 * 22) / 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,6 +463,28 @@ TEST(BitBoardEvaluator, TaperedTermsBlendByThePhase) {
         without.board->setSideToMove(BLACK);
         EXPECT_EQ(with.evaluator->evaluateFull() - without.evaluator->evaluateFull(), -c.expected);
     }
+}
+
+// Knight, bishop, rook and queen bonuses on top of their worth in pawns, at every stage and in the
+// lazy estimate too.
+TEST(BitBoardEvaluator, PieceBonusOnTopOfTheMaterial) {
+    const std::map<std::string, std::string> bonus = {
+        {"<OptionalValue>Evaluator.BitBoard.PieceBonus", "{25, 30, 5, 50}"}};
+    BitBoardSet without(quietConfig({}));
+    BitBoardSet with(quietConfig(bonus));
+    // White's knight and bishop against Black's rook: 25 + 30 - 5.
+    const char* fen = "r3k3/8/8/8/8/8/8/1NB1K3 w - - 0 1";
+    EXPECT_EQ(scoreOf(with, fen) - scoreOf(without, fen), 50);
+    with.board->setSideToMove(BLACK);
+    without.board->setSideToMove(BLACK);
+    EXPECT_EQ(with.evaluator->evaluateFull() - without.evaluator->evaluateFull(), -50);
+
+    std::map<std::string, std::string> lazy = bonus;
+    lazy["Evaluator.LazyEval"] = "true";
+    BitBoardSet lazySet(quietConfig(lazy));
+    // A queen up, far above a window at 0: the estimate answers, bonus included (900 + 50).
+    lazySet.board->setBoardFromFen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    EXPECT_EQ(lazySet.evaluator->evaluate(-1, 0), 950);
 }
 
 // Two pieces bearing on the squares around the king: (weights x squares) squared over the
