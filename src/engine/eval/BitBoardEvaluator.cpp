@@ -187,7 +187,7 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
 
     if (lazyEval) {
         int lazy = pawnScore * materialDiff + b.getPositional(WHITE) - b.getPositional(BLACK);
-        if (pieceBonusOn) lazy += pieceBonusDiff();
+        if (pieceBonusOn && advanceAnalyse) lazy += pieceBonusDiff();
         lazy += randomTerm();
         if (blackToMove) lazy = -lazy;
         const int margin = lazyEvalFactorInPawns * dynamicPawn;
@@ -237,7 +237,9 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
     }
 
     int value = dynamicPawn * materialDiff + sideScore[WHITE] - sideScore[BLACK];
-    if (pieceBonusOn) value += pieceBonusDiff();
+    // Like the other terms of the bitboard's own, the bonus goes with the advance terms: without
+    // them every board representation scores a position alike.
+    if (pieceBonusOn && advanceAnalyse) value += pieceBonusDiff();
     if (advanceAnalyse) {
         value += advanceTerms();
         if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) value += passedPawnTerms();

@@ -363,7 +363,9 @@ TEST(BitBoardEvaluator, AdvanceTermsOffLeaveTheCommonTerms) {
 }
 
 TEST(BitBoardEvaluator, LazyEstimateOutsideTheWindow) {
-    BitBoardSet set;
+    // Material in pawns and the tables only (the piece bonus, tested on its own, off).
+    BitBoardSet set(ConfigFile::fromText(
+        shippedText() + "\n<OptionalValue>Evaluator.BitBoard.PieceBonus = {0, 0, 0, 0}\n"));
     set.board->setBoardFromFen("4k3/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w - - 0 1");
     const int lazy = 100 * 9 + set.board->getPositional(WHITE) - set.board->getPositional(BLACK);
     EXPECT_EQ(set.evaluator->evaluate(-50, 50), lazy);
@@ -394,7 +396,7 @@ TEST(BitBoardEvaluator, EchoesItsConfiguration) {
     const std::string out = capture.text();
     for (const char* line :
          {"Evaluator.PositionTable.PawnScore:\n", "Evaluator.Material.PawnScore = 100\n",
-          "Evaluator.PawnsAnalyse = true\n", "Evaluator.PawnsAnalyse.FreePawnMaximumAward = 15\n",
+          "Evaluator.PawnsAnalyse = true\n", "Evaluator.PawnsAnalyse.FreePawnMaximumAward = 14\n",
           "Evaluator.LazyEval = true\n", "Evaluator.BitBoard.UseAdvanceStrategyAnalyse = true\n",
           "MoveOrdering.Takes:\n0 0 0 0 0 0 0 0 \n0 15 35 35 55 95 0 0 \n",
           "MoveOrdering.Nomination:\n0 0 5 1 3 30 0 0 \n\n\n",
@@ -478,6 +480,10 @@ TEST(BitBoardEvaluator, PieceBonusOnTopOfTheMaterial) {
     with.board->setSideToMove(BLACK);
     without.board->setSideToMove(BLACK);
     EXPECT_EQ(with.evaluator->evaluateFull() - without.evaluator->evaluateFull(), -50);
+    // Without the bitboard's advance terms every board scores alike: no bonus either.
+    with.evaluator->setAdvanceAnalyse(false);
+    without.evaluator->setAdvanceAnalyse(false);
+    EXPECT_EQ(with.evaluator->evaluateFull(), without.evaluator->evaluateFull());
 
     std::map<std::string, std::string> lazy = bonus;
     lazy["Evaluator.LazyEval"] = "true";

@@ -109,11 +109,14 @@ TEST(SearchTactics, FindsMatesAndWinningCaptures) {
 // passing might be the best move, a zugzwang) must not try it: there the search with null moves
 // visits exactly the nodes of the search without them. With a piece on the board it does not.
 TEST(SearchTactics, NoUnverifiedNullMoveWithKingAndPawnsOnly) {
+    // Shallow enough that no pawn reaches its last rank in these trees (a queen would allow
+    // null moves again).
+    constexpr int DEPTH = 7;
     const auto nodes = [](const char* fen, bool nullMove) {
         SearchEngine engine(1, {{"Algorithm.NullMove.Verified", "false"},
                                 {"Algorithm.NullMove", nullMove ? "true" : "false"}});
         engine.setFen(fen);
-        engine.depthLevel(9);
+        engine.depthLevel(DEPTH);
         EXPECT_TRUE(engine.search().think().has_value());
         return SearchTestAccess(engine.search()).alphaBetaNodes();
     };
