@@ -150,8 +150,12 @@ class Board {
     }
     bool isInCheck() const { return isSquareAttacked(requireKing(sideToMove)); }
     bool moveLeavesKingInCheck(const Move& move);
+    // No pawns and at most a minor piece a side: a draw in practice (mate needs the loser's help).
+    bool hasDrawnMaterial() const {
+        return pawnCount[0] == 0 && pawnCount[1] == 0 && material[0] <= 3 && material[1] <= 3;
+    }
     void checkInsufficientMaterial() {
-        if (pawnCount[0] == 0 && pawnCount[1] == 0 && material[0] <= 3 && material[1] <= 3) {
+        if (hasDrawnMaterial()) {
             drawReason = DrawReason::INSUFFICIENT_MATERIAL;
             drawDetected = true;
         }

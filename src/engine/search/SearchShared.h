@@ -110,8 +110,10 @@ class SearchShared final {
 
 // The position on the board after a move scores as a draw without a search: the board has found a
 // draw by the game's rules, or (when switched on) the position repeats one of the searched line.
+// The board marks a draw by material when a capture leaves it; a position set up with that
+// material (a FEN, a host's position) carries no mark, and the search scores it alike.
 inline bool isDrawInSearch(const SearchShared& shared, const Board& board) {
-    return board.isDrawDetected() ||
+    return board.isDrawDetected() || board.hasDrawnMaterial() ||
            (shared.settings.pathRepetitionDraw && board.repeatsSince(shared.rootHistory));
 }
 
