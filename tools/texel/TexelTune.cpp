@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -180,18 +181,26 @@ class Tuner final {
         const ConfigFile config = ConfigFile::fromText(withValues(baseText_, values_));
         std::vector<int> scores(samples_.size());
         const std::size_t parts = static_cast<std::size_t>(std::max(1, threads_));
+        // A failure in a worker (a configuration the evaluator refuses) is handed to the caller.
+        std::vector<std::exception_ptr> failures(parts);
         const auto evaluatePart = [&](std::size_t part) {
-            BitBoardSet set = makeBitBoardSet(config, false);
-            for (std::size_t i = part; i < samples_.size(); i += parts) {
-                set.board->setBoardFromFen(samples_[i].fen);
-                const int score = set.evaluator->evaluateFull();
-                scores[i] = set.board->getSideToMove() == WHITE ? score : -score;
+            try {
+                BitBoardSet set = makeBitBoardSet(config, false);
+                for (std::size_t i = part; i < samples_.size(); i += parts) {
+                    set.board->setBoardFromFen(samples_[i].fen);
+                    const int score = set.evaluator->evaluateFull();
+                    scores[i] = set.board->getSideToMove() == WHITE ? score : -score;
+                }
+            } catch (...) {
+                failures[part] = std::current_exception();
             }
         };
         std::vector<std::thread> workers;
         for (std::size_t part = 1; part < parts; ++part) workers.emplace_back(evaluatePart, part);
         evaluatePart(0);
         for (std::thread& worker : workers) worker.join();
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
         return scores;
     }
 
