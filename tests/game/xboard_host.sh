@@ -98,6 +98,11 @@ game_lines() {
         END { flush() }' "$1"
 }
 
+# The numbers (from 1) of the void games of the saved games, separated by spaces.
+void_games() {
+    game_lines "$1" | awk '$3 == "White" && $2 == 0 || $3 == "Black" && $2 <= 1 { printf " %d", NR }'
+}
+
 # A side that loses on time before its first move has met a start-up hiccup of the host, not the
 # clock: the game is void.
 match_score() {

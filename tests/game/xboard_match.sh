@@ -92,16 +92,10 @@ if ! grep -qE '<first : [0-9]+ -?[0-9]+ [0-9]+ [0-9]+' "$debug"; then
     echo "xboard_match: FAILED, no thinking line from the engine"
     status=1
 fi
-if ! awk '
-    function check(   text, before, comment, toks, n, i, moves, side, count, plies) {
-        if (game == 0) return
-        # A game void for a flag fallen before the first move may hold only a book move.
-        text = movetext
-        gsub(/\{[^}]*\}/, " ", text)
-        n = split(text, toks, " ")
-        plies = 0
-        for (i = 1; i <= n; i++) if (toks[i] !~ /^[0-9]+\.+$/ && toks[i] !~ /^(1-0|0-1|1\/2-1\/2|\*)$/) plies++
-        if (movetext ~ /wins on time/ && plies <= 1) return
+# A void game (a flag fallen before the first move) may hold only a book move: it is left out.
+if ! awk -v void="$(void_games "$pgn") " '
+    function check(   text, before, comment, toks, n, i, moves, side, count) {
+        if (game == 0 || index(void, " " game " ")) return
         text = movetext
         count = 0
         while (match(text, /\{[^}]*\}/)) {

@@ -184,10 +184,13 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
     const int dynamicPawn = dynamicPawnValue(whiteMaterial, blackMaterial);
     const int materialDiff = whiteMaterial - blackMaterial;
     const bool blackToMove = b.getSideToMove() == BLACK;
+    // Like the other terms of the bitboard's own, the bonus goes with the advance terms: without
+    // them every board representation scores a position alike.
+    const int bonus = pieceBonusOn && advanceAnalyse ? pieceBonusDiff() : 0;
 
     if (lazyEval) {
         int lazy = pawnScore * materialDiff + b.getPositional(WHITE) - b.getPositional(BLACK);
-        if (pieceBonusOn && advanceAnalyse) lazy += pieceBonusDiff();
+        lazy += bonus;
         lazy += randomTerm();
         if (blackToMove) lazy = -lazy;
         const int margin = lazyEvalFactorInPawns * dynamicPawn;
@@ -236,10 +239,7 @@ int BitBoardEvaluator::evaluate(int alpha, int beta) {
         }
     }
 
-    int value = dynamicPawn * materialDiff + sideScore[WHITE] - sideScore[BLACK];
-    // Like the other terms of the bitboard's own, the bonus goes with the advance terms: without
-    // them every board representation scores a position alike.
-    if (pieceBonusOn && advanceAnalyse) value += pieceBonusDiff();
+    int value = dynamicPawn * materialDiff + sideScore[WHITE] - sideScore[BLACK] + bonus;
     if (advanceAnalyse) {
         value += advanceTerms();
         if (b.getPawnCount(WHITE) + b.getPawnCount(BLACK) > 0) value += passedPawnTerms();
