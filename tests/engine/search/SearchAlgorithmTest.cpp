@@ -272,7 +272,8 @@ TEST(SearchDriver, ForcedMateIsPlayedOutInTheMovesItPromised) {
     };
     const Case cases[] = {
         {"rook mates in three", "6k1/8/8/5K2/8/8/8/1R6 w - - 0 1", 6, 3},
-        {"queen mates in four", "7k/8/8/8/5K2/8/8/1Q6 w - - 0 1", 10, 4},
+        // (The pruning near the horizon needs a ply more than the full tree to see this one.)
+        {"queen mates in four", "7k/8/8/8/5K2/8/8/1Q6 w - - 0 1", 11, 4},
     };
     for (const Case& c : cases) {
         for (int threads : {1, 2}) {

@@ -248,7 +248,9 @@ TEST(SearchNode, RepetitionInsideTheSearchedLineIsADraw) {
 TEST(SearchNode, PassingBelowTheNullMoveReplyOnlyWithTheRecursiveKey) {
     const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
     const auto nodes = [fen](const char* nullMove, const char* recursive) {
+        // (The adaptive null move passes below the reply whatever the recursive key says.)
         SearchEngine engine(1, {{"Algorithm.NullMove", nullMove},
+                                {"<OptionalValue>Algorithm.NullMove.Adaptive", "false"},
                                 {"<OptionalValue>Algorithm.NullMove.Recursive", recursive}});
         engine.setFen(fen);
         engine.search().prepareSearch();
