@@ -155,9 +155,12 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
                                    : evaluator_.evaluate(alpha, beta);
     const int pawn = evaluator_.getPawnScore();
 
-    // The static score, for the selective rules that compare it with the window.
-    const bool wantsStaticScore = settings.reverseFutility || settings.razoring ||
-                                  settings.lateMovePruning || settings.adaptiveNullMove;
+    // The static score, for the selective rules that compare it with the window. They prune
+    // forward like the null move and go with it: a search without the null move (the depth
+    // levels) looks at every move up to its depth.
+    const bool wantsStaticScore =
+        settings.nullMove && (settings.reverseFutility || settings.razoring ||
+                              settings.lateMovePruning || settings.adaptiveNullMove);
     int staticScore = -INFINITE_SCORE;
     bool improving = true;
     if (wantsStaticScore && !inCheck && ply > 0 && ply < KillerMoves::MAX_PLY) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/SearchAlgorithm.h"
@@ -259,6 +261,26 @@ TEST(SearchNode, PassingBelowTheNullMoveReplyOnlyWithTheRecursiveKey) {
                SearchTestAccess(engine.search()).quiescenceNodes();
     };
     EXPECT_NE(nodes("true", "true"), nodes("true", "false"));
+    EXPECT_EQ(nodes("false", "true"), nodes("false", "false"));
+}
+
+// The pruning rules near the horizon go with the null move: without it (the depth levels) every
+// move is searched to the depth, whatever the rules' keys say.
+TEST(SearchNode, HorizonPruningOnlyWithTheNullMove) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    const auto nodes = [fen](const char* nullMove, const char* rules) {
+        std::map<std::string, std::string> keys{{"Algorithm.NullMove", nullMove}};
+        for (const char* key : {"ReverseFutility", "Razoring", "LateMovePruning", "ExchangePruning",
+                                "NullMove.Adaptive"})
+            keys[std::string("<OptionalValue>Algorithm.") + key] = rules;
+        SearchEngine engine(1, keys);
+        engine.setFen(fen);
+        engine.search().prepareSearch();
+        SearchTestAccess(engine.search()).searchRoot(6);
+        return SearchTestAccess(engine.search()).alphaBetaNodes() +
+               SearchTestAccess(engine.search()).quiescenceNodes();
+    };
+    EXPECT_LT(nodes("true", "true"), nodes("true", "false"));
     EXPECT_EQ(nodes("false", "true"), nodes("false", "false"));
 }
 
