@@ -113,8 +113,15 @@ TEST(SearchTactics, NoUnverifiedNullMoveWithKingAndPawnsOnly) {
     // null moves again).
     constexpr int DEPTH = 7;
     const auto nodes = [](const char* fen, bool nullMove) {
-        SearchEngine engine(1, {{"Algorithm.NullMove.Verified", "false"},
-                                {"Algorithm.NullMove", nullMove ? "true" : "false"}});
+        // The pruning rules near the horizon go with the null move: off, so that the null move
+        // alone makes the difference.
+        std::map<std::string, std::string> keys{
+            {"Algorithm.NullMove.Verified", "false"},
+            {"Algorithm.NullMove", nullMove ? "true" : "false"}};
+        for (const char* key : {"ReverseFutility", "Razoring", "LateMovePruning", "ExchangePruning",
+                                "NullMove.Adaptive"})
+            keys[std::string("<OptionalValue>Algorithm.") + key] = "false";
+        SearchEngine engine(1, keys);
         engine.setFen(fen);
         engine.depthLevel(DEPTH);
         EXPECT_TRUE(engine.search().think().has_value());
