@@ -14,6 +14,7 @@ namespace talvora {
 namespace {
 
 using test::SearchEngine;
+using test::withHorizonPruning;
 
 struct TacticCase {
     const char* name;
@@ -115,13 +116,10 @@ TEST(SearchTactics, NoUnverifiedNullMoveWithKingAndPawnsOnly) {
     const auto nodes = [](const char* fen, bool nullMove) {
         // The pruning rules near the horizon go with the null move: off, so that the null move
         // alone makes the difference.
-        std::map<std::string, std::string> keys{
-            {"Algorithm.NullMove.Verified", "false"},
-            {"Algorithm.NullMove", nullMove ? "true" : "false"}};
-        for (const char* key : {"ReverseFutility", "Razoring", "LateMovePruning", "ExchangePruning",
-                                "NullMove.Adaptive"})
-            keys[std::string("<OptionalValue>Algorithm.") + key] = "false";
-        SearchEngine engine(1, keys);
+        SearchEngine engine(
+            1, withHorizonPruning({{"Algorithm.NullMove.Verified", "false"},
+                                   {"Algorithm.NullMove", nullMove ? "true" : "false"}},
+                                  "false"));
         engine.setFen(fen);
         engine.depthLevel(DEPTH);
         EXPECT_TRUE(engine.search().think().has_value());

@@ -44,6 +44,14 @@ std::map<std::string, std::string> quietSearchKeys() {
             {"Algorithm.RandomMistakesPercent", "0"}};
 }
 
+std::map<std::string, std::string> withHorizonPruning(std::map<std::string, std::string> keys,
+                                                      const char* value) {
+    for (const char* key :
+         {"ReverseFutility", "Razoring", "LateMovePruning", "ExchangePruning", "NullMove.Adaptive"})
+        keys[std::string("<OptionalValue>Algorithm.") + key] = value;
+    return keys;
+}
+
 ThreadSearchMaker searchesOver(std::vector<BitBoardSet*> sets) {
     return [sets](SearchShared& shared, int t) {
         BitBoardSet& set = *sets.at(static_cast<std::size_t>(t));

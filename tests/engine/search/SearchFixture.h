@@ -20,6 +20,10 @@ ConfigFile configWith(const std::map<std::string, std::string>& overrides);
 // Settings for a quiet, repeatable search engine in tests: small table, no book, no randomness.
 std::map<std::string, std::string> quietSearchKeys();
 
+// The keys with the pruning rules near the horizon all set to value ("true" or "false").
+std::map<std::string, std::string> withHorizonPruning(std::map<std::string, std::string> keys,
+                                                      const char* value);
+
 // The node searches over the sets, one per thread.
 ThreadSearchMaker searchesOver(std::vector<BitBoardSet*> sets);
 

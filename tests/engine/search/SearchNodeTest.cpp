@@ -13,6 +13,7 @@ namespace talvora {
 namespace {
 
 using test::SearchEngine;
+using test::withHorizonPruning;
 
 MoveList scored(std::initializer_list<int> scores) {
     MoveList list;
@@ -269,11 +270,7 @@ TEST(SearchNode, PassingBelowTheNullMoveReplyOnlyWithTheRecursiveKey) {
 TEST(SearchNode, HorizonPruningOnlyWithTheNullMove) {
     const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
     const auto nodes = [fen](const char* nullMove, const char* rules) {
-        std::map<std::string, std::string> keys{{"Algorithm.NullMove", nullMove}};
-        for (const char* key : {"ReverseFutility", "Razoring", "LateMovePruning", "ExchangePruning",
-                                "NullMove.Adaptive"})
-            keys[std::string("<OptionalValue>Algorithm.") + key] = rules;
-        SearchEngine engine(1, keys);
+        SearchEngine engine(1, withHorizonPruning({{"Algorithm.NullMove", nullMove}}, rules));
         engine.setFen(fen);
         engine.search().prepareSearch();
         SearchTestAccess(engine.search()).searchRoot(6);
