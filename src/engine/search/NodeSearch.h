@@ -77,8 +77,8 @@ class NodeSearch final : public ThreadSearch {
     int node(int ply, int depth, int alpha, int beta, bool inCheck, bool inScout, bool noNullMove,
              bool reduced);
     int quiescence(int ply, int alpha, int beta);
-    // The in-search clock test; raises every thread's stop flag when time is up or the node limit
-    // is reached.
+    // The in-search test of the control, the node limit and the clock; raises every thread's stop
+    // flag when the search must end.
     bool timeRunsOut(std::int64_t nodes, bool depthLevelsToo);
     void removeRandomMoves(MoveList& moves);
     // A quiet move cut off: its history grows, that of the quiet moves tried before it shrinks,
@@ -103,19 +103,14 @@ template <class B, class G, class E>
 bool NodeSearch<B, G, E>::timeRunsOut(std::int64_t nodes, bool depthLevelsToo) {
     if (!shared_.clockTestDue(nodes)) [[likely]]
         return false;
-    if (shared_.nodeLimitReached()) {
-        shared_.setStopFlags(true);
-        return true;
-    }
-    if (shared_.level.levelMode == LevelMode::DEPTH && !depthLevelsToo) return false;
-    if (!shared_.isTimeUp()) return false;
+    if (!shared_.mustStop(depthLevelsToo)) return false;
     shared_.setStopFlags(true);
     return true;
 }
 
 template <class B, class G, class E>
 void NodeSearch<B, G, E>::removeRandomMoves(MoveList& moves) {
-    const int k = moves.size() * shared_.settings.randomMistakesPercent / 100;
+    const int k = moves.size() * shared_.randomMistakesPercent / 100;
     for (int i = 0; i < k; ++i) {
         if (moves.size() <= 1) break;
         std::uniform_int_distribution<int> draw(0, moves.size() - 1);
@@ -244,7 +239,13 @@ int NodeSearch<B, G, E>::node(int ply, int depth, int alpha, int beta, bool inCh
 
     MoveList moves;
     generator_.generateMoves(moves, false, true, false);
-    if (settings.randomMistakesPercent > 0 && ply > 0) removeRandomMoves(moves);
+    if (shared_.randomMistakesPercent > 0 && ply > 0) removeRandomMoves(moves);
+    if (ply == 0 && !shared_.searchMoves.empty()) [[unlikely]] {
+        int kept = 0;
+        for (int i = 0; i < moves.size(); ++i)
+            if (shared_.allowedAtRoot(moves[i])) moves[kept++] = moves[i];
+        moves.setSize(kept);
+    }
     state_.killers.applyBonus(moves, ply, settings.killerBonus);
     addTableMoveBonus(probe.moveFrom, probe.moveTo, probe.movePromotion, moves,
                       probe.exactDepth ? settings.tableMoveExactBonus : settings.tableMoveBonus);

@@ -39,10 +39,11 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
     std::mt19937_64 seeds(timeSeed());
     shared_ = std::make_unique<SearchShared>(static_cast<int>(n), entries, seeds());
     shared_->settings = settings;
-    shared_->settings.readSwitches(config, shared_->clock, shared_->level);
-    configuredClock_ = shared_->clock;
-    configuredLevel_ = shared_->level;
-    shared_->nodeLimit = shared_->settings.nodesPerMove;
+    shared_->settings.readSwitches(config, clock_, level_);
+    configuredClock_ = clock_;
+    configuredLevel_ = level_;
+    nodeLimit_ = shared_->settings.nodesPerMove;
+    control_ = std::make_unique<SearchControl>();
 
     book_.load("Talvora.book");
 
@@ -58,7 +59,6 @@ SearchAlgorithm::SearchAlgorithm(const ConfigFile& config, std::vector<Evaluator
     driver_ = std::make_unique<SearchDriver>(*shared_, boards, *generators[0], *evaluators[0],
                                              *searches_[0], *split_, book_, seeds());
     reports_ = std::make_unique<SearchReports>(*shared_, *driver_, *boards[0], *evaluators[0]);
-    analysis_ = std::make_unique<LineAnalysis>(*shared_, *driver_);
 }
 
 SearchAlgorithm::~SearchAlgorithm() = default;
@@ -70,77 +70,172 @@ void SearchAlgorithm::setThreadCount(int count) {
 }
 
 void SearchAlgorithm::setRemainingTime(int ms) {
-    TimeControl& clock = shared_->clock;
-    if (clock.setRemainingTime(ms)) {
-        Main::appendLog("Time correction = " + std::to_string(clock.timeCorrection));
+    if (clock_.setRemainingTime(ms)) {
+        Main::appendLog("Time correction = " + std::to_string(clock_.timeCorrection));
         Main::appendLog("");
     }
 }
 
-void SearchAlgorithm::planSearch(const SearchLimits& limits, int depthCap) {
-    TimeControl& clock = shared_->clock;
-    SearchLevel& level = shared_->level;
+SearchResult SearchAlgorithm::go(const Board::GameSnapshot& position, const SearchLimits& limits,
+                                 const SearchCallbacks& callbacks, SearchControl& control) {
+    board0_->restoreSnapshot(position);
+    return driver_->run(planFor(limits), callbacks, control);
+}
+
+SearchPlan SearchAlgorithm::planFor(const SearchLimits& limits) const {
+    SearchPlan plan;
     const bool white = board0_->getSideToMove() == WHITE;
-    const int depthLimit = limits.depth > 0 ? limits.depth
-                           : depthCap > 0   ? depthCap
+    const int depthLimit = limits.depth > 0 ? std::min(limits.depth, SearchLimits::MAX_DEPTH)
                                             : SearchLimits::MAX_DEPTH;
-    setNodeLimit(limits.nodes);
-    level.oneSecondMode = false;
-    level.wholeTimeMode = false;
-    if (limits.infinite || limits.ponder) {
-        // Until stopped: no clock, only the deepest iteration ends it.
-        level.levelMode = LevelMode::DEPTH;
-        level.depthLimit = depthLimit;
+    const auto milliseconds = [](std::int64_t ms) {
+        return static_cast<int>(std::clamp<std::int64_t>(ms, 0, TimeControl::LONGEST_TIME));
+    };
+    plan.nodeLimit = std::max<std::int64_t>(0, limits.nodes);
+    plan.multiPv = limits.multiPv;
+    plan.searchMoves = limits.searchMoves;
+    plan.book = limits.book && !limits.infinite;
+    plan.randomMistakes = limits.randomMistakes;
+    plan.ponder = limits.ponder && !limits.infinite;
+    plan.infinite = limits.infinite;
+    plan.level.depthLimit = depthLimit;
+    if (limits.infinite) {
+        // Until stopped: no clock, only the deepest iteration ends the deepening.
+        plan.level.levelMode = LevelMode::DEPTH;
     } else if (limits.moveTime >= 0) {
-        // The whole time for this move, less what the answer takes to reach the host.
-        const int moveTime =
-            static_cast<int>(std::min<std::int64_t>(limits.moveTime, TimeControl::LONGEST_TIME));
-        clock.setTimeControl(
-            0, std::max(1, moveTime - std::min(TimeControl::MOVE_OVERHEAD, moveTime / 2)), 0);
-        level.wholeTimeMode = true;
-        level.levelMode = LevelMode::TIME_AND_DEPTH;
-        level.depthLimit = depthLimit;
+        // The whole time for this move, less a margin for the answer's way to the host.
+        plan.clock.setMoveTime(std::max(1, milliseconds(limits.moveTime)));
+        plan.level.levelMode = LevelMode::TIME_AND_DEPTH;
     } else if (limits.time(white) >= 0) {
         // The side's clock as the engine's own: the moves to the next time control (none: the
         // rest of the game), the time left and the increment; the clock's rules share it out.
-        setTimeControl(limits);
-        level.levelMode = LevelMode::TIME_AND_DEPTH;
-        level.depthLimit = depthLimit;
-    } else if (limits.depth > 0 || limits.nodes > 0) {
-        level.levelMode = LevelMode::DEPTH;
-        level.depthLimit = depthLimit;
+        plan.clock.setTimeControl(std::max(0, limits.movesToGo), milliseconds(limits.time(white)),
+                                  milliseconds(limits.increment(white)));
+        plan.level.levelMode = LevelMode::TIME_AND_DEPTH;
+    } else if (limits.depth > 0 || limits.nodes > 0 || limits.ponder) {
+        plan.level.levelMode = LevelMode::DEPTH;
     } else {
-        clock = configuredClock_;
-        clock.resetClock();
-        level = configuredLevel_;
+        // Nothing given: the configured level for one move, on a fresh clock.
+        plan.clock = configuredClock_;
+        plan.clock.resetClock();
+        plan.level = configuredLevel_;
+        plan.level.oneSecondMode = false;
+        plan.level.wholeTimeMode = false;
+    }
+    return plan;
+}
+
+SearchControl& SearchAlgorithm::freshControl() {
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    control_ = std::make_unique<SearchControl>();
+    return *control_;
+}
+
+void SearchAlgorithm::setStopFlags(bool stop) {
+    if (!stop) return;
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    control_->stop();
+    shared_->setStopFlags(true);
+}
+
+SearchPlan SearchAlgorithm::standingPlan() const {
+    SearchPlan plan;
+    plan.clock = clock_;
+    plan.level = level_;
+    plan.nodeLimit = nodeLimit_;
+    plan.multiPv = multiPv_;
+    return plan;
+}
+
+std::optional<Move> SearchAlgorithm::think() {
+    SearchControl& control = freshControl();
+    const SearchResult result = driver_->run(standingPlan(), SearchCallbacks{listener_}, control);
+    if (result.fromBook) {
+        clock_.movesMade += 1;
+    } else if (result.best) {
+        clock_.timeUsed += static_cast<int>(result.elapsedMs);
+        clock_.movesMade += 1;
+    }
+    return result.best;
+}
+
+IterationReport SearchAlgorithm::analyseLines(const AnalysisLimits& limits,
+                                              const IterationListener& listener) {
+    SearchControl& control = freshControl();
+    const auto cancelled = [&] { return limits.cancel != nullptr && limits.cancel->load(); };
+    // The control is new: a cancellation raised before is seen here.
+    if (cancelled()) return IterationReport{};
+    SearchLimits searchLimits;
+    searchLimits.depth = limits.depth > 0 ? std::min(limits.depth, AnalysisLimits::MAX_DEPTH) : 0;
+    if (limits.timeMs > 0) searchLimits.moveTime = limits.timeMs;
+    searchLimits.nodes = std::max<std::int64_t>(0, limits.nodes);
+    if (limits.depth <= 0 && limits.timeMs <= 0 && limits.nodes <= 0)
+        searchLimits.depth = AnalysisLimits::MAX_DEPTH;
+    searchLimits.multiPv = std::clamp(limits.lines, 1, MoveList::CAPACITY);
+    searchLimits.book = false;
+    searchLimits.randomMistakes = false;
+    SearchPlan plan = planFor(searchLimits);
+    plan.randomChoice = false;
+    SearchCallbacks callbacks;
+    callbacks.iteration = [&](const IterationReport& report) {
+        if (cancelled()) {
+            control.stop();
+            return;
+        }
+        if (listener) listener(report);
+    };
+    const SearchResult result = driver_->run(plan, callbacks, control);
+    IterationReport report;
+    report.value = result.value;
+    if (!result.best || result.lines.empty()) return report;
+    report.depth = result.depth;
+    report.selectiveDepth = result.selectiveDepth;
+    report.nodes = result.nodes;
+    report.elapsedMs = result.elapsedMs;
+    report.lines = result.lines;
+    if (static_cast<int>(report.lines.size()) > searchLimits.multiPv)
+        report.lines.resize(static_cast<std::size_t>(searchLimits.multiPv));
+    report.principalVariation = report.lines.front().moves;
+    return report;
+}
+
+void SearchAlgorithm::planSearch(const SearchLimits& limits, int depthCap) {
+    SearchLimits capped = limits;
+    if (capped.depth <= 0 && depthCap > 0) capped.depth = depthCap;
+    setNodeLimit(capped.nodes);
+    const SearchPlan plan = planFor(capped);
+    const bool anyLimit = limits.infinite || limits.ponder || limits.moveTime >= 0 ||
+                          limits.time(board0_->getSideToMove() == WHITE) >= 0 || limits.depth > 0 ||
+                          limits.nodes > 0;
+    clock_ = plan.clock;
+    level_ = plan.level;
+    // Nothing given: the configured level, with the cap laid on top of it.
+    if (!anyLimit) {
+        level_ = configuredLevel_;
         if (depthCap > 0) limitDepth(depthCap);
     }
 }
 
 void SearchAlgorithm::setTimeControl(const SearchLimits& limits) {
-    TimeControl& clock = shared_->clock;
     const auto milliseconds = [](std::int64_t ms) {
         return static_cast<int>(std::clamp<std::int64_t>(ms, std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
     };
     if (limits.moveTime >= 0) {
-        clock.setMoveTime(milliseconds(limits.moveTime));
+        clock_.setMoveTime(milliseconds(limits.moveTime));
         return;
     }
     const bool white = board0_->getSideToMove() == WHITE;
-    clock.setTimeControl(limits.movesToGo, milliseconds(limits.time(white)),
-                         milliseconds(limits.increment(white)));
+    clock_.setTimeControl(limits.movesToGo, milliseconds(limits.time(white)),
+                          milliseconds(limits.increment(white)));
 }
 
 void SearchAlgorithm::limitDepth(int depth) {
-    SearchLevel& level = shared_->level;
-    level.depthLimit = depth;
-    if (level.levelMode == LevelMode::TIME) level.levelMode = LevelMode::TIME_AND_DEPTH;
+    level_.depthLimit = depth;
+    if (level_.levelMode == LevelMode::TIME) level_.levelMode = LevelMode::TIME_AND_DEPTH;
 }
 
 void SearchAlgorithm::limitTime() {
-    SearchLevel& level = shared_->level;
-    if (level.levelMode == LevelMode::DEPTH) level.levelMode = LevelMode::TIME_AND_DEPTH;
+    if (level_.levelMode == LevelMode::DEPTH) level_.levelMode = LevelMode::TIME_AND_DEPTH;
 }
 
 }  // namespace talvora

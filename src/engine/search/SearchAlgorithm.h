@@ -5,19 +5,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "chess/model/Board.h"
 #include "chess/model/Move.h"
 #include "chess/model/MoveList.h"
 #include "engine/book/OpeningBook.h"
 #include "engine/search/LineAnalysis.h"
 #include "engine/search/MoveOrdering.h"
 #include "engine/search/ScoreText.h"
+#include "engine/search/SearchControl.h"
 #include "engine/search/SearchDriver.h"
 #include "engine/search/SearchLimits.h"
 #include "engine/search/SearchReports.h"
+#include "engine/search/SearchResult.h"
 #include "engine/search/SearchShared.h"
 #include "engine/search/SearchTypes.h"
 #include "engine/search/SplitSearch.h"
@@ -26,7 +30,6 @@
 
 namespace talvora {
 
-class Board;
 class ConfigFile;
 class Evaluator;
 class MoveGenerator;
@@ -37,8 +40,8 @@ using ThreadSearchMaker = std::function<std::unique_ptr<ThreadSearch>(SearchShar
 
 // The engine's search, one per engine: iterative deepening (SearchDriver) over the node search
 // of each thread (NodeSearch), a transposition table shared by all threads, the split search over
-// worker threads (SplitSearch), the opening book and the analysis texts (SearchReports). This
-// class owns them and gives the rest of the program one place to call.
+// worker threads (SplitSearch) and the opening book. This class owns them and gives the rest of
+// the program one place to call: go().
 class SearchAlgorithm final {
   public:
     static constexpr int INFINITE_SCORE = talvora::INFINITE_SCORE;
@@ -63,9 +66,24 @@ class SearchAlgorithm final {
     SearchAlgorithm(const SearchAlgorithm&) = delete;
     SearchAlgorithm& operator=(const SearchAlgorithm&) = delete;
 
-    // ---- driver ----
-    // The computer's move for board 0; none when the side to move is mated at depth 1.
-    std::optional<Move> think() { return driver_->think(); }
+    // ---- the one search entry ----
+    // Searches `position` (put on board 0, where it stays) within `limits` and returns what it
+    // found. Runs on the caller's thread; `callbacks` are called on it. Another thread ends the
+    // search through `control` (a stop raised before the search starts ends it too: after its
+    // first iteration, a moment, so that the result still holds a legal move) and turns a
+    // pondering search into a timed one (ponderHit). An infinite search, and a pondering one
+    // until its hit, return only when stopped, whatever ended their deepening. The search
+    // changes no standing state of the engine: neither the level, nor the clock, nor the
+    // control. Only one search runs at a time on one engine.
+    SearchResult go(const Board::GameSnapshot& position, const SearchLimits& limits,
+                    const SearchCallbacks& callbacks, SearchControl& control);
+    // How go() plans a search from its limits (tests look at it).
+    SearchPlan planFor(const SearchLimits& limits) const;
+
+    // ---- the older entries, over the same loop, until their callers use go() ----
+    // The computer's move for board 0 at the standing level and clock; none when the side to
+    // move has no legal move. The clock is charged.
+    std::optional<Move> think();
     // Runs think() and returns all moves among which the final choice was made.
     std::vector<Move> thinkAll() {
         think();
@@ -74,32 +92,28 @@ class SearchAlgorithm final {
     void prepareSearch() { driver_->prepareSearch(); }
     // Hosts that show the engine's thinking get a report after every completed iteration of
     // think(), on the searching thread.
-    void setIterationListener(IterationListener listener) {
-        driver_->setIterationListener(std::move(listener));
-    }
-    void setStopFlags(bool stop) noexcept { shared_->setStopFlags(stop); }
+    void setIterationListener(IterationListener listener) { listener_ = std::move(listener); }
+    // Stops the search of the older entries under way (a search they start afterwards runs).
+    void setStopFlags(bool stop);
 
     // ---- clock and limits ----
-    // The limits of the next search, as a front end read them (see SearchLimits); the clock and
-    // level follow from them. A clock of the side to move (on board 0) plays that game's share of
-    // it, a move time is spent whole, infinite and pondering searches end only when stopped or
-    // at the deepest iteration, a depth or node count alone limits nothing else. Limits without
-    // any of these leave the search to the configured level and clock (a fresh clock). A search
-    // whose limits give no depth goes to `depthCap` when it is positive.
+    // The limits of the next think(), as a front end read them (see SearchLimits); the standing
+    // clock and level follow from them as go() plans them. A search whose limits give no depth
+    // goes to `depthCap` when it is positive.
     void planSearch(const SearchLimits& limits, int depthCap = 0);
     // The time control of the games that follow, for the side to move on board 0: a fixed time
     // for every move when `limits` give a move time (unused time is not carried over), otherwise
     // periods of `movesToGo` moves (0: the whole game) of that side's time, with its increment.
     // The clock starts afresh.
     void setTimeControl(const SearchLimits& limits);
-    void resetClock() { shared_->clock.resetClock(); }
+    void resetClock() { clock_.resetClock(); }
     // The host's report of the time left on the computer's clock.
     void setRemainingTime(int ms);
-    int getAvailableTime() const { return shared_->clock.availableTime(); }
-    int getTimeLimit() const { return shared_->clock.periodTime; }
-    const TimeControl& getClock() const { return shared_->clock; }
+    int getAvailableTime() const { return clock_.availableTime(); }
+    int getTimeLimit() const { return clock_.periodTime; }
+    const TimeControl& getClock() const { return clock_; }
     // Puts back a clock taken with getClock, with the time and moves it had counted.
-    void restoreClock(const TimeControl& clock) { shared_->clock = clock; }
+    void restoreClock(const TimeControl& clock) { clock_ = clock; }
 
     // ---- levels and switches ----
     bool isQuiescence() const { return settings().quiescence; }
@@ -114,12 +128,12 @@ class SearchAlgorithm final {
     void setSeeQuiescencePruning(bool on) { settings().seePruning = on; }
     int getRandomMistakesPercent() const { return settings().randomMistakesPercent; }
     void setRandomMistakesPercent(int percent) { settings().randomMistakesPercent = percent; }
-    const SearchLevel& getLevel() const { return shared_->level; }
-    void setLevel(const SearchLevel& level) { shared_->level = level; }
-    LevelMode getLevelMode() const { return shared_->level.levelMode; }
-    void setLevelMode(LevelMode mode) { shared_->level.levelMode = mode; }
-    int getDepthLimit() const { return shared_->level.depthLimit; }
-    void setDepthLimit(int depth) { shared_->level.depthLimit = depth; }
+    const SearchLevel& getLevel() const { return level_; }
+    void setLevel(const SearchLevel& level) { level_ = level; }
+    LevelMode getLevelMode() const { return level_.levelMode; }
+    void setLevelMode(LevelMode mode) { level_.levelMode = mode; }
+    int getDepthLimit() const { return level_.depthLimit; }
+    void setDepthLimit(int depth) { level_.depthLimit = depth; }
     // A depth limit on top of the level: a timed level becomes timed and limited in depth.
     void limitDepth(int depth);
     // A time limit on top of the level: a depth level becomes limited in depth and time.
@@ -127,9 +141,9 @@ class SearchAlgorithm final {
     // Nodes a search may visit, all threads together; 0 for no limit. The limit is checked with
     // the clock (every 1024 nodes of a thread, from the second iteration on), so a search may
     // pass it by a little.
-    void setNodeLimit(std::int64_t nodes) { shared_->nodeLimit = nodes > 0 ? nodes : 0; }
+    void setNodeLimit(std::int64_t nodes) { nodeLimit_ = nodes > 0 ? nodes : 0; }
     // How many of the best root moves think() finds exactly and reports as lines (at least 1).
-    void setMultiPv(int lines) { shared_->multiPv = std::clamp(lines, 1, MoveList::CAPACITY); }
+    void setMultiPv(int lines) { multiPv_ = std::clamp(lines, 1, MoveList::CAPACITY); }
     void setThreadCount(int count);
     int getThreadCount() const { return shared_->activeThreads; }
     OpeningBook& getOpeningBook() { return book_; }
@@ -149,24 +163,21 @@ class SearchAlgorithm final {
     std::size_t countUsedEntries() const { return shared_->table.countUsed(); }
 
     // ---- analysis for the player ----
-    // The best lines of the position on board 0, iteration by iteration (see LineAnalysis). Runs
-    // on the caller's thread; another thread ends it by raising limits.cancel and then the stop
-    // flags.
+    // The best lines of the position on board 0, iteration by iteration. Runs on the caller's
+    // thread; another thread ends it by raising limits.cancel and then the stop flags.
     IterationReport analyseLines(const AnalysisLimits& limits,
-                                 const IterationListener& listener = {}) {
-        return analysis_->run(limits, listener);
-    }
+                                 const IterationListener& listener = {});
 
     // ---- reports ----
     // The analysis's score as texts show it: every mate as the plain mate score.
     int analysePosition(bool fixedDepth, int depth) {
-        return shownScore(reports_->analysePosition(fixedDepth, depth));
+        return shownScore(reports_->analysePosition(fixedDepth, depth, freshControl()));
     }
     std::optional<std::string> hintText(const std::optional<Move>& userMove, bool fullReport) {
-        return reports_->hintText(userMove, fullReport);
+        return reports_->hintText(userMove, fullReport, freshControl());
     }
     std::string principalLine(const std::optional<Move>& firstMove, int plies) {
-        return reports_->principalLine(firstMove, plies);
+        return reports_->principalLine(firstMove, plies, freshControl());
     }
     bool isAheadByPawn() { return reports_->isAheadByPawn(); }
     // The depth the last analysePosition reached.
@@ -177,17 +188,30 @@ class SearchAlgorithm final {
     // Tests and benchmarks look inside through it.
     friend class SearchTestAccess;
 
+    // The plan of think() from the standing level and clock.
+    SearchPlan standingPlan() const;
+    // A new control for a search of the older entries, which setStopFlags stops.
+    SearchControl& freshControl();
+
     OpeningBook book_;
     Board* board0_;
     // The level and clock the configuration gives, for searches whose limits give none.
     TimeControl configuredClock_;
     SearchLevel configuredLevel_;
+    // The standing level, clock and limits of think() and the reports.
+    TimeControl clock_;
+    SearchLevel level_;
+    std::int64_t nodeLimit_ = 0;
+    int multiPv_ = 1;
+    IterationListener listener_;
+    // The control of the older entries' search under way; replaced by each.
+    std::mutex controlMutex_;
+    std::unique_ptr<SearchControl> control_;
     std::unique_ptr<SearchShared> shared_;
     std::vector<std::unique_ptr<ThreadSearch>> searches_;
     std::unique_ptr<SplitSearch> split_;
     std::unique_ptr<SearchDriver> driver_;
     std::unique_ptr<SearchReports> reports_;
-    std::unique_ptr<LineAnalysis> analysis_;
 };
 
 }  // namespace talvora

@@ -11,6 +11,7 @@
 #include "engine/eval/Evaluator.h"
 #include "engine/search/NodeSearch.h"
 #include "engine/search/ScoreText.h"
+#include "engine/search/SearchControl.h"
 #include "engine/search/SearchShared.h"
 #include "engine/search/SplitSearch.h"
 #include "engine/search/TranspositionTable.h"
@@ -60,6 +61,10 @@ void SearchDriver::prepareSearch() {
     }
     if (shared_.settings.historyOrdering) shared_.history.age();
     shared_.timeChecksEnabled.store(false, std::memory_order_relaxed);
+    // The level's mistakes unless the search's plan says otherwise.
+    shared_.randomMistakesPercent = shared_.settings.randomMistakesPercent;
+    // A root without a legal move keeps no list from the search before.
+    shared_.root.moves.clear();
     std::fill(rootBestHistory_.begin(), rootBestHistory_.end(), 0);
 }
 
@@ -94,7 +99,7 @@ int SearchDriver::deepestPly() const {
     return deepest;
 }
 
-std::optional<Move> SearchDriver::bookMove() {
+std::optional<Move> SearchDriver::bookMove(const std::vector<Move>& allowed) {
     Board& board0 = *boards_[0];
     if (!shared_.settings.openingBook || !board0.isStandardStart()) return std::nullopt;
     std::vector<std::string> history;
@@ -104,28 +109,115 @@ std::optional<Move> SearchDriver::bookMove() {
     const std::string wanted = lowerCase(*text);
     MoveList legal;
     generator0_.generateMoves(legal, false, false, false);
-    for (const Move& move : legal)
-        if (lowerCase(move.toString()) == wanted) return move;
+    for (const Move& move : legal) {
+        if (lowerCase(move.toString()) != wanted) continue;
+        const bool permitted =
+            allowed.empty() || std::any_of(allowed.begin(), allowed.end(),
+                                           [&](const Move& m) { return m.sameAs(move); });
+        return permitted ? std::optional<Move>(move) : std::nullopt;
+    }
     return std::nullopt;
 }
 
-std::optional<Move> SearchDriver::think() {
-    Board& board0 = *boards_[0];
-    TimeControl& clock = shared_.clock;
+std::vector<Move> SearchDriver::allowedRootMoves(const std::vector<Move>& wanted) {
+    std::vector<Move> allowed;
+    if (wanted.empty()) return allowed;
+    MoveList legal;
+    generator0_.generateMoves(legal, false, false, false);
+    for (const Move& move : legal)
+        if (std::any_of(wanted.begin(), wanted.end(),
+                        [&](const Move& m) { return m.sameAs(move); }))
+            allowed.push_back(move);
+    return allowed;
+}
+
+namespace {
+
+// The plan of the search under way in the shared state for the lifetime of a search; the state
+// between searches holds no control.
+class PlanInForce final {
+  public:
+    PlanInForce(SearchShared& shared, const SearchPlan& plan, SearchControl& control,
+                std::vector<Move> allowed)
+        : shared_(shared) {
+        shared.clock = plan.clock;
+        shared.level = plan.level;
+        shared.nodeLimit = std::max<std::int64_t>(0, plan.nodeLimit);
+        shared.multiPv = std::clamp(plan.multiPv, 1, MoveList::CAPACITY);
+        shared.randomMistakesPercent =
+            plan.randomMistakes ? shared.settings.randomMistakesPercent : 0;
+        shared.searchMoves = std::move(allowed);
+        shared.control = &control;
+    }
+    ~PlanInForce() {
+        shared_.control = nullptr;
+        shared_.pondering.store(false, std::memory_order_release);
+        shared_.searchMoves.clear();
+    }
+    PlanInForce(const PlanInForce&) = delete;
+    PlanInForce& operator=(const PlanInForce&) = delete;
+
+  private:
+    SearchShared& shared_;
+};
+
+}  // namespace
+
+bool SearchDriver::timeForbids(int next, const IterationEnds& ends) const {
     const SearchLevel& level = shared_.level;
+    if (!level.hasTimeLimit() || shared_.pondering.load(std::memory_order_acquire)) return false;
+    const TimeControl& clock = shared_.clock;
+    const Board& board0 = *boards_[0];
+    const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
+    const std::int64_t elapsed = shared_.clockElapsed();
+    const int target = clock.moveTarget(level, next, pieces);
+    if (shared_.settings.predictIterationTime && target > 0 && next > 3) {
+        if (4 * elapsed >= clock.usableTime() / 4) return true;
+        return elapsed + foreseenIteration(ends) / 2 > target;
+    }
+    return !clock.timeAllowsIteration(level, next, elapsed, pieces);
+}
+
+SearchResult SearchDriver::run(const SearchPlan& plan, const SearchCallbacks& callbacks,
+                               SearchControl& control) {
+    SearchResult result;
+    const TimeControl& clock = plan.clock;
+    const SearchLevel& level = plan.level;
     finalMoves_.clear();
-    if (const std::optional<Move> move = bookMove()) {
-        clock.movesMade += 1;
-        finalMoves_.push_back(*move);
-        return move;
+    lastDepth_ = 0;
+    lastValue_ = 0;
+    const std::vector<Move> allowed = allowedRootMoves(plan.searchMoves);
+    result.staticValue = evaluator0_.evaluateFull();
+
+    // The answer of a search that waits for a stop (infinite) or for its ponder hit waits too.
+    const auto awaitRelease = [&] {
+        if (plan.infinite || plan.ponder) control.waitForStop(!plan.infinite);
+    };
+
+    if (plan.book && !plan.infinite) {
+        if (const std::optional<Move> move = bookMove(allowed)) {
+            finalMoves_.push_back(*move);
+            result.best = move;
+            result.fromBook = true;
+            result.bestMoves = result.choices = finalMoves_;
+            PvLine line;
+            line.moves.push_back(*move);
+            result.lines.push_back(std::move(line));
+            awaitRelease();
+            result.stopped = control.stopped();
+            return result;
+        }
     }
 
     prepareSearch();
+    PlanInForce inForce(shared_, plan, control, allowed);
     reportedFirst_.reset();
     logMoveNumber();
     shared_.searchStart = shared_.now();
+    shared_.clockStart.store(shared_.searchStart, std::memory_order_relaxed);
+    shared_.pondering.store(plan.ponder && !control.ponderHitReceived(), std::memory_order_release);
     ThinkingFlag thinking(shared_.thinking);
-    if (level.hasTimeLimit()) {
+    if (level.hasTimeLimit() && !shared_.pondering.load(std::memory_order_relaxed)) {
         if (level.wholeTimeMode)
             logLine("timeForPuzzle = " + std::to_string(clock.periodTime - clock.timeUsed));
         else
@@ -138,44 +230,44 @@ std::optional<Move> SearchDriver::think() {
     updateRootHistory(value);
     lastDepth_ = 1;
     lastValue_ = value;
-    if (isMatedScore(value)) return std::nullopt;
+    result.value = value;
+    result.depth = 1;
+    // No legal move: mated or stalemated.
+    if (shared_.root.moves.empty() ||
+        std::none_of(shared_.root.values.begin(),
+                     shared_.root.values.begin() + shared_.root.moves.size(),
+                     [](int v) { return v > -INFINITE_SCORE; })) {
+        result.depth = 0;
+        shared_.thinking.store(false, std::memory_order_release);
+        awaitRelease();
+        result.stopped = control.stopped();
+        return result;
+    }
     saveRootLists();
     IterationEnds iterationEnds;
     iterationEnds.push(shared_.elapsed());
-    reportIteration(1, value);
+    reportIteration(callbacks, 1, value);
     shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
     int lastValue = value;
     int lastDepth = 1;
     while (true) {
         const int next = lastDepth + 1;
+        if (control.stopped()) break;
+        shared_.notePonderHit();
         if (level.hasDepthLimit() && next > level.depthLimit) break;
         // When every root move ends the game at once (a draw by repetition or by material) an
         // iteration costs a node, and a clock alone would let thousands of them flood the host
         // with lines. Nothing deeper than the table can record is worth an iteration.
         if (next > TranspositionTable::MAX_DEPTH) break;
-        if (level.hasTimeLimit()) {
-            const int pieces = std::min(board0.pieceCount(WHITE), board0.pieceCount(BLACK));
-            const std::int64_t elapsed = shared_.elapsed();
-            const int target = clock.moveTarget(level, next, pieces);
-            if (shared_.settings.predictIterationTime && target > 0 && next > 3) {
-                if (4 * elapsed >= clock.usableTime() / 4) break;
-                if (elapsed + foreseenIteration(iterationEnds) / 2 > target) break;
-            } else if (!clock.timeAllowsIteration(level, next, elapsed, pieces)) {
-                break;
-            }
-        }
-        // A mate found beyond the depth searched (through the table or an extension) may have a
-        // quicker one: the search goes on until none can be shorter.
-        if (isShortestMate(lastValue, lastDepth)) break;
+        if (timeForbids(next, iterationEnds)) break;
+        // A mate within the depth searched is proven (every shorter line was searched): deeper
+        // iterations would only find it again. One found beyond that depth (through the table
+        // or an extension) may have a quicker one, or a longer defence: the search goes on.
+        if (isMateScore(lastValue) && matePlies(lastValue) <= lastDepth) break;
         if (shared_.nodeLimitReached()) break;
         logLine("Depth " + std::to_string(lastDepth) + " done  Time passed " +
                 std::to_string(shared_.elapsed()) + "ms");
         value = searchAround(next, lastValue);
-        if (isMatedScore(value)) {
-            logLine("Depth " + std::to_string(next) + " found hit checkmate but continue playing");
-            restoreRootLists();
-            break;
-        }
         if (shared_.isStopRequested()) {
             logLine("Depth " + std::to_string(next) + " aborted");
             restoreRootLists();
@@ -186,12 +278,13 @@ std::optional<Move> SearchDriver::think() {
         lastValue = value;
         lastDepth = next;
         iterationEnds.push(shared_.elapsed());
-        reportIteration(next, value);
+        reportIteration(callbacks, next, value);
     }
+    // Until stopped, or until the pondered move is played: the host takes no answer before.
+    if (plan.infinite || (plan.ponder && shared_.pondering.load(std::memory_order_acquire)))
+        awaitRelease();
 
     const std::int64_t spent = shared_.elapsed();
-    clock.timeUsed += static_cast<int>(spent);
-    clock.movesMade += 1;
     // The search is over; the choice follows.
     shared_.thinking.store(false, std::memory_order_release);
     const std::int64_t ab = alphaBetaNodes();
@@ -204,13 +297,32 @@ std::optional<Move> SearchDriver::think() {
     lastDepth_ = lastDepth;
     lastValue_ = lastValue;
     if (lastDepth == 1 && !shared_.settings.quiescence) lastValue = purgeIllegalRootMoves();
-    const std::optional<Move> chosen = selectBestMove(lastValue);
+    const std::optional<Move> chosen = selectBestMove(lastValue, plan.randomChoice);
+
+    result.best = chosen;
+    result.value = lastValue;
+    result.depth = lastDepth;
+    result.selectiveDepth = deepestPly();
+    result.nodes = ab + q;
+    result.elapsedMs = spent;
+    const RootLists& root = shared_.root;
+    for (int i = 0; i < root.moves.size(); ++i)
+        if (root.values[static_cast<std::size_t>(i)] == lastValue)
+            result.bestMoves.push_back(root.moves[i]);
+    result.choices = finalMoves_;
+    const IterationReport last = iterationReport(lastDepth, lastValue, chosen ? &*chosen : nullptr,
+                                                 static_cast<int>(result.bestMoves.size()));
+    result.lines = last.lines;
+    if (chosen && !result.lines.empty() && result.lines.front().moves.size() >= 2 &&
+        result.lines.front().moves.front().sameAs(*chosen))
+        result.ponder = result.lines.front().moves[1];
     // Hosts take the last line reported for the line of the move played. When the choice among
     // equally good moves fell on another move than the first of that line, the chosen move's
     // line is reported last.
-    if (chosen && listener_ && !(reportedFirst_ && reportedFirst_->sameAs(*chosen)))
-        reportIteration(lastDepth, lastValue, &*chosen);
-    return chosen;
+    if (chosen && callbacks.iteration && !(reportedFirst_ && reportedFirst_->sameAs(*chosen)))
+        reportIteration(callbacks, lastDepth, lastValue, &*chosen);
+    result.stopped = control.stopped();
+    return result;
 }
 
 std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
@@ -222,14 +334,15 @@ std::int64_t SearchDriver::foreseenIteration(const IterationEnds& ends) {
     return std::clamp(grown, 3 * last / 2, 5 * last);
 }
 
-void SearchDriver::reportIteration(int depth, int value, const Move* first) {
-    if (!listener_) return;
-    const IterationReport report = iterationReport(depth, value, first);
+void SearchDriver::reportIteration(const SearchCallbacks& callbacks, int depth, int value,
+                                   const Move* first) {
+    if (!callbacks.iteration) return;
+    IterationReport report = iterationReport(depth, value, first);
     if (!report.principalVariation.empty()) reportedFirst_ = report.principalVariation.front();
-    listener_(report);
+    callbacks.iteration(report);
 }
 
-IterationReport SearchDriver::iterationReport(int depth, int value, const Move* first) {
+IterationReport SearchDriver::iterationReport(int depth, int value, const Move* first, int lines) {
     IterationReport report;
     report.depth = depth;
     report.selectiveDepth = deepestPly();
@@ -238,17 +351,20 @@ IterationReport SearchDriver::iterationReport(int depth, int value, const Move* 
     report.elapsedMs = shared_.elapsed();
     // The root moves by value, best first; among equal values the search's order decides, so that
     // the first line is the principal variation. Moves without a value were not searched (not
-    // legal). The move played, when given, leads.
+    // legal). The move played, when given, leads among its equals.
     const RootLists& root = shared_.root;
     std::vector<int> order;
     for (int i = 0; i < root.moves.size(); ++i)
         if (root.values[static_cast<std::size_t>(i)] > -INFINITE_SCORE) order.push_back(i);
     const auto leads = [&](int i) { return first != nullptr && root.moves[i].sameAs(*first); };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        if (leads(a) != leads(b)) return leads(a);
-        return root.values[static_cast<std::size_t>(a)] > root.values[static_cast<std::size_t>(b)];
+        const int va = root.values[static_cast<std::size_t>(a)];
+        const int vb = root.values[static_cast<std::size_t>(b)];
+        if (va != vb) return va > vb;
+        return leads(a) && !leads(b);
     });
-    order.resize(std::min(order.size(), static_cast<std::size_t>(std::max(1, shared_.multiPv))));
+    order.resize(
+        std::min(order.size(), static_cast<std::size_t>(std::max({1, shared_.multiPv, lines}))));
     for (const int i : order) {
         PvLine line;
         line.value = root.values[static_cast<std::size_t>(i)];
@@ -375,7 +491,7 @@ int SearchDriver::purgeIllegalRootMoves() {
     return best;
 }
 
-std::optional<Move> SearchDriver::selectBestMove(int value) {
+std::optional<Move> SearchDriver::selectBestMove(int value, bool randomChoice) {
     finalMoves_.clear();
     const RootLists& root = shared_.root;
     std::vector<Move> best;
@@ -396,6 +512,7 @@ std::optional<Move> SearchDriver::selectBestMove(int value) {
         }
     }
     logLine(text);
+    if (!randomChoice) return finalMoves_.front();
     std::uniform_int_distribution<std::size_t> draw(0, finalMoves_.size() - 1);
     return finalMoves_[draw(random_)];
 }

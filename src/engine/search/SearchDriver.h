@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "chess/model/Move.h"
+#include "engine/search/SearchLimits.h"
+#include "engine/search/SearchResult.h"
+#include "engine/search/TimeControl.h"
 
 namespace talvora {
 
@@ -15,44 +18,45 @@ class Board;
 class Evaluator;
 class MoveGenerator;
 class OpeningBook;
+class SearchControl;
 class SearchShared;
 class SplitSearch;
 class ThreadSearch;
 
-// One of the best lines of a search: a root move with its exact value (the side to move's score)
-// and the moves the table holds after it, a legal sequence.
-struct PvLine {
-    int value = 0;
-    std::vector<Move> moves;
+// How one search runs, planned from its limits (SearchAlgorithm::go) or from the engine's level.
+struct SearchPlan {
+    TimeControl clock;
+    // What ends the search: the depth limit, and the clock when the level has a time limit (for
+    // a pondering search from its ponder hit on).
+    SearchLevel level;
+    std::int64_t nodeLimit = 0;  // all threads together; 0: none
+    int multiPv = 1;
+    std::vector<Move> searchMoves;  // the root moves allowed; empty: all
+    bool book = true;
+    bool randomMistakes = true;
+    // Chance chooses among equally good root moves (after how often each was best); otherwise
+    // the first in the search's order is played.
+    bool randomChoice = true;
+    // No clock until the control's ponder hit; the result waits for the hit or a stop.
+    bool ponder = false;
+    // The result waits for a stop.
+    bool infinite = false;
 };
 
-// What a completed iteration of the computer's search found, for hosts that show the engine's
-// thinking.
-struct IterationReport {
-    int depth = 0;           // the iteration's depth
-    int selectiveDepth = 0;  // the deepest ply any thread reached
-    int value = 0;           // the side to move's score
-    std::int64_t nodes = 0;  // alpha-beta and quiescence nodes of all threads so far
-    std::int64_t elapsedMs = 0;
-    std::vector<Move> principalVariation;  // the best root move and the table's moves after it
-    // The best lines, as many as the search was asked for (fewer when the position has fewer
-    // legal moves), best first; distinct first moves. The first is the principal variation.
-    std::vector<PvLine> lines;
-};
-using IterationListener = std::function<void(const IterationReport&)>;
-
-// Iterative deepening for the computer's move: the opening book first, then one root search per
-// depth under the level's depth limit and clock, keeping the last completed iteration's root
-// lists, and finally one move among the equally best, chosen by how often each was best in
-// earlier iterations and then by chance.
+// The one iterative-deepening loop of the engine, for a move, an analysis or a hint alike: the
+// opening book first, then one root search per depth until the plan's limits or the control end
+// it, keeping the last completed iteration's root lists, and finally one move among the equally
+// best, chosen by how often each was best in earlier iterations and then by chance.
 class SearchDriver final {
   public:
     SearchDriver(SearchShared& shared, std::vector<Board*> boards, MoveGenerator& generator0,
                  Evaluator& evaluator0, ThreadSearch& search0, SplitSearch& split,
                  OpeningBook& book, std::uint64_t seed);
 
-    // The computer's move for board 0; none when the side to move is mated at depth 1.
-    std::optional<Move> think();
+    // Searches the position on board 0 (the caller's thread; worker threads help). Board 0 is as
+    // it was afterwards.
+    SearchResult run(const SearchPlan& plan, const SearchCallbacks& callbacks,
+                     SearchControl& control);
     // Before every search: thread count, worker boards copied from board 0, counters, stop flags,
     // killers and the root history cleared.
     void prepareSearch();
@@ -78,17 +82,16 @@ class SearchDriver final {
     std::int64_t alphaBetaNodes() const;
     std::int64_t quiescenceNodes() const;
     void seed(std::uint64_t seed) { random_.seed(seed); }
-    // Called on the searching thread after every completed iteration of think(); none: nothing.
-    void setIterationListener(IterationListener listener) { listener_ = std::move(listener); }
     // A root move followed by the moves the table holds for the positions after it, at most
     // `plies` moves, legal and without repeating a position.
     std::vector<Move> lineAfter(const Move& first, int plies);
     // The line (legal in turn from the position on board 0) ends in checkmate.
     bool endsInMate(const std::vector<Move>& line);
     // The report of the iteration of `depth` that has just ended with `value`: counters, time and
-    // the best lines of the root lists (as many as SearchShared::multiPv asks), the line of
-    // `first` leading when given.
-    IterationReport iterationReport(int depth, int value, const Move* first = nullptr);
+    // the best lines of the root lists (as many as SearchShared::multiPv asks, and at least
+    // `lines`), the line of `first` leading among equal values when given.
+    IterationReport iterationReport(int depth, int value, const Move* first = nullptr,
+                                    int lines = 0);
 
   private:
     static constexpr int HISTORY_SQUARES = 192;  // any representation's square numbers fit
@@ -108,13 +111,18 @@ class SearchDriver final {
     // before (between 1.5 and 5 times).
     static std::int64_t foreseenIteration(const IterationEnds& ends);
 
-    std::optional<Move> bookMove();
+    std::optional<Move> bookMove(const std::vector<Move>& allowed);
     // Tells the listener of a completed iteration; its line starts with `first` when given.
-    void reportIteration(int depth, int value, const Move* first = nullptr);
+    void reportIteration(const SearchCallbacks& callbacks, int depth, int value,
+                         const Move* first = nullptr);
     void updateRootHistory(int value);
     int purgeIllegalRootMoves();
-    std::optional<Move> selectBestMove(int value);
+    std::optional<Move> selectBestMove(int value, bool randomChoice);
     bool inCheckAtRoot();
+    // The plan's root moves that are legal here.
+    std::vector<Move> allowedRootMoves(const std::vector<Move>& wanted);
+    // The next iteration would not end in the time the plan gives.
+    bool timeForbids(int next, const IterationEnds& ends) const;
 
     SearchShared& shared_;
     std::vector<Board*> boards_;
@@ -129,7 +137,6 @@ class SearchDriver final {
     std::vector<Move> finalMoves_;
     int lastDepth_ = 0;
     int lastValue_ = 0;
-    IterationListener listener_;
     // The first move of the line last reported in this search.
     std::optional<Move> reportedFirst_;
 };

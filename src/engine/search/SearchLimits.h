@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "chess/model/Move.h"
 
 namespace talvora {
 
@@ -33,8 +36,11 @@ struct SearchLevel {
 
 // What may end one search, as a front end read it from its user or host: the clocks of both
 // sides with their increments and the moves to the next time control, a depth, a node count, a
-// fixed time for this move, or nothing but a stop (infinite, pondering). Times in milliseconds;
-// NONE where nothing was given.
+// fixed time for this move, or nothing but a stop (infinite, pondering); and what the search looks
+// at: the root moves allowed, the number of best lines, the book. Times in milliseconds; NONE
+// where nothing was given. Every limit given applies: the first reached ends the search. Limits
+// that give none of clock, move time, depth, nodes, infinite or ponder leave the search to the
+// configured level's clock.
 struct SearchLimits {
     static constexpr std::int64_t NONE = -1;
     // Deepest iteration of a search planned from these limits (a game's clock alone ends the
@@ -49,8 +55,22 @@ struct SearchLimits {
     int depth = 0;      // deepest iteration; 0: none given
     std::int64_t nodes = 0;
     std::int64_t moveTime = NONE;  // the whole time for this move
+    // Until stopped: the search may end by its depth or nodes, but its result waits for the stop.
     bool infinite = false;
+    // On the opponent's time: no clock until the control's ponder hit, when the clocks above
+    // apply from that moment on; the result waits for the hit or a stop.
     bool ponder = false;
+    // The root moves the search may choose from; empty: every legal move. Moves not legal in the
+    // position are left out; when none is left, every legal move is searched.
+    std::vector<Move> searchMoves;
+    // Best lines found exactly and reported with every iteration (multi-PV), at least 1.
+    int multiPv = 1;
+    // The opening book may answer (when the engine's book switch is on and the game began at the
+    // standard start); analyses for the player look at the position itself.
+    bool book = true;
+    // The engine's random mistakes (the weaker levels) apply; analyses for the player are made at
+    // full strength.
+    bool randomMistakes = true;
 
     // The same clock for both sides: periods of `moves` moves (0: the whole game) of `time`
     // each, `increment` added after every move.
@@ -59,6 +79,19 @@ struct SearchLimits {
         limits.whiteTime = limits.blackTime = time;
         limits.whiteIncrement = limits.blackIncrement = increment;
         limits.movesToGo = moves;
+        return limits;
+    }
+
+    // A search to this depth and nothing else.
+    static SearchLimits toDepth(int depth) {
+        SearchLimits limits;
+        limits.depth = depth;
+        return limits;
+    }
+    // A search of this many milliseconds (less the reply's safety margin).
+    static SearchLimits forTime(std::int64_t ms) {
+        SearchLimits limits;
+        limits.moveTime = ms;
         return limits;
     }
 

@@ -1,50 +1,21 @@
 #include "engine/search/SearchReports.h"
 
-#include <array>
-
 #include "chess/model/Board.h"
 #include "engine/eval/Evaluator.h"
 #include "engine/search/ScoreText.h"
-#include "engine/search/SearchDriver.h"
+#include "engine/search/SearchControl.h"
 #include "engine/search/SearchShared.h"
 #include "engine/search/SearchTypes.h"
-#include "main/Main.h"
 
 namespace talvora {
 
 namespace {
 
-void logLine(const std::string& text) {
-    Main::log(text, true, false);
+std::string lineText(const std::vector<Move>& moves) {
+    std::string text;
+    for (const Move& move : moves) text += move.toString() + " ";
+    return text;
 }
-
-// Depth-only level, this depth and no book for its lifetime; the previous settings come back
-// however the walk ends.
-class DepthLevelForLine final {
-  public:
-    DepthLevelForLine(SearchShared& shared, int plies)
-        : shared_(shared),
-          savedMode_(shared.level.levelMode),
-          savedDepth_(shared.level.depthLimit),
-          savedBook_(shared.settings.openingBook) {
-        shared.level.levelMode = LevelMode::DEPTH;
-        shared.level.depthLimit = plies;
-        shared.settings.openingBook = false;
-    }
-    ~DepthLevelForLine() {
-        shared_.level.levelMode = savedMode_;
-        shared_.level.depthLimit = savedDepth_;
-        shared_.settings.openingBook = savedBook_;
-    }
-    DepthLevelForLine(const DepthLevelForLine&) = delete;
-    DepthLevelForLine& operator=(const DepthLevelForLine&) = delete;
-
-  private:
-    SearchShared& shared_;
-    LevelMode savedMode_;
-    int savedDepth_;
-    bool savedBook_;
-};
 
 }  // namespace
 
@@ -56,84 +27,59 @@ std::string SearchReports::formatScore(int value) const {
     return scoreText(shownScore(value), evaluator0_.getPawnScore());
 }
 
-int SearchReports::analysePosition(bool fixedDepth, int depth) {
-    driver_.logMoveNumber();
-    shared_.searchStart = shared_.now();
-    ThinkingFlag thinking(shared_.thinking);
-    shared_.firstIteration.store(true, std::memory_order_relaxed);
-    int value = driver_.searchRoot(1);
-    shared_.firstIteration.store(false, std::memory_order_relaxed);
-    if (isMatedScore(value)) return value;
-    driver_.saveRootLists();
-    if (!fixedDepth) shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
-    shared_.level.oneSecondMode = true;
-    int d = 1;
-    if (!((fixedDepth && depth <= 1) || isShortestMate(value, d))) {
-        while (true) {
-            logLine("Depth " + std::to_string(d) + " done  Time passed " +
-                    std::to_string(shared_.elapsed()) + "ms");
-            d += 1;
-            const int v = driver_.searchRoot(d);
-            if (isMatedScore(v)) {
-                logLine("Depth " + std::to_string(d) + " found his checkmate");
-                d -= 1;
-                driver_.restoreRootLists();
-                break;
-            }
-            if (shared_.isStopRequested()) {
-                logLine("Depth " + std::to_string(d) + " aborted");
-                d -= 1;
-                driver_.restoreRootLists();
-                break;
-            }
-            driver_.saveRootLists();
-            value = v;
-            if ((fixedDepth && depth <= d) || isShortestMate(v, d)) break;
-        }
+SearchResult SearchReports::analyse(bool fixedDepth, int depth, SearchControl& control,
+                                    const std::vector<Move>& searchMoves) {
+    SearchPlan plan;
+    if (fixedDepth) {
+        plan.level.levelMode = LevelMode::DEPTH;
+        plan.level.depthLimit = std::max(1, depth);
+    } else {
+        plan.level.levelMode = LevelMode::TIME;
+        plan.level.oneSecondMode = true;
+        plan.level.depthLimit = SearchLimits::MAX_DEPTH;
     }
-    shared_.thinking.store(false, std::memory_order_release);
-    shared_.timeChecksEnabled.store(true, std::memory_order_relaxed);
-    shared_.level.oneSecondMode = false;
-    analysedDepth_ = d;
-    logLine("depth = " + std::to_string(d) + " time(ms) = " + std::to_string(shared_.elapsed()));
-    logLine("bestMoveValue = " + formatScore(value));
-    return value;
+    plan.book = false;
+    plan.randomChoice = false;
+    plan.searchMoves = searchMoves;
+    return driver_.run(plan, {}, control);
 }
 
-std::string SearchReports::quickScoreText() {
-    driver_.prepareSearch();
-    const int value = analysePosition(false, 0);
+int SearchReports::analysePosition(bool fixedDepth, int depth, SearchControl& control) {
+    const SearchResult result = analyse(fixedDepth, depth, control);
+    analysedDepth_ = result.depth;
+    return result.value;
+}
+
+std::string SearchReports::quickScoreText(SearchControl& control) {
+    const int value = analysePosition(false, 0, control);
     return "Current position after " + std::to_string(analysedDepth_) +
            " move(s) score: " + formatScore(value);
 }
 
 std::optional<std::string> SearchReports::hintText(const std::optional<Move>& userMove,
-                                                   bool fullReport) {
-    driver_.prepareSearch();
-    const int value = analysePosition(false, 0);
-    const int d = analysedDepth_;
-    const RootLists kept = shared_.root;
+                                                   bool fullReport, SearchControl& control) {
+    const SearchResult result = analyse(false, 0, control);
+    const int value = result.value;
+    const int d = result.depth;
+    analysedDepth_ = d;
 
     std::string bestList;
-    for (int i = 0; i < kept.moves.size(); ++i) {
-        if (kept.values[static_cast<std::size_t>(i)] != value) continue;
-        if (userMove && kept.moves[i].sameAs(*userMove)) return std::nullopt;
+    for (const Move& move : result.bestMoves) {
+        if (userMove && move.sameAs(*userMove)) return std::nullopt;
         if (!bestList.empty()) bestList += ", ";
-        bestList += kept.moves[i].toString();
+        bestList += move.toString();
     }
 
     std::string text;
     if (fullReport) {
-        text = "Current position score: " + formatScore(evaluator0_.evaluateFull()) +
+        text = "Current position score: " + formatScore(result.staticValue) +
                "\nCurrent position after " + std::to_string(d) +
                " move(s) score: " + formatScore(value);
         if (userMove) {
-            board0_.makeMove(*userMove);
-            driver_.prepareSearch();
-            const int userValue = analysePosition(true, d - 1);
-            board0_.unmakeMove();
-            text +=
-                "\nYour move " + userMove->toString() + " (score: " + formatScore(-userValue) + ")";
+            // The user's move alone, as deep as the best moves were searched.
+            const SearchResult judged = analyse(true, d, control, {*userMove});
+            text += "\nYour move " + userMove->toString() +
+                    " (score: " + formatScore(judged.value) + ")";
         }
         text += "\n\nBest move(s) are:\n";
     }
@@ -141,39 +87,25 @@ std::optional<std::string> SearchReports::hintText(const std::optional<Move>& us
     if (fullReport) {
         text += " (score: " + formatScore(value) + ")";
         text += "\n\nGame path(s) could be:\n";
-        for (int i = 0; i < kept.moves.size(); ++i) {
-            if (kept.values[static_cast<std::size_t>(i)] != value) continue;
-            text += principalLine(kept.moves[i], d) + "\n";
-        }
+        for (const Move& move : result.bestMoves)
+            for (const PvLine& line : result.lines)
+                if (!line.moves.empty() && line.moves.front().sameAs(move))
+                    text += lineText(line.moves) + "\n";
         text += "\nQuick analyse depth = " + std::to_string(d);
     }
     return text;
 }
 
-std::string SearchReports::principalLine(const std::optional<Move>& firstMove, int plies) {
-    DepthLevelForLine depthLevel(shared_, plies);
-    SearchLevel& level = shared_.level;
-    std::string text;
-    int made = 0;
-    try {
-        while (level.depthLimit > 0) {
-            std::optional<Move> move;
-            if (level.depthLimit == plies && firstMove)
-                move = firstMove;
-            else
-                move = driver_.think();
-            if (!move) break;  // the side to move is mated: the line ends here
-            text += move->toString() + " ";
-            board0_.makeMove(*move);
-            ++made;
-            level.depthLimit -= 1;
-        }
-    } catch (...) {
-        for (; made > 0; --made) board0_.unmakeMove();
-        throw;
-    }
-    for (; made > 0; --made) board0_.unmakeMove();
-    return text;
+std::string SearchReports::principalLine(const std::optional<Move>& firstMove, int plies,
+                                         SearchControl& control) {
+    if (plies < 1) return "";
+    std::vector<Move> first;
+    if (firstMove) first.push_back(*firstMove);
+    const SearchResult result = analyse(true, plies, control, first);
+    if (result.lines.empty()) return "";
+    std::vector<Move> moves = result.lines.front().moves;
+    if (static_cast<int>(moves.size()) > plies) moves.resize(static_cast<std::size_t>(plies));
+    return lineText(moves);
 }
 
 bool SearchReports::isAheadByPawn() {

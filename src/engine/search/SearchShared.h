@@ -10,6 +10,7 @@
 #include "chess/model/Board.h"
 #include "chess/model/MoveList.h"
 #include "engine/search/MoveOrdering.h"
+#include "engine/search/SearchControl.h"
 #include "engine/search/SearchSettings.h"
 #include "engine/search/TimeControl.h"
 #include "engine/search/TranspositionTable.h"
@@ -42,18 +43,29 @@ struct RootLists {
     int nthBestValue(int n) const noexcept;
 };
 
-// Everything the search threads of one engine share: settings, clock, level, table, the threads'
-// states and the root lists. The driver changes settings, clock and level only while no search
-// runs.
+// Everything the search threads of one engine share: settings, the plan of the search under way
+// (clock, level, limits), table, the threads' states and the root lists. The driver changes
+// settings and plan only while no search runs.
 class SearchShared final {
   public:
     SearchShared(int threadCount, std::size_t tableEntries, std::uint64_t seed);
 
     SearchSettings settings;
+    // The clock and level of the search under way.
     TimeControl clock;
     SearchLevel level;
     MillisecondClock now;
     std::int64_t searchStart = 0;
+    // The control of the search under way (none between searches).
+    SearchControl* control = nullptr;
+    // The search under way ponders: no clock until the control's ponder hit. The clock then
+    // counts from clockStart (the search's start for a search that does not ponder).
+    std::atomic<bool> pondering{false};
+    std::atomic<std::int64_t> clockStart{0};
+    // Percent of moves removed below the root in the search under way (the weaker levels).
+    int randomMistakesPercent = 0;
+    // The root moves the search under way may play; empty: all.
+    std::vector<Move> searchMoves;
     std::atomic<bool> thinking{false};
     std::atomic<bool> timeChecksEnabled{false};
     std::atomic<bool> firstIteration{false};
@@ -80,7 +92,35 @@ class SearchShared final {
     int threadCount() const { return static_cast<int>(threads.size()); }
 
     std::int64_t elapsed() const { return now() - searchStart; }
-    bool isTimeUp() const noexcept { return clock.isTimeUp(level, elapsed()); }
+    // The time the clock has run in this search (for a pondering search, since its hit).
+    std::int64_t clockElapsed() const { return now() - clockStart.load(std::memory_order_relaxed); }
+    bool isTimeUp() const {
+        return !pondering.load(std::memory_order_acquire) && clock.isTimeUp(level, clockElapsed());
+    }
+    // A pondering search whose move was played plays for time from now on.
+    void notePonderHit() {
+        if (!pondering.load(std::memory_order_acquire) || control == nullptr ||
+            !control->ponderHitReceived())
+            return;
+        clockStart.store(now(), std::memory_order_relaxed);
+        pondering.store(false, std::memory_order_release);
+    }
+    // The in-search test, every 1024 nodes of a thread: the control's stop, the node limit, a
+    // ponder hit, the clock (for depth levels only with `depthLevelsToo`).
+    bool mustStop(bool depthLevelsToo) {
+        if (control != nullptr && control->stopped()) return true;
+        if (nodeLimitReached()) return true;
+        notePonderHit();
+        if (level.levelMode == LevelMode::DEPTH && !depthLevelsToo) return false;
+        return isTimeUp();
+    }
+    // A root move the search under way may play.
+    bool allowedAtRoot(const Move& move) const {
+        if (searchMoves.empty()) return true;
+        for (const Move& allowed : searchMoves)
+            if (allowed.sameAs(move)) return true;
+        return false;
+    }
     // The in-search clock test is due every 1024 nodes of a thread once the first iteration is
     // over.
     bool clockTestDue(std::int64_t nodes) const noexcept {

@@ -53,15 +53,17 @@ class SearchTestAccess final {
             from, to, promotion, moves,
             exactDepth ? settings.tableMoveExactBonus : settings.tableMoveBonus);
     }
-    std::string quickScoreText() { return search_.reports_->quickScoreText(); }
+    std::string quickScoreText() {
+        return search_.reports_->quickScoreText(search_.freshControl());
+    }
     std::string formatScore(int value) const { return search_.reports_->formatScore(value); }
 
     // ---- state and results of the last search ----
     bool isThinking() const noexcept { return shared().thinking.load(std::memory_order_acquire); }
     bool isTimeUp() const noexcept { return shared().isTimeUp(); }
     bool isStopRequested() const noexcept { return shared().isStopRequested(); }
-    std::int64_t getNodeLimit() const { return shared().nodeLimit; }
-    int getMultiPv() const { return shared().multiPv; }
+    std::int64_t getNodeLimit() const { return search_.nodeLimit_; }
+    int getMultiPv() const { return search_.multiPv_; }
     const TranspositionTable& getTable() const { return shared().table; }
     const MoveList& getRootMoves() const { return shared().root.moves; }
     int getRootValue(int index) const {

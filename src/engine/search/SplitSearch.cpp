@@ -72,6 +72,7 @@ int SplitSearch::splitSearch(int ply, int depth, int alpha, int beta, bool inChe
     int legal = 0;
     for (int i = 0; i < moves.size(); ++i) {
         const Move move = moves[i];
+        if (ply == 0 && !shared_.allowedAtRoot(move)) continue;
         board0.makeMove(move);
         const bool illegal = board0.leavesKingAttacked(move, inCheck);
         board0.unmakeMove();
@@ -192,7 +193,9 @@ void SplitSearch::followWeakestLine(int ply) {
 }
 
 bool SplitSearch::jobDone(SplitJob& job, int value) {
-    if (job.ply == 0) shared_.root.values[static_cast<std::size_t>(job.moveIndex)] = value;
+    // A move of a stopped search returned without a result: the root keeps no value for it.
+    if (job.ply == 0 && !shared_.searchStopped())
+        shared_.root.values[static_cast<std::size_t>(job.moveIndex)] = value;
     if (value > splitBest_) {
         splitBest_ = value;
         splitBestMove_ = job.move;

@@ -29,7 +29,8 @@ int TimeControl::movesLeftInPeriod() const noexcept {
 
 int TimeControl::usableTime() const noexcept {
     if (moveTime > 0)
-        return std::max(0, moveTime - std::max(MOVE_OVERHEAD, moveTime / MOVE_TIME_RESERVE_SHARE));
+        return moveTime -
+               std::min(moveTime / 2, MOVE_OVERHEAD + moveTime / MOVE_TIME_RESERVE_SHARE);
     const int moves = movesPerPeriod > 0 ? movesLeftInPeriod() : RESERVE_MOVES;
     return std::max(0, availableTime() - moves * MOVE_OVERHEAD);
 }
@@ -37,11 +38,13 @@ int TimeControl::usableTime() const noexcept {
 bool TimeControl::timeAllowsIteration(const SearchLevel& level, int next, std::int64_t elapsed,
                                       int pieces) const noexcept {
     if (!level.hasTimeLimit()) return true;
+    // The one-second analyses deepen until their second is over.
+    if (level.oneSecondMode) return true;
     if (level.wholeTimeMode)
         return !(4 * elapsed >= 2 * static_cast<std::int64_t>(periodTime - timeUsed) - elapsed);
-    // A fixed time per move: the next iteration only while it may still end in time.
-    if (moveTime > 0)
-        return !(4 * elapsed >= 2 * static_cast<std::int64_t>(usableTime()) - elapsed);
+    // A fixed time per move is this move's alone: nothing is saved by stopping early, and the
+    // clock inside the search ends the iteration when the time is spent.
+    if (moveTime > 0) return true;
     // The second and third iterations are cheap enough to start always.
     if (next <= 3) return true;
     if (4 * elapsed >= usableTime() / 4) return false;

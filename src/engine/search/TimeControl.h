@@ -32,9 +32,10 @@ class TimeControl final {
     static constexpr int MOVE_OVERHEAD = 30;
     // Without periods the end of the game is unknown: the reserve then covers this many moves.
     static constexpr int RESERVE_MOVES = 20;
-    // A fixed time per move is a hard limit for the host: this share of it (at least the move
-    // overhead) is held back for the host's side of the move and for a machine under load.
-    static constexpr int MOVE_TIME_RESERVE_SHARE = 10;
+    // A fixed time per move is a hard limit for the host and is spent whole but for a safety
+    // margin: the move overhead and this share of the time (for a machine under load), at most
+    // half of it.
+    static constexpr int MOVE_TIME_RESERVE_SHARE = 50;
     // Without periods the game is planned to last at least this many more moves.
     static constexpr int MIN_MOVES_TO_GO = 40;
     // One move may take at most this many shares of the time left for the moves still to come.
@@ -53,7 +54,9 @@ class TimeControl final {
     int usableTime() const noexcept;
 
     // Before iteration `next` (after `elapsed` ms of this search): false when time forbids it.
-    // `pieces` is the smaller of the two sides' piece counts (kings and pawns included).
+    // `pieces` is the smaller of the two sides' piece counts (kings and pawns included). A game's
+    // clock starts no iteration that would not end in time (what it saves goes to later moves);
+    // a fixed time per move starts every one, and the test inside the search ends it on time.
     bool timeAllowsIteration(const SearchLevel& level, int next, std::int64_t elapsed,
                              int pieces) const noexcept;
     // The time the periods plan for this move before iteration `next` (0 with a fixed time per

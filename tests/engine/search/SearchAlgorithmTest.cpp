@@ -249,19 +249,17 @@ TEST(SearchDriver, EqualRootMovesAreAllKeptAndChosenAtRandom) {
     EXPECT_TRUE(chosen.count("d4e5"));
 }
 
-TEST(SearchDriver, MateFoundAgainstUsKeepsTheShallowerMove) {
-    // Black's only move Ka7 runs into Ra1 mate: depth 1 does not see it, depth 2 does; the move
-    // of depth 1 is played all the same.
+TEST(SearchDriver, MateFoundAgainstUsCountsAndEndsTheSearch) {
+    // Black's only move Ka7 runs into Ra1 mate: depth 1 does not see it, depth 2 does. The mate is
+    // the truth of the deeper iteration, and proven within its depth: the search ends there.
     SearchEngine engine;
     engine.setFen("k7/2K5/8/8/8/8/8/7R b - - 0 1");
-    engine.depthLevel(4);
-    const test::LogWatch log;
+    engine.depthLevel(6);
     const std::optional<Move> move = engine.search().think();
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ(move->toString(), "a8a7");
-    EXPECT_NE(log.text().find("Depth 2 found hit checkmate but continue playing\n"),
-              std::string::npos);
-    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 1);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastDepth(), 2);
+    EXPECT_EQ(SearchTestAccess(engine.search()).getLastValue(), matedIn(2));
 }
 
 // With every mate worth the same, any move that keeps a mate within the horizon looks best and

@@ -326,9 +326,7 @@ TEST(SearchClock, LimitsPlanTheClockAndTheLevel) {
          LevelMode::DEPTH, 7, false, 0, 0, 0},
         {"a move time is spent whole, less the answer's way back",
          limits([](SearchLimits& l) { l.moveTime = 1000; }), 0, LevelMode::TIME_AND_DEPTH,
-         SearchLimits::MAX_DEPTH, true, 0, 970, 0},
-        {"a short move time keeps half", limits([](SearchLimits& l) { l.moveTime = 40; }), 0,
-         LevelMode::TIME_AND_DEPTH, SearchLimits::MAX_DEPTH, true, 0, 20, 0},
+         SearchLimits::MAX_DEPTH, false, 0, 0, 0},
         {"the side to move's clock", limits([](SearchLimits& l) {
              l.whiteTime = 60000;
              l.whiteIncrement = 1000;

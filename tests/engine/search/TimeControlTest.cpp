@@ -311,18 +311,20 @@ TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
     TimeControl clock;
     SearchLevel level;
     clock.setTimeControl(40, 300000, 0);
-    clock.setMoveTime(2000);  // usable: 2000 less a tenth held back for the host
+    // usable: 2000 less the overhead and a fiftieth held back for the host
+    clock.setMoveTime(2000);
     EXPECT_EQ(clock.availableTime(), 2000);
-    EXPECT_EQ(clock.usableTime(), 1800);
+    EXPECT_EQ(clock.usableTime(), 2000 - TimeControl::MOVE_OVERHEAD - 40);
     // The search stops at the usable time, whatever the moves made and the time used before.
     for (int moves : {0, 1, 39, 40, 100}) {
         clock.movesMade = moves;
         clock.timeUsed = 1000 * moves;
-        EXPECT_FALSE(clock.isTimeUp(level, 1799));
-        EXPECT_TRUE(clock.isTimeUp(level, 1800));
-        // Another iteration while 5 x elapsed < 2 x 1800, the second and third ones included.
+        EXPECT_FALSE(clock.isTimeUp(level, 1929));
+        EXPECT_TRUE(clock.isTimeUp(level, 1930));
+        // Every iteration starts: the time is this move's, and the test inside the search ends
+        // the last one on time.
         EXPECT_TRUE(clock.timeAllowsIteration(level, 2, 719, 16));
-        EXPECT_FALSE(clock.timeAllowsIteration(level, 2, 720, 16));
+        EXPECT_TRUE(clock.timeAllowsIteration(level, 9, 1929, 16));
     }
     // The host's clock starts afresh every move: its reports change nothing.
     EXPECT_FALSE(clock.setRemainingTime(500));
@@ -332,9 +334,11 @@ TEST(TimeControl, FixedTimePerMoveNeitherSavesNorBorrows) {
     clock.setTimeControl(40, 300000, 0);
     EXPECT_EQ(clock.moveTime, 0);
     EXPECT_EQ(clock.availableTime(), 300000);
-    // Short times keep at least the overhead of one move back.
+    // Short times keep the overhead of one move back, and at most half of the time.
     clock.setMoveTime(200);
-    EXPECT_EQ(clock.usableTime(), 200 - TimeControl::MOVE_OVERHEAD);
+    EXPECT_EQ(clock.usableTime(), 200 - TimeControl::MOVE_OVERHEAD - 4);
+    clock.setMoveTime(40);
+    EXPECT_EQ(clock.usableTime(), 20);
 }
 
 TEST(TimeControl, DepthModeNeverStopsForTime) {
