@@ -1,4 +1,4 @@
-#include "main/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #include <csignal>
 #include <fstream>
@@ -8,10 +8,10 @@
 #include "game/GameLogic.h"
 #include "game/GraphicalFrontEnd.h"
 #include "main/ConfigFile.h"
-#include "main/ConsoleFrontEnd.h"
+#include "app/ConsoleFrontEnd.h"
 #include "main/Main.h"
-#include "main/UciFrontEnd.h"
-#include "main/WorkingDirectory.h"
+#include "app/UciFrontEnd.h"
+#include "app/WorkingDirectory.h"
 
 namespace talvora {
 
