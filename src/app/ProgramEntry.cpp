@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "app/ConsoleFrontEnd.h"
+#include "app/UciFrontEnd.h"
+#include "app/WorkingDirectory.h"
 #include "game/GameLogic.h"
 #include "game/GraphicalFrontEnd.h"
 #include "main/ConfigFile.h"
-#include "app/ConsoleFrontEnd.h"
 #include "main/Main.h"
-#include "app/UciFrontEnd.h"
-#include "app/WorkingDirectory.h"
 
 namespace talvora {
 
