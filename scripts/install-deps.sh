@@ -19,8 +19,10 @@ PACKAGES=(
     # the window read as a screen reader reads it: a D-Bus session, the accessibility bus and
     # Python's bindings to it
     dbus-daemon at-spi2-core python3-pyatspi
-    # the installed desktop entry is checked with desktop-file-validate
-    desktop-file-utils
+    # the installed desktop entry is checked with desktop-file-validate; the Debian package is made
+    # by CPack (dpkg-deb, dpkg-shlibdeps for its dependencies, file) and its AppStream metadata
+    # checked with appstreamcli
+    desktop-file-utils dpkg-dev file appstream
     # real chess programs to test against, and the adapter that hosts the UCI mode in xboard
     xboard fairymax polyglot
 )
