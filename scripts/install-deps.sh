@@ -12,6 +12,8 @@ PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config clang-format
     # graphical interface
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+    # its sounds (Qt Multimedia)
+    qt6-multimedia-dev
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
