@@ -7,14 +7,16 @@ compiler=$1
 views=$2
 status=0
 
-# layer, a header it may include, a header of a higher layer it must not reach
+# layer, a header it may include, a header of a higher layer it must not reach ("-": none is higher)
 checks=(
     "base main/Main.h chess/model/Board.h"
+    "base main/Output.h app/ProgramEntry.h"
     "chess chess/model/Board.h engine/search/SearchAlgorithm.h"
     "engine engine/search/SearchAlgorithm.h game/GameLogic.h"
     "game game/GameLogic.h gui/MainWindow.h"
-    "game main/Output.h main/ProgramEntry.h"
-    "console main/ConsoleFrontEnd.h gui/MainWindow.h"
+    "game main/Output.h app/ProgramEntry.h"
+    "gui game/GameLogic.h app/ConsoleFrontEnd.h"
+    "app app/ProgramEntry.h -"
 )
 for check in "${checks[@]}"; do
     read -r layer allowed forbidden <<<"$check"
@@ -24,7 +26,7 @@ for check in "${checks[@]}"; do
         cat /tmp/layers.$$
         status=1
     fi
-    if echo "#include \"$forbidden\"" |
+    if [ "$forbidden" != - ] && echo "#include \"$forbidden\"" |
         "$compiler" -std=c++20 -fsyntax-only -I"$views/$layer" -x c++ - 2>/dev/null; then
         echo "layers: $layer can include $forbidden, a header of a higher layer"
         status=1

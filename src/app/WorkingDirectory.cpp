@@ -1,4 +1,4 @@
-#include "main/WorkingDirectory.h"
+#include "app/WorkingDirectory.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "main/UciFrontEnd.h"
+#include "app/UciFrontEnd.h"
 
 #include <iostream>
 #include <string>

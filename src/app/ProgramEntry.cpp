@@ -1,17 +1,17 @@
-#include "main/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "app/ConsoleFrontEnd.h"
+#include "app/UciFrontEnd.h"
+#include "app/WorkingDirectory.h"
 #include "game/GameLogic.h"
 #include "game/GraphicalFrontEnd.h"
 #include "main/ConfigFile.h"
-#include "main/ConsoleFrontEnd.h"
 #include "main/Main.h"
-#include "main/UciFrontEnd.h"
-#include "main/WorkingDirectory.h"
 
 namespace talvora {
 

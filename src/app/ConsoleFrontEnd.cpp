@@ -1,4 +1,4 @@
-#include "main/ConsoleFrontEnd.h"
+#include "app/ConsoleFrontEnd.h"
 
 #include <iostream>
 #include <string>

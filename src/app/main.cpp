@@ -1,5 +1,5 @@
 // Program entry: the three front ends over one chess core.
-#include "main/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 #ifdef TALVORA_WITH_GUI
 #include "gui/GraphicalStart.h"
