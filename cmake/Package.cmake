@@ -21,10 +21,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the program links are found by dpkg-shlibdeps; the plugins Qt loads at run time
-# are not: the platform plugins (X11, Wayland).
+# are not: the platform plugins (X11, Wayland). Qt's own translations give the buttons of its
+# boxes and file choosers the desktop's language, as the window's own texts have it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(TALVORA_GUI)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xboard, polyglot")
 

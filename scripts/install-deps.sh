@@ -12,8 +12,9 @@ PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config clang-format
     # graphical interface
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-    # its sounds (Qt Multimedia)
-    qt6-multimedia-dev
+    # its sounds (Qt Multimedia); its translations (lupdate and lrelease with their CMake
+    # functions; Qt's own translations of its buttons and choosers)
+    qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
