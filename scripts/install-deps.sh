@@ -12,6 +12,9 @@ PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config clang-format
     # graphical interface
     qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+    # its sounds (Qt Multimedia); its translations (lupdate and lrelease with their CMake
+    # functions; Qt's own translations of its buttons and choosers)
+    qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev python3
     # window smoke tests on a virtual X server
@@ -19,8 +22,10 @@ PACKAGES=(
     # the window read as a screen reader reads it: a D-Bus session, the accessibility bus and
     # Python's bindings to it
     dbus-daemon at-spi2-core python3-pyatspi
-    # the installed desktop entry is checked with desktop-file-validate
-    desktop-file-utils
+    # the installed desktop entry is checked with desktop-file-validate; the Debian package is made
+    # by CPack (dpkg-deb, dpkg-shlibdeps for its dependencies, file) and its AppStream metadata
+    # checked with appstreamcli
+    desktop-file-utils dpkg-dev file appstream
     # real chess programs to test against, and the adapter that hosts the UCI mode in xboard
     xboard fairymax polyglot
 )

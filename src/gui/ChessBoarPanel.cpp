@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -17,6 +18,8 @@
 #include "chess/model/San.h"
 #include "gui/AnimationThread.h"
 #include "gui/BoardAccessible.h"
+#include "gui/HighContrastBoard.h"
+#include "gui/PieceRenderer.h"
 #include "main/Main.h"
 
 // The images are compiled into the GUI library, which is static: register them explicitly.
@@ -33,9 +36,10 @@ const char kPieceLetterOfImage[PIECE_IMAGE_COUNT + 1] = "PRNBQKprnbqk";
 // Colours chosen to sit with the materials of the boards: a dark, slightly tinted surround of
 // the board (the strip above it), light coordinates on it.
 QColor surroundColour(int boardStyle) {
-    return boardStyle == BOARD_WOODEN2   ? QColor(38, 31, 28)
-           : boardStyle == BOARD_WOODEN1 ? QColor(43, 35, 28)
-                                         : QColor(42, 47, 45);
+    return boardStyle == BOARD_WOODEN2         ? QColor(38, 31, 28)
+           : boardStyle == BOARD_WOODEN1       ? QColor(43, 35, 28)
+           : boardStyle == BOARD_HIGH_CONTRAST ? QColor(12, 12, 12)
+                                               : QColor(42, 47, 45);
 }
 const QColor kCoordinateColour(200, 194, 180);
 const QColor kChooserColour(112, 118, 112);
@@ -61,6 +65,15 @@ bool isMoveCharacter(QChar c) {
 
 QString pieceName(char letter) {
     return QString::fromStdString(pieceInWords(letter));
+}
+
+// The resolution of what a painter paints on: the window's backing store on the screen, or the
+// image a grab or render draws into (the painter's own device is then the widget).
+qreal deviceRatio(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine != nullptr && engine->paintDevice() != nullptr)
+        return engine->paintDevice()->devicePixelRatioF();
+    return painter.device()->devicePixelRatioF();
 }
 
 QImage loadResource(const QString& name) {
@@ -107,6 +120,8 @@ ChessBoarPanel::ChessBoarPanel(GameController& controller, QWidget* parent)
     } catch (const std::exception& failure) {
         Main::showMessage(std::string("ChessBoarPanel: ") + failure.what(), true);
     }
+    pieceRenderer_ = new PieceRenderer(this);
+    connect(pieceRenderer_, &PieceRenderer::ready, this, qOverload<>(&QWidget::update));
     // The controller's news arrive after the operation that made them.
     connect(&controller_, &GameController::moveMade, this, &ChessBoarPanel::onMoveMade,
             Qt::QueuedConnection);
@@ -332,6 +347,8 @@ void ChessBoarPanel::resizeEvent(QResizeEvent*) {
     largeFont_.setBold(true);
     largeFont_.setPointSize(geometry_.largeFontPoints());
     scaled_.clear();
+    outlined_.clear();
+    pieceRenderer_->clear();
     placeTypingLine();
     update();
 }
@@ -342,7 +359,7 @@ void ChessBoarPanel::drawImage(QPainter& painter, const QImage& image, const QRe
     // large images shrink; nearest neighbour picks pixels. Images are scaled to the device's
     // pixels, so that a high-density screen gets every detail. The scaled images are kept until
     // the next resize.
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = deviceRatio(painter);
     const QSize pixels = (QSizeF(target.size()) * ratio).toSize();
     auto key = std::make_tuple(&image, pixels.width(), pixels.height(), bilinearFiltering_);
     auto it = scaled_.find(key);
@@ -368,18 +385,51 @@ void ChessBoarPanel::drawImage(QPainter& painter, const QImage& image, const QRe
 }
 
 void ChessBoarPanel::drawPiece(QPainter& painter, int piece, QPoint corner) {
-    if (piece < 0 || piece >= PIECE_IMAGE_COUNT) return;
-    const int set = pieceSet_ <= PIECES_CLASSIC2 ? pieceSet_ : 2;
-    const int detail = imageDetail_ == 0 ? 0 : 1;
-    drawImage(painter, pieceImages_[set][detail][piece], geometry_.pieceRect(pieceSet_, corner));
+    drawPieceImage(painter, piece, geometry_.pieceRect(pieceSet_, corner));
 }
 
 void ChessBoarPanel::drawPieceIn(QPainter& painter, int piece, const QRect& square) {
-    // A piece of the chosen set scaled into a square of any size (palette, chooser).
-    if (piece < 0 || piece >= PIECE_IMAGE_COUNT) return;
+    // A piece of the chosen set in a square of any size (palette, chooser).
+    drawPieceImage(painter, piece, square);
+}
+
+void ChessBoarPanel::drawPieceImage(QPainter& painter, int piece, const QRect& target) {
+    if (piece < 0 || piece >= PIECE_IMAGE_COUNT || target.width() <= 0) return;
     const int set = pieceSet_ <= PIECES_CLASSIC2 ? pieceSet_ : 2;
     const int detail = imageDetail_ == 0 ? 0 : 1;
-    drawImage(painter, pieceImages_[set][detail][piece], square);
+    const QImage& carried = pieceImages_[set][detail][piece];
+    const qreal ratio = deviceRatio(painter);
+    const int pixels = qRound(target.width() * ratio);
+    // A carried image larger than the target only shrinks, which keeps it sharp; a smaller one
+    // would grow blurred, so the piece is rendered from its drawing at the target's size (the
+    // carried image stands in until that is done).
+    QImage sharp;
+    if (pixels > carried.width()) sharp = pieceRenderer_->piece(set, piece, pixels);
+    if (boardStyle_ != BOARD_HIGH_CONTRAST) {
+        if (sharp.isNull()) {
+            drawImage(painter, carried, target);
+        } else {
+            sharp.setDevicePixelRatio(ratio);
+            painter.drawImage(target.topLeft(), sharp);
+        }
+        return;
+    }
+    const auto key = std::make_tuple(set, detail, piece, pixels, !sharp.isNull());
+    auto it = outlined_.find(key);
+    if (it == outlined_.end()) {
+        const QImage base =
+            !sharp.isNull()
+                ? sharp
+                : carried.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                      .scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const bool white = piece < BLACK_PAWN;
+        QImage outlined = HighContrastBoard::outlined(
+            base, white ? HighContrastBoard::ink() : HighContrastBoard::paper(),
+            HighContrastBoard::outlineWidth(pixels));
+        outlined.setDevicePixelRatio(ratio);
+        it = outlined_.emplace(key, std::move(outlined)).first;
+    }
+    painter.drawImage(target.topLeft(), it->second);
 }
 
 void ChessBoarPanel::drawMarks(QPainter& painter) {
@@ -512,7 +562,10 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
             const int variant = boardStyle_ == BOARD_STONE     ? 0
                                 : boardStyle_ == BOARD_WOODEN1 ? 1 + squareVariant_[f][r]
                                                                : 5 + squareVariant_[f][r];
-            drawImage(painter, squareImages_[variant][colour], square);
+            if (boardStyle_ == BOARD_HIGH_CONTRAST)
+                painter.fillRect(square, HighContrastBoard::square(colour == 0));
+            else
+                drawImage(painter, squareImages_[variant][colour], square);
             const QPoint b = geometry_.boardOf(f, r);
             if (last && ((b.x() == last->fromFile && b.y() == last->fromRank) ||
                          (b.x() == last->toFile && b.y() == last->toRank))) {
@@ -523,6 +576,17 @@ void ChessBoarPanel::paintEvent(QPaintEvent*) {
                 painter.fillRect(QRect(x + s - band, y, band, s), kLastMoveColour);
             }
         }
+    if (boardStyle_ == BOARD_HIGH_CONTRAST) {
+        // A bold edge around the board, seen against the dark surround.
+        const int edge = std::max(2, s / 16);
+        painter.save();
+        painter.setPen(
+            QPen(HighContrastBoard::paper(), edge, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(geometry_.boardRect())
+                             .adjusted(-edge / 2.0, -edge / 2.0, edge / 2.0, edge / 2.0));
+        painter.restore();
+    }
     drawCheck(painter);
     drawMarks(painter);
     drawCursor(painter);

@@ -20,6 +20,7 @@ class QLineEdit;
 namespace talvora {
 
 class AnimationThread;
+class PieceRenderer;
 
 // The board view: paints the board, pieces, coordinates, the last move, the king in check, the
 // hint's arrow, the edit palette, the promotion chooser, the replay buttons and the mark of a
@@ -165,6 +166,10 @@ class ChessBoarPanel final : public QWidget {
     void drawImage(class QPainter& painter, const QImage& image, const QRect& target);
     void drawPiece(QPainter& painter, int piece, QPoint corner);
     void drawPieceIn(QPainter& painter, int piece, const QRect& square);
+    // A piece of the chosen set filling `target`: drawn at the device's resolution (rendered
+    // from its drawing where the carried image would have to grow), with the high-contrast
+    // board's outline on that board.
+    void drawPieceImage(QPainter& painter, int piece, const QRect& target);
     void drawMarks(QPainter& painter);
     void drawCheck(QPainter& painter);
     void drawArrow(QPainter& painter);
@@ -202,6 +207,10 @@ class ChessBoarPanel final : public QWidget {
     bool imagesComplete_ = false;
     // Images scaled to the current square size, rebuilt after a resize.
     std::map<std::tuple<const QImage*, int, int, bool>, QImage> scaled_;
+    // Pieces rendered from their drawings at the device's resolution, and the outlined pieces of
+    // the high-contrast board (by set, detail, piece, pixels, and whether rendered).
+    PieceRenderer* pieceRenderer_ = nullptr;
+    std::map<std::tuple<int, int, int, int, bool>, QImage> outlined_;
     QFont smallFont_, largeFont_;
 
     bool selecting_ = false;

@@ -25,7 +25,8 @@ enum PieceImage : int {
     PIECE_IMAGE_COUNT
 };
 
-enum BoardStyle : int { BOARD_STONE, BOARD_WOODEN1, BOARD_WOODEN2 };
+// BOARD_HIGH_CONTRAST: plain squares and outlined pieces, for players with low vision.
+enum BoardStyle : int { BOARD_STONE, BOARD_WOODEN1, BOARD_WOODEN2, BOARD_HIGH_CONTRAST };
 
 enum PieceSet : int {
     PIECES_CLASSIC1,
