@@ -166,15 +166,21 @@ IterationReport SearchAlgorithm::analyseLines(const AnalysisLimits& limits,
     if (cancelled()) return IterationReport{};
     SearchLimits searchLimits;
     searchLimits.depth = limits.depth > 0 ? std::min(limits.depth, AnalysisLimits::MAX_DEPTH) : 0;
-    if (limits.timeMs > 0) searchLimits.moveTime = limits.timeMs;
     searchLimits.nodes = std::max<std::int64_t>(0, limits.nodes);
-    if (limits.depth <= 0 && limits.timeMs <= 0 && limits.nodes <= 0)
-        searchLimits.depth = AnalysisLimits::MAX_DEPTH;
+    if (limits.depth <= 0 && limits.nodes <= 0) searchLimits.depth = AnalysisLimits::MAX_DEPTH;
     searchLimits.multiPv = std::clamp(limits.lines, 1, MoveList::CAPACITY);
     searchLimits.book = false;
     searchLimits.randomMistakes = false;
     SearchPlan plan = planFor(searchLimits);
     plan.randomChoice = false;
+    if (limits.timeMs > 0) {
+        // The time is at most this analysis's: no iteration starts that would not end in it.
+        plan.clock = TimeControl{};
+        plan.clock.periodTime =
+            static_cast<int>(std::min<std::int64_t>(limits.timeMs, TimeControl::LONGEST_TIME));
+        plan.level.levelMode = LevelMode::TIME_AND_DEPTH;
+        plan.level.wholeTimeMode = true;
+    }
     SearchCallbacks callbacks;
     callbacks.iteration = [&](const IterationReport& report) {
         if (cancelled()) {
